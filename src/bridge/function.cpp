@@ -1,0 +1,487 @@
+// The function type behind every Python-visible tessaly function.
+//
+// Builtin functions have no __defaults__, __annotations__ or __dict__, do not
+// bind as methods and cannot be wrapped transparently, so ours is a small
+// type of its own that behaves like a `def` function: argument binding with
+// the interpreter's TypeError wording, the function attributes, descriptor
+// binding, pickling by qualified name and garbage-collector support.
+//
+// This file owns raw references in the object struct; tp_traverse/tp_clear
+// and the getters/setters below are the only place that manages them.
+#include "bridge.hpp"
+
+#include <cstddef>
+#include <string>
+
+namespace bridge {
+
+namespace {
+
+struct Function {
+    PyObject_HEAD
+    vectorcallfunc vectorcall;
+    const FunctionSpec* spec;
+    Py_ssize_t positional_count;  // positional-or-keyword parameters
+    PyObject* param_names;        // tuple of interned parameter names
+    PyObject* globals;
+    PyObject* builtins;
+    PyObject* name;
+    PyObject* qualname;
+    PyObject* module;
+    PyObject* doc;
+    PyObject* defaults;     // tuple or NULL
+    PyObject* kwdefaults;   // dict or NULL
+    PyObject* annotations;  // dict or NULL
+    PyObject* dict;
+    PyObject* weakrefs;
+};
+
+Function* as_function(PyObject* self) { return reinterpret_cast<Function*>(self); }
+
+// ---- argument binding, with the wording of CPython's ceval ----------------
+
+py::object join_names(const std::vector<PyObject*>& names) {
+    // 'a'; 'a' and 'b'; 'a', 'b', and 'c'
+    std::vector<py::object> quoted;
+    for (PyObject* name : names) quoted.push_back(steal(PyObject_Repr(name)));
+    py::object out = py::str("");
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+        const char* sep = "";
+        if (i > 0) sep = quoted.size() == 2 ? " and " : (i + 1 == quoted.size() ? ", and " : ", ");
+        out = steal(PyUnicode_FromFormat("%U%s%U", out.ptr(), sep, quoted[i].ptr()));
+    }
+    return out;
+}
+
+[[noreturn]] void missing_arguments(Function* f, const std::vector<PyObject*>& names, bool kwonly) {
+    py::object list = join_names(names);
+    PyErr_Format(PyExc_TypeError, "%U() missing %zd required %s argument%s: %U", f->qualname,
+                 static_cast<Py_ssize_t>(names.size()), kwonly ? "keyword-only" : "positional",
+                 names.size() == 1 ? "" : "s", list.ptr());
+    throw_error();
+}
+
+[[noreturn]] void too_many_positional(Function* f, Py_ssize_t given, Py_ssize_t kwonly_given) {
+    Py_ssize_t defcount = f->defaults ? PyTuple_GET_SIZE(f->defaults) : 0;
+    Py_ssize_t argcount = f->positional_count;
+    py::object sig;
+    bool plural;
+    if (defcount > 0) {
+        plural = true;
+        sig = steal(PyUnicode_FromFormat("from %zd to %zd", argcount - defcount, argcount));
+    } else {
+        plural = argcount != 1;
+        sig = steal(PyUnicode_FromFormat("%zd", argcount));
+    }
+    py::object kwonly_sig = py::str("");
+    if (kwonly_given > 0) {
+        kwonly_sig = steal(PyUnicode_FromFormat(" positional argument%s (and %zd keyword-only argument%s)",
+                                                given != 1 ? "s" : "", kwonly_given,
+                                                kwonly_given != 1 ? "s" : ""));
+    }
+    PyErr_Format(PyExc_TypeError, "%U() takes %U positional argument%s but %zd%U %s given", f->qualname,
+                 sig.ptr(), plural ? "s" : "", given, kwonly_sig.ptr(),
+                 given == 1 && kwonly_given == 0 ? "was" : "were");
+    throw_error();
+}
+
+[[noreturn]] void unexpected_keyword(Function* f, PyObject* keyword) {
+    // The interpreter offers the closest parameter name; so do we.
+    PyObject* suggestion = nullptr;
+    if (PyTuple_GET_SIZE(f->param_names) > 0) {
+        PyObject* helpers = PyImport_ImportModule("_suggestions");
+        if (helpers != nullptr) {
+            py::object module = py::reinterpret_steal<py::object>(helpers);
+            py::object candidates = steal(PySequence_List(f->param_names));
+            PyObject* found = PyObject_CallMethod(module.ptr(), "_generate_suggestions", "OO", candidates.ptr(), keyword);
+            if (found != nullptr && found != Py_None) suggestion = found;
+            else Py_XDECREF(found);
+        }
+        PyErr_Clear();
+    }
+    if (suggestion != nullptr) {
+        py::object owned = py::reinterpret_steal<py::object>(suggestion);
+        PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'. Did you mean '%S'?",
+                     f->qualname, keyword, owned.ptr());
+    } else {
+        PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", f->qualname, keyword);
+    }
+    throw_error();
+}
+
+void bind(Function* f, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, py::object* bound) {
+    const Py_ssize_t total = PyTuple_GET_SIZE(f->param_names);
+    const Py_ssize_t argcount = f->positional_count;
+
+    for (Py_ssize_t i = 0; i < std::min(nargs, argcount); ++i) bound[i] = py::reinterpret_borrow<py::object>(args[i]);
+
+    if (kwnames != nullptr) {
+        const Py_ssize_t nkw = PyTuple_GET_SIZE(kwnames);
+        for (Py_ssize_t k = 0; k < nkw; ++k) {
+            PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
+            if (!PyUnicode_Check(keyword)) {
+                PyErr_Format(PyExc_TypeError, "%U() keywords must be strings", f->qualname);
+                throw_error();
+            }
+            Py_ssize_t slot = -1;
+            for (Py_ssize_t j = 0; j < total && slot < 0; ++j)
+                if (PyTuple_GET_ITEM(f->param_names, j) == keyword) slot = j;
+            for (Py_ssize_t j = 0; j < total && slot < 0; ++j) {
+                int eq = PyObject_RichCompareBool(PyTuple_GET_ITEM(f->param_names, j), keyword, Py_EQ);
+                if (eq < 0) throw_error();
+                if (eq) slot = j;
+            }
+            if (slot < 0) unexpected_keyword(f, keyword);
+            if (bound[slot]) {
+                PyErr_Format(PyExc_TypeError, "%U() got multiple values for argument '%S'", f->qualname, keyword);
+                throw_error();
+            }
+            bound[slot] = py::reinterpret_borrow<py::object>(args[nargs + k]);
+        }
+    }
+
+    if (nargs > argcount) {
+        Py_ssize_t kwonly_given = 0;
+        for (Py_ssize_t j = argcount; j < total; ++j)
+            if (bound[j]) ++kwonly_given;
+        too_many_positional(f, nargs, kwonly_given);
+    }
+
+    // Positional defaults cover the last len(__defaults__) positional parameters.
+    const Py_ssize_t defcount = f->defaults ? PyTuple_GET_SIZE(f->defaults) : 0;
+    const Py_ssize_t first_default = argcount - defcount;  // may be negative
+    std::vector<PyObject*> missing;
+    for (Py_ssize_t j = nargs; j < first_default; ++j)
+        if (!bound[j]) missing.push_back(PyTuple_GET_ITEM(f->param_names, j));
+    if (!missing.empty()) missing_arguments(f, missing, false);
+    for (Py_ssize_t j = std::max<Py_ssize_t>(first_default, 0); j < argcount; ++j)
+        if (!bound[j]) bound[j] = py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(f->defaults, j - first_default));
+
+    for (Py_ssize_t j = argcount; j < total; ++j) {
+        if (bound[j]) continue;
+        PyObject* name = PyTuple_GET_ITEM(f->param_names, j);
+        if (f->kwdefaults != nullptr) {
+            PyObject* value = nullptr;
+            if (PyDict_GetItemRef(f->kwdefaults, name, &value) < 0) throw_error();
+            if (value != nullptr) {
+                bound[j] = py::reinterpret_steal<py::object>(value);
+                continue;
+            }
+        }
+        missing.push_back(name);
+    }
+    if (!missing.empty()) missing_arguments(f, missing, true);
+}
+
+PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+    return guarded([&]() -> PyObject* {
+        Function* f = as_function(self);
+        py::object bound[max_params];
+        bind(f, args, PyVectorcall_NARGS(nargsf), kwnames, bound);
+        RecursionGuard guard(" while calling a Python object");
+        Call call(self, bound);
+        py::object result = f->spec->body(call);
+        if (!result) {
+            if (PyErr_Occurred()) throw_error();
+            return Py_NewRef(Py_None);
+        }
+        return result.release().ptr();
+    });
+}
+
+// ---- the type ---------------------------------------------------------------
+
+int function_traverse(PyObject* self, visitproc visit, void* arg) {
+    Function* f = as_function(self);
+    Py_VISIT(Py_TYPE(self));
+    Py_VISIT(f->param_names);
+    Py_VISIT(f->globals);
+    Py_VISIT(f->builtins);
+    Py_VISIT(f->name);
+    Py_VISIT(f->qualname);
+    Py_VISIT(f->module);
+    Py_VISIT(f->doc);
+    Py_VISIT(f->defaults);
+    Py_VISIT(f->kwdefaults);
+    Py_VISIT(f->annotations);
+    Py_VISIT(f->dict);
+    return 0;
+}
+
+int function_clear(PyObject* self) {
+    Function* f = as_function(self);
+    Py_CLEAR(f->param_names);
+    Py_CLEAR(f->globals);
+    Py_CLEAR(f->builtins);
+    Py_CLEAR(f->module);
+    Py_CLEAR(f->doc);
+    Py_CLEAR(f->defaults);
+    Py_CLEAR(f->kwdefaults);
+    Py_CLEAR(f->annotations);
+    Py_CLEAR(f->dict);
+    // name and qualname stay: error messages and repr may still need them.
+    return 0;
+}
+
+void function_dealloc(PyObject* self) {
+    PyObject_GC_UnTrack(self);
+    Function* f = as_function(self);
+    if (f->weakrefs != nullptr) PyObject_ClearWeakRefs(self);
+    function_clear(self);
+    Py_CLEAR(f->name);
+    Py_CLEAR(f->qualname);
+    PyTypeObject* type = Py_TYPE(self);
+    PyObject_GC_Del(self);
+    Py_DECREF(type);  // instances of a heap type own a reference to it
+}
+
+PyObject* function_repr(PyObject* self) {
+    return PyUnicode_FromFormat("<function %U at %p>", as_function(self)->qualname, self);
+}
+
+PyObject* function_descr_get(PyObject* self, PyObject* obj, PyObject*) {
+    if (obj == nullptr || obj == Py_None) return Py_NewRef(self);
+    return PyMethod_New(self, obj);
+}
+
+PyObject* function_reduce(PyObject* self, PyObject*) {
+    // Pickle finds the function again by module and qualified name.
+    return Py_NewRef(as_function(self)->qualname);
+}
+
+template <PyObject* Function::*Field>
+PyObject* get_field(PyObject* self, void*) {
+    PyObject* value = as_function(self)->*Field;
+    return Py_NewRef(value != nullptr ? value : Py_None);
+}
+
+int set_string(PyObject* self, PyObject* value, PyObject* Function::*field, const char* what) {
+    if (value == nullptr || !PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "%s must be set to a string object", what);
+        return -1;
+    }
+    Py_XSETREF(as_function(self)->*field, Py_NewRef(value));
+    return 0;
+}
+
+int set_name(PyObject* self, PyObject* value, void*) { return set_string(self, value, &Function::name, "__name__"); }
+int set_qualname(PyObject* self, PyObject* value, void*) {
+    return set_string(self, value, &Function::qualname, "__qualname__");
+}
+
+int set_defaults(PyObject* self, PyObject* value, void*) {
+    if (value == Py_None) value = nullptr;
+    if (value != nullptr && !PyTuple_Check(value)) {
+        PyErr_SetString(PyExc_TypeError, "__defaults__ must be set to a tuple object");
+        return -1;
+    }
+    Py_XSETREF(as_function(self)->defaults, Py_XNewRef(value));
+    return 0;
+}
+
+int set_kwdefaults(PyObject* self, PyObject* value, void*) {
+    if (value == Py_None) value = nullptr;
+    if (value != nullptr && !PyDict_Check(value)) {
+        PyErr_SetString(PyExc_TypeError, "__kwdefaults__ must be set to a dict object");
+        return -1;
+    }
+    Py_XSETREF(as_function(self)->kwdefaults, Py_XNewRef(value));
+    return 0;
+}
+
+PyObject* get_annotations(PyObject* self, void*) {
+    Function* f = as_function(self);
+    if (f->annotations == nullptr) {
+        f->annotations = PyDict_New();
+        if (f->annotations == nullptr) return nullptr;
+    }
+    return Py_NewRef(f->annotations);
+}
+
+int set_annotations(PyObject* self, PyObject* value, void*) {
+    if (value == Py_None) value = nullptr;
+    if (value != nullptr && !PyDict_Check(value)) {
+        PyErr_SetString(PyExc_TypeError, "__annotations__ must be set to a dict object");
+        return -1;
+    }
+    Py_XSETREF(as_function(self)->annotations, Py_XNewRef(value));
+    return 0;
+}
+
+PyObject* get_type_params(PyObject*, void*) { return PyTuple_New(0); }
+
+// inspect.signature() reads this; it reflects the current defaults and
+// annotations, as a signature computed from a def function would.
+PyObject* get_signature(PyObject* self, void*) {
+    return guarded([&]() -> PyObject* {
+        Function* f = as_function(self);
+        py::object inspect = import_module("inspect"_n);
+        py::object parameter = attr(inspect, "Parameter"_n);
+        py::object empty = attr(parameter, "empty"_n);
+        py::object positional = attr(parameter, "POSITIONAL_OR_KEYWORD"_n);
+        py::object keyword_only = attr(parameter, "KEYWORD_ONLY"_n);
+        py::object annotations = steal(get_annotations(self, nullptr));
+
+        const Py_ssize_t total = PyTuple_GET_SIZE(f->param_names);
+        const Py_ssize_t argcount = f->positional_count;
+        Py_ssize_t defcount = f->defaults ? std::min(PyTuple_GET_SIZE(f->defaults), argcount) : 0;
+        py::list params;
+        for (Py_ssize_t j = 0; j < total; ++j) {
+            py::handle name = PyTuple_GET_ITEM(f->param_names, j);
+            py::object fallback = empty;
+            if (j < argcount && j >= argcount - defcount) {
+                fallback = py::reinterpret_borrow<py::object>(
+                    PyTuple_GET_ITEM(f->defaults, PyTuple_GET_SIZE(f->defaults) - (argcount - j)));
+            } else if (j >= argcount && f->kwdefaults != nullptr) {
+                PyObject* value = nullptr;
+                if (PyDict_GetItemRef(f->kwdefaults, name.ptr(), &value) < 0) throw_error();
+                if (value != nullptr) fallback = py::reinterpret_steal<py::object>(value);
+            }
+            PyObject* note = nullptr;
+            if (PyDict_GetItemRef(annotations.ptr(), name.ptr(), &note) < 0) throw_error();
+            py::object annotation = note ? py::reinterpret_steal<py::object>(note) : empty;
+            params.append(call_kw(parameter, {name, j < argcount ? positional : keyword_only},
+                                  {{"default"_n, fallback}, {"annotation"_n, annotation}}));
+        }
+        PyObject* ret = nullptr;
+        if (PyDict_GetItemRef(annotations.ptr(), "return"_n.ptr(), &ret) < 0) throw_error();
+        py::object return_annotation = ret ? py::reinterpret_steal<py::object>(ret) : empty;
+        py::object signature = attr(inspect, "Signature"_n);
+        return call_kw(signature, {params}, {{"return_annotation"_n, return_annotation}}).release().ptr();
+    });
+}
+
+PyGetSetDef function_getset[] = {
+    {"__name__", get_field<&Function::name>, set_name, nullptr, nullptr},
+    {"__qualname__", get_field<&Function::qualname>, set_qualname, nullptr, nullptr},
+    {"__defaults__", get_field<&Function::defaults>, set_defaults, nullptr, nullptr},
+    {"__kwdefaults__", get_field<&Function::kwdefaults>, set_kwdefaults, nullptr, nullptr},
+    {"__annotations__", get_annotations, set_annotations, nullptr, nullptr},
+    {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, nullptr, nullptr},
+    {"__signature__", get_signature, nullptr, nullptr, nullptr},
+    {"__type_params__", get_type_params, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMemberDef function_members[] = {
+    {"__module__", Py_T_OBJECT_EX, offsetof(Function, module), 0, nullptr},
+    {"__doc__", Py_T_OBJECT_EX, offsetof(Function, doc), 0, nullptr},
+    {"__globals__", Py_T_OBJECT_EX, offsetof(Function, globals), Py_READONLY, nullptr},
+    {"__builtins__", Py_T_OBJECT_EX, offsetof(Function, builtins), Py_READONLY, nullptr},
+    {"__vectorcalloffset__", Py_T_PYSSIZET, offsetof(Function, vectorcall), Py_READONLY, nullptr},
+    {"__weaklistoffset__", Py_T_PYSSIZET, offsetof(Function, weakrefs), Py_READONLY, nullptr},
+    {"__dictoffset__", Py_T_PYSSIZET, offsetof(Function, dict), Py_READONLY, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+PyMethodDef function_methods[] = {
+    {"__reduce__", function_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyTypeObject* function_type() {
+    // One heap type per extension module; every module's functions share its shape.
+    static PyTypeObject* type = nullptr;
+    if (type != nullptr) return type;
+    PyType_Slot slots[] = {
+        {Py_tp_dealloc, reinterpret_cast<void*>(function_dealloc)},
+        {Py_tp_repr, reinterpret_cast<void*>(function_repr)},
+        {Py_tp_call, reinterpret_cast<void*>(PyVectorcall_Call)},
+        {Py_tp_traverse, reinterpret_cast<void*>(function_traverse)},
+        {Py_tp_clear, reinterpret_cast<void*>(function_clear)},
+        {Py_tp_descr_get, reinterpret_cast<void*>(function_descr_get)},
+        {Py_tp_getset, function_getset},
+        {Py_tp_members, function_members},
+        {Py_tp_methods, function_methods},
+        {0, nullptr},
+    };
+    PyType_Spec spec = {
+        "tessaly.function",
+        sizeof(Function),
+        0,
+        Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL | Py_TPFLAGS_METHOD_DESCRIPTOR |
+            Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE,
+        slots,
+    };
+    PyObject* created = PyType_FromSpec(&spec);
+    if (created == nullptr) throw_error();
+    type = reinterpret_cast<PyTypeObject*>(created);  // lives as long as the module's functions
+    return type;
+}
+
+py::object default_value(const Default& d) {
+    switch (d.tag) {
+        case Default::None: return py::none();
+        case Default::False: return py::bool_(false);
+        case Default::True: return py::bool_(true);
+        case Default::Int: return steal(PyLong_FromLong(d.value));
+        case Default::Required: break;
+    }
+    return py::object();
+}
+
+}  // namespace
+
+py::object make_function(const FunctionSpec& spec, py::handle globals, py::handle module_name) {
+    if (spec.params.size() > max_params) throw std::length_error("too many parameters for a native function");
+    PyTypeObject* type = function_type();
+    py::object self = steal(reinterpret_cast<PyObject*>(PyObject_GC_New(Function, type)));
+    Function* f = as_function(self.ptr());
+    // Start from a clean object so an exception below leaves it safely deallocatable.
+    f->vectorcall = function_vectorcall;
+    f->spec = &spec;
+    f->positional_count = 0;
+    f->param_names = f->globals = f->builtins = f->name = f->qualname = nullptr;
+    f->module = f->doc = f->defaults = f->kwdefaults = f->annotations = f->dict = f->weakrefs = nullptr;
+    PyObject_GC_Track(self.ptr());
+
+    f->name = intern(spec.name);
+    f->qualname = intern(spec.qualname ? spec.qualname : spec.name);
+    f->module = py::reinterpret_borrow<py::object>(module_name).release().ptr();
+    f->doc = spec.doc ? py::str(spec.doc).release().ptr() : Py_NewRef(Py_None);
+    f->globals = py::reinterpret_borrow<py::object>(globals).release().ptr();
+    py::object builtins_module = import_module("builtins"_n);
+    f->builtins = Py_NewRef(PyModule_GetDict(builtins_module.ptr()));
+
+    py::tuple names(spec.params.size());
+    py::list positional_defaults;
+    py::dict keyword_defaults;
+    py::dict annotations;
+    for (std::size_t i = 0; i < spec.params.size(); ++i) {
+        const Param& p = spec.params[i];
+        py::object name = py::reinterpret_steal<py::object>(intern(p.name));
+        names[i] = name;
+        if (p.kind == Kind::PositionalOrKeyword) {
+            ++f->positional_count;
+            if (p.fallback.tag != Default::Required) positional_defaults.append(default_value(p.fallback));
+        } else if (p.fallback.tag != Default::Required) {
+            keyword_defaults[name] = default_value(p.fallback);
+        }
+        if (p.annotation) annotations[name] = py::str(p.annotation);
+    }
+    if (spec.returns) annotations["return"_n] = py::str(spec.returns);
+    f->param_names = names.release().ptr();
+    if (!positional_defaults.empty()) f->defaults = steal(PySequence_Tuple(positional_defaults.ptr())).release().ptr();
+    if (!keyword_defaults.empty()) f->kwdefaults = keyword_defaults.release().ptr();
+    f->annotations = annotations.release().ptr();
+    return self;
+}
+
+py::object Call::global(py::handle name) const {
+    Function* f = as_function(function_);
+    PyObject* value = nullptr;
+    if (PyDict_GetItemRef(f->globals, name.ptr(), &value) < 0) throw_error();
+    if (value == nullptr && PyDict_GetItemRef(f->builtins, name.ptr(), &value) < 0) throw_error();
+    if (value == nullptr) {
+        py::object message = steal(PyUnicode_FromFormat("name '%U' is not defined", name.ptr()));
+        py::object error = call(PyExc_NameError, message);
+        if (PyObject_SetAttr(error.ptr(), "name"_n.ptr(), name.ptr()) < 0) throw_error();
+        PyErr_SetRaisedException(error.release().ptr());
+        throw_error();
+    }
+    return py::reinterpret_steal<py::object>(value);
+}
+
+py::handle Call::globals() const { return as_function(function_)->globals; }
+
+}  // namespace bridge

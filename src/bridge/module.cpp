@@ -1,0 +1,54 @@
+// Module creation: the namespace is filled step by step, in the order the
+// statements of an equivalent Python module would bind its names.
+#include "bridge.hpp"
+
+#include <string>
+
+namespace bridge {
+
+ModuleBuilder::ModuleBuilder(py::handle module)
+    : module_(module),
+      globals_(PyModule_GetDict(module.ptr())),
+      name_(steal(PyModule_GetNameObject(module.ptr()))) {}
+
+void ModuleBuilder::import(const char* module, const char* as) {
+    // `import a.b` binds `a`; `import a.b as c` binds the submodule.
+    py::object dotted = py::str(module);
+    py::object target = import_module(dotted);
+    if (as == nullptr) {
+        std::string top(module);
+        top = top.substr(0, top.find('.'));
+        set(top.c_str(), steal(PyImport_ImportModule(top.c_str())));
+    } else {
+        set(as, target);
+    }
+}
+
+void ModuleBuilder::import_from(const char* module, const char* name, const char* as) {
+    py::object value = bridge::import_from(py::str(module), py::str(name), globals_);
+    set(as ? as : name, value);
+}
+
+void ModuleBuilder::set(const char* name, py::handle value) {
+    py::object key = py::reinterpret_steal<py::object>(intern(name));
+    if (PyDict_SetItem(globals_.ptr(), key.ptr(), value.ptr()) < 0) throw_error();
+}
+
+py::object ModuleBuilder::function(const FunctionSpec& spec) { return make_function(spec, globals_, name_); }
+
+py::object ModuleBuilder::def(const FunctionSpec& spec) {
+    py::object fn = function(spec);
+    set(spec.name, fn);
+    return fn;
+}
+
+int exec_module(PyObject* module, void (*fill)(ModuleBuilder&)) noexcept {
+    PyObject* done = guarded([&]() -> PyObject* {
+        ModuleBuilder builder(module);
+        fill(builder);
+        return Py_None;
+    });
+    return done == nullptr ? -1 : 0;
+}
+
+}  // namespace bridge

@@ -1,0 +1,196 @@
+// Python operations with Python semantics, error plumbing, imports and the
+// recursion guard.
+#include "bridge.hpp"
+
+#include <exception>
+#include <new>
+
+namespace bridge {
+
+PyObject* intern(const char* text) {
+    PyObject* name = PyUnicode_InternFromString(text);
+    if (name == nullptr) throw_error();
+    return name;  // kept for the life of the process, like a code object's names
+}
+
+void throw_error() {
+    if (!PyErr_Occurred()) PyErr_SetString(PyExc_RuntimeError, "native call failed without an exception");
+    throw py::error_already_set();
+}
+
+namespace {
+
+[[noreturn]] void raise_instance(py::object exc, py::handle cause) {
+    if (cause) {
+        PyException_SetCause(exc.ptr(), py::reinterpret_borrow<py::object>(cause).release().ptr());
+        PyException_SetContext(exc.ptr(), py::reinterpret_borrow<py::object>(cause).release().ptr());
+    }
+    // Set it as raised without the automatic context chaining of PyErr_SetObject,
+    // which would replace the context with whatever the caller is handling.
+    PyErr_SetRaisedException(exc.release().ptr());
+    throw py::error_already_set();
+}
+
+}  // namespace
+
+void raise(py::handle type, py::handle message) { raise_instance(call(type, message), {}); }
+
+void raise_from(py::handle type, py::handle message, py::handle cause) {
+    raise_instance(call(type, message), cause);
+}
+
+bool matches(const py::error_already_set& error, py::handle type) {
+    return PyErr_GivenExceptionMatches(error.type().ptr(), type.ptr()) != 0;
+}
+
+void set_python_error_from_current_exception() noexcept {
+    try {
+        throw;
+    } catch (py::error_already_set& e) {
+        e.restore();
+    } catch (py::builtin_exception& e) {
+        e.set_error();
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "unknown C++ exception in tessaly");
+    }
+}
+
+bool truthy(py::handle value) {
+    int result = PyObject_IsTrue(value.ptr());
+    if (result < 0) throw_error();
+    return result != 0;
+}
+
+py::object attr(py::handle obj, py::handle name) {
+    return steal(PyObject_GetAttr(obj.ptr(), name.ptr()));
+}
+
+py::object attr(py::handle obj, py::handle name, py::handle fallback) {
+    PyObject* value = nullptr;
+    if (PyObject_GetOptionalAttr(obj.ptr(), name.ptr(), &value) < 0) throw_error();
+    if (value == nullptr) return py::reinterpret_borrow<py::object>(fallback);
+    return py::reinterpret_steal<py::object>(value);
+}
+
+py::object format_field(py::handle value) {
+    // f"{value}": exact str passes through, everything else goes to format_field().
+    if (PyUnicode_CheckExact(value.ptr())) return py::reinterpret_borrow<py::object>(value);
+    return steal(PyObject_Format(value.ptr(), nullptr));
+}
+
+py::object get_iter(py::handle iterable) { return steal(PyObject_GetIter(iterable.ptr())); }
+
+bool iter_next(py::handle iterator, py::object& item) {
+    PyObject* value = PyIter_Next(iterator.ptr());
+    if (value == nullptr) {
+        if (PyErr_Occurred()) throw_error();
+        item = py::object();
+        return false;
+    }
+    item = py::reinterpret_steal<py::object>(value);
+    return true;
+}
+
+bool compare(py::handle a, py::handle b, int op) {
+    // As `if a == b:` does it: no identity shortcut, then the result's truth.
+    return truthy(steal(PyObject_RichCompare(a.ptr(), b.ptr(), op)));
+}
+
+py::object import_module(py::handle dotted) { return steal(PyImport_Import(dotted.ptr())); }
+
+py::object import_from(py::handle module, py::handle name, py::handle globals) {
+    py::object fromlist = steal(PyTuple_Pack(1, name.ptr()));
+    py::object mod = steal(PyImport_ImportModuleLevelObject(module.ptr(), globals.ptr(), nullptr,
+                                                            fromlist.ptr(), 0));
+    PyObject* value = nullptr;
+    if (PyObject_GetOptionalAttr(mod.ptr(), name.ptr(), &value) < 0) throw_error();
+    if (value != nullptr) return py::reinterpret_steal<py::object>(value);
+    // A submodule that is imported but not yet an attribute of its package.
+    py::object full = steal(PyUnicode_FromFormat("%U.%U", module.ptr(), name.ptr()));
+    PyObject* modules = PyImport_GetModuleDict();
+    if (PyDict_GetItemRef(modules, full.ptr(), &value) < 0) throw_error();
+    if (value != nullptr) return py::reinterpret_steal<py::object>(value);
+    py::object where = attr(mod, "__file__"_n, py::str("unknown location"));
+    py::object message = steal(PyUnicode_FromFormat("cannot import name %R from %R (%S)", name.ptr(),
+                                                     module.ptr(), where.ptr()));
+    PyErr_SetImportError(message.ptr(), module.ptr(), where.ptr());
+    throw_error();
+}
+
+py::object vectorcall(py::handle callable, PyObject* const* args, std::size_t nargs, py::handle kwnames) {
+    return steal(PyObject_Vectorcall(callable.ptr(), args, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                     kwnames.ptr()));
+}
+
+py::object call_kw(py::handle callable, std::initializer_list<py::handle> positional,
+                   std::initializer_list<std::pair<py::handle, py::handle>> keywords) {
+    std::vector<PyObject*> argv;
+    argv.reserve(1 + positional.size() + keywords.size());
+    argv.push_back(nullptr);
+    for (py::handle a : positional) argv.push_back(a.ptr());
+    py::object kwnames = steal(PyTuple_New(static_cast<Py_ssize_t>(keywords.size())));
+    Py_ssize_t k = 0;
+    for (const auto& [name, value] : keywords) {
+        PyTuple_SET_ITEM(kwnames.ptr(), k++, py::reinterpret_borrow<py::object>(name).release().ptr());
+        argv.push_back(value.ptr());
+    }
+    return vectorcall(callable, argv.data() + 1, positional.size(), kwnames);
+}
+
+py::object with_context(py::handle manager, const std::function<py::object(py::handle)>& body) {
+    py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(manager.ptr()));
+    PyObject* enter = nullptr;
+    PyObject* exit = nullptr;
+    if (PyObject_GetOptionalAttr(type.ptr(), "__enter__"_n.ptr(), &enter) < 0) throw_error();
+    py::object enter_owned = py::reinterpret_steal<py::object>(enter);
+    if (enter != nullptr && PyObject_GetOptionalAttr(type.ptr(), "__exit__"_n.ptr(), &exit) < 0) throw_error();
+    py::object exit_owned = py::reinterpret_steal<py::object>(exit);
+    if (enter == nullptr || exit == nullptr) {
+        PyErr_Format(PyExc_TypeError, "'%T' object does not support the context manager protocol", manager.ptr());
+        throw_error();
+    }
+    py::object value = call(enter_owned, manager);
+    py::object result;
+    try {
+        result = body(value);
+    } catch (py::error_already_set& error) {
+        py::object exc = error.value();
+        PyObject* raw_tb = PyException_GetTraceback(exc.ptr());
+        py::object tb = raw_tb ? py::reinterpret_steal<py::object>(raw_tb) : py::object(py::none());
+        py::object suppress = call(exit_owned, manager, error.type(), exc, tb);
+        if (truthy(suppress)) return py::object();
+        throw;
+    } catch (...) {
+        call(exit_owned, manager, py::none(), py::none(), py::none());
+        throw;
+    }
+    call(exit_owned, manager, py::none(), py::none(), py::none());
+    return result;
+}
+
+// A native frame counts against sys.getrecursionlimit() like a Python frame,
+// which keeps deep native recursion far from the end of the C stack.
+namespace {
+thread_local int native_depth = 0;
+}
+
+RecursionGuard::RecursionGuard(const char* where) {
+    if (Py_EnterRecursiveCall(where) != 0) throw_error();
+    if (++native_depth > Py_GetRecursionLimit()) {
+        --native_depth;
+        Py_LeaveRecursiveCall();
+        PyErr_Format(PyExc_RecursionError, "maximum recursion depth exceeded%s", where);
+        throw_error();
+    }
+}
+
+RecursionGuard::~RecursionGuard() {
+    --native_depth;
+    Py_LeaveRecursiveCall();
+}
+
+}  // namespace bridge

@@ -1,0 +1,1 @@
+"""Resources shipped with tessaly (bundled fonts under ``fonts/``)."""
