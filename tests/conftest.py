@@ -1,0 +1,59 @@
+"""Deck builders shared by the tests: every deck is made at test time."""
+
+import io
+
+import msoffcrypto
+import pytest
+from PIL import Image
+from pptx import Presentation
+from pptx.util import Emu
+
+
+def add_textbox(slide, text, *, size=None, top=0, left=0, width=2_000_000, height=500_000, shapes=None):
+    """A text box on `slide` (or in the group `shapes`) whose first run has `size` (hundredths of a point)."""
+    target = shapes if shapes is not None else slide.shapes
+    box = target.add_textbox(Emu(left), Emu(top), Emu(width), Emu(height))
+    box.text_frame.text = text
+    if size is not None:
+        box.text_frame.paragraphs[0].runs[0]._r.get_or_add_rPr().set("sz", str(size))
+    return box
+
+
+def png_bytes(color="red", size=(8, 8)):
+    buf = io.BytesIO()
+    Image.new("RGB", size, color).save(buf, format="PNG")
+    return buf.getvalue()
+
+
+def blank_slide(prs):
+    return prs.slides.add_slide(prs.slide_layouts[6])
+
+
+def encrypt(plain_path, out_path, password):
+    with open(plain_path, "rb") as src, open(out_path, "wb") as dst:
+        msoffcrypto.OfficeFile(src).encrypt(password, dst)
+    return out_path
+
+
+@pytest.fixture
+def new_deck():
+    return Presentation()
+
+
+@pytest.fixture(scope="session")
+def simple_deck(tmp_path_factory):
+    """Two slides: a title slide with notes, and a blank slide with one text box."""
+    prs = Presentation()
+    slide = prs.slides.add_slide(prs.slide_layouts[0])
+    slide.shapes.title.text = "Hello"
+    slide.notes_slide.notes_text_frame.text = "first notes"
+    add_textbox(blank_slide(prs), "body text")
+    path = tmp_path_factory.mktemp("decks") / "simple.pptx"
+    prs.save(path)
+    return path
+
+
+@pytest.fixture(scope="session")
+def encrypted_deck(simple_deck, tmp_path_factory):
+    path = tmp_path_factory.mktemp("decks") / "locked.pptx"
+    return encrypt(simple_deck, path, "s3cret")
