@@ -1,12 +1,25 @@
 """Deck builders shared by the tests: every deck is made at test time."""
 
 import io
+import subprocess
+import sys
 
 import msoffcrypto
 import pytest
 from PIL import Image
 from pptx import Presentation
 from pptx.util import Emu
+
+
+def fresh_namespace(module_name):
+    """The non-dunder names of a module as a fresh import binds them, in order.
+
+    Tests that delete and restore module globals reorder the live namespace,
+    so the binding order is read in a new interpreter.
+    """
+    code = f"import {module_name} as m; print(*[n for n in vars(m) if not n.startswith('__')])"
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    return out.stdout.split()
 
 
 def add_textbox(slide, text, *, size=None, top=0, left=0, width=2_000_000, height=500_000, shapes=None):

@@ -7,7 +7,7 @@ from pptx.util import Pt
 
 import tessaly.extract as extract
 import tessaly.opener as opener
-from conftest import add_textbox, blank_slide
+from conftest import add_textbox, blank_slide, fresh_namespace
 from tessaly.extract import extract_text, slide_title
 
 
@@ -16,7 +16,7 @@ def test_module_frame():
         "Content extraction: text, tables, images, speaker notes, metadata.\n\n"
         "Everything returns plain Python data (dicts/lists/strings) - JSON-ready.\n"
     )
-    names = [n for n in vars(extract) if not n.startswith("__")]
+    names = fresh_namespace("tessaly.extract")
     assert names[:5] == ["Path", "MSO_SHAPE_TYPE", "slide_title", "extract_text", "_walk_text"]
     assert extract.MSO_SHAPE_TYPE is MSO_SHAPE_TYPE
 

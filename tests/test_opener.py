@@ -8,13 +8,14 @@ import pytest
 from pptx.presentation import Presentation as PptxPresentation
 
 import tessaly.opener as opener
+from conftest import fresh_namespace
 from tessaly.opener import open_presentation
 
 OLE_HEAD = bytes.fromhex("D0CF11E0A1B11AE1")
 
 
 def test_namespace_and_introspection():
-    names = [n for n in vars(opener) if not n.startswith("__")]
+    names = fresh_namespace("tessaly.opener")
     assert names == ["io", "Presentation", "_Prs", "_OLE_MAGIC", "open_presentation"]
     assert opener._OLE_MAGIC == b"\xd0\xcf\x11\xe0"
     assert opener._Prs is PptxPresentation
