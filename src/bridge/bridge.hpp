@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -87,6 +88,17 @@ py::object call_method(py::handle obj, py::handle name, const Args&... args) {
     return steal(PyObject_VectorcallMethod(name.ptr(), argv,
                                            (1 + sizeof...(Args)) | PY_VECTORCALL_ARGUMENTS_OFFSET,
                                            nullptr));
+}
+
+// `a, b, ... = iterable`: exactly n items, with the interpreter's TypeError
+// and ValueError wording when the value is not iterable or has another length.
+void unpack_into(py::handle iterable, py::object* out, std::size_t n);
+
+template <std::size_t N>
+std::array<py::object, N> unpack(py::handle iterable) {
+    std::array<py::object, N> items;
+    unpack_into(iterable, items.data(), N);
+    return items;
 }
 
 // `with manager as value: body(value)`.  Returns body's result, or a null
@@ -186,6 +198,8 @@ class Call {
 public:
     Call(PyObject* function, py::object* args) : function_(function), args_(args) {}
     py::handle operator[](std::size_t i) const { return args_[i]; }
+    // Item i of the constants the function was made with (see make_function).
+    py::handle constant(std::size_t i) const;
     // Global name lookup: module globals, then builtins, else NameError.
     py::object global(py::handle name) const;
     py::handle globals() const;
@@ -196,8 +210,12 @@ private:
 };
 
 // Build a function object for `spec` whose globals are `globals` and whose
-// __module__ is `module_name`.
-py::object make_function(const FunctionSpec& spec, py::handle globals, py::handle module_name);
+// __module__ is `module_name`.  `constants`, a tuple or null, is what a code
+// object's co_consts is to a def: immutable values made once at import that
+// the body returns or uses by identity (Call::constant).  They belong to the
+// function, so each module instance has its own and none outlives it.
+py::object make_function(const FunctionSpec& spec, py::handle globals, py::handle module_name,
+                         py::handle constants = {});
 
 // ---------------------------------------------------------------------------
 // Modules: fill the namespace in order, as the statements of a module would.
@@ -208,8 +226,13 @@ public:
     void import(const char* module, const char* as = nullptr);        // import m [as a]
     void import_from(const char* module, const char* name, const char* as = nullptr);
     void set(const char* name, py::handle value);
-    py::object def(const FunctionSpec& spec);  // binds spec.name and returns the function
-    py::object function(const FunctionSpec& spec);  // builds without binding
+    // The value `name` is bound to now (NameError if unbound), as a decorator
+    // expression such as `@cache` evaluates it at import.
+    py::object get(const char* name) const;
+    // binds spec.name and returns the function
+    py::object def(const FunctionSpec& spec, py::handle constants = {});
+    // builds without binding (for functions a decorator wraps before binding)
+    py::object function(const FunctionSpec& spec, py::handle constants = {});
     py::handle globals() const { return globals_; }
     py::handle module_name() const { return name_; }
 private:

@@ -11,6 +11,7 @@
 #include "bridge.hpp"
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 
 namespace bridge {
@@ -34,6 +35,7 @@ struct Function {
     PyObject* annotations;  // dict or NULL
     PyObject* dict;
     PyObject* weakrefs;
+    PyObject* constants;    // tuple or NULL; like co_consts, never cleared before dealloc
 };
 
 Function* as_function(PyObject* self) { return reinterpret_cast<Function*>(self); }
@@ -205,6 +207,7 @@ int function_traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(f->kwdefaults);
     Py_VISIT(f->annotations);
     Py_VISIT(f->dict);
+    Py_VISIT(f->constants);
     return 0;
 }
 
@@ -230,6 +233,7 @@ void function_dealloc(PyObject* self) {
     function_clear(self);
     Py_CLEAR(f->name);
     Py_CLEAR(f->qualname);
+    Py_CLEAR(f->constants);
     PyTypeObject* type = Py_TYPE(self);
     PyObject_GC_Del(self);
     Py_DECREF(type);  // instances of a heap type own a reference to it
@@ -422,7 +426,9 @@ py::object default_value(const Default& d) {
 
 }  // namespace
 
-py::object make_function(const FunctionSpec& spec, py::handle globals, py::handle module_name) {
+py::object make_function(const FunctionSpec& spec, py::handle globals, py::handle module_name,
+                         py::handle constants) {
+    if (constants && !PyTuple_Check(constants.ptr())) throw py::type_error("function constants must be a tuple");
     if (spec.params.size() > max_params) throw std::length_error("too many parameters for a native function");
     PyTypeObject* type = function_type();
     py::object self = steal(reinterpret_cast<PyObject*>(PyObject_GC_New(Function, type)));
@@ -433,8 +439,10 @@ py::object make_function(const FunctionSpec& spec, py::handle globals, py::handl
     f->positional_count = 0;
     f->param_names = f->globals = f->builtins = f->name = f->qualname = nullptr;
     f->module = f->doc = f->defaults = f->kwdefaults = f->annotations = f->dict = f->weakrefs = nullptr;
+    f->constants = nullptr;
     PyObject_GC_Track(self.ptr());
 
+    if (constants) f->constants = Py_NewRef(constants.ptr());
     f->name = intern(spec.name);
     f->qualname = intern(spec.qualname ? spec.qualname : spec.name);
     f->module = py::reinterpret_borrow<py::object>(module_name).release().ptr();
@@ -483,5 +491,12 @@ py::object Call::global(py::handle name) const {
 }
 
 py::handle Call::globals() const { return as_function(function_)->globals; }
+
+py::handle Call::constant(std::size_t i) const {
+    PyObject* constants = as_function(function_)->constants;
+    if (constants == nullptr || static_cast<Py_ssize_t>(i) >= PyTuple_GET_SIZE(constants))
+        throw std::out_of_range("native function constant out of range");
+    return PyTuple_GET_ITEM(constants, static_cast<Py_ssize_t>(i));
+}
 
 }  // namespace bridge

@@ -34,10 +34,23 @@ void ModuleBuilder::set(const char* name, py::handle value) {
     if (PyDict_SetItem(globals_.ptr(), key.ptr(), value.ptr()) < 0) throw_error();
 }
 
-py::object ModuleBuilder::function(const FunctionSpec& spec) { return make_function(spec, globals_, name_); }
+py::object ModuleBuilder::get(const char* name) const {
+    py::object key = py::reinterpret_steal<py::object>(intern(name));
+    PyObject* value = nullptr;
+    if (PyDict_GetItemRef(globals_.ptr(), key.ptr(), &value) < 0) throw_error();
+    if (value == nullptr) {
+        PyErr_Format(PyExc_NameError, "name '%U' is not defined", key.ptr());
+        throw_error();
+    }
+    return py::reinterpret_steal<py::object>(value);
+}
 
-py::object ModuleBuilder::def(const FunctionSpec& spec) {
-    py::object fn = function(spec);
+py::object ModuleBuilder::function(const FunctionSpec& spec, py::handle constants) {
+    return make_function(spec, globals_, name_, constants);
+}
+
+py::object ModuleBuilder::def(const FunctionSpec& spec, py::handle constants) {
+    py::object fn = function(spec, constants);
     set(spec.name, fn);
     return fn;
 }

@@ -95,6 +95,31 @@ bool iter_next(py::handle iterator, py::object& item) {
     return true;
 }
 
+void unpack_into(py::handle iterable, py::object* out, std::size_t n) {
+    // The interpreter's own unpacking, messages included.
+    PyObject* raw = PyObject_GetIter(iterable.ptr());
+    if (raw == nullptr) {
+        PyTypeObject* type = Py_TYPE(iterable.ptr());
+        if (PyErr_ExceptionMatches(PyExc_TypeError) && type->tp_iter == nullptr && !PySequence_Check(iterable.ptr())) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", type->tp_name);
+        }
+        throw_error();
+    }
+    py::object iterator = py::reinterpret_steal<py::object>(raw);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!iter_next(iterator, out[i])) {
+            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zu, got %zu)", n, i);
+            throw_error();
+        }
+    }
+    py::object extra;
+    if (iter_next(iterator, extra)) {
+        PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", n);
+        throw_error();
+    }
+}
+
 bool compare(py::handle a, py::handle b, int op) {
     // As `if a == b:` does it: no identity shortcut, then the result's truth.
     return truthy(steal(PyObject_RichCompare(a.ptr(), b.ptr(), op)));
