@@ -20,6 +20,25 @@ def _text(args):
     _print_json(extract_text(args.deck, password=args.password))
 
 
+def _tables(args):
+    from tessaly.extract import extract_tables
+
+    _print_json(extract_tables(args.deck, password=args.password))
+
+
+def _images(args):
+    from tessaly.extract import extract_images
+
+    for path in extract_images(args.deck, args.outdir, password=args.password):
+        print(path)
+
+
+def _meta(args):
+    from tessaly.extract import extract_metadata
+
+    _print_json(extract_metadata(args.deck, password=args.password))
+
+
 def _add_deck(parser, password=True):
     parser.add_argument("deck", help="path of the .pptx deck")
     if password:
@@ -33,6 +52,19 @@ def build_parser():
     text = commands.add_parser("text", help="slide titles, texts and notes as JSON")
     _add_deck(text)
     text.set_defaults(run=_text)
+
+    tables = commands.add_parser("tables", help="every table as rows of cell texts, JSON")
+    _add_deck(tables)
+    tables.set_defaults(run=_tables)
+
+    images = commands.add_parser("images", help="write each distinct picture to OUTDIR, print the paths")
+    _add_deck(images)
+    images.add_argument("outdir", help="directory for the image files (created if missing)")
+    images.set_defaults(run=_images)
+
+    meta = commands.add_parser("meta", help="core properties, slide count and size as JSON")
+    _add_deck(meta)
+    meta.set_defaults(run=_meta)
 
     return parser
 
