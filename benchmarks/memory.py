@@ -1,0 +1,50 @@
+"""Memory over many calls: the native functions must leave memory flat.
+
+    python benchmarks/memory.py [--calls 10000]
+
+Reports traced memory (tracemalloc) and allocated blocks after a warm-up and
+after every quarter of the calls, for each function on a small deck.
+"""
+
+import argparse
+import gc
+import sys
+import tempfile
+import tracemalloc
+from pathlib import Path
+
+from bench_text import build_deck
+
+from tessaly.extract import extract_text
+
+
+def measure(label, fn, calls):
+    for _ in range(min(200, calls)):
+        fn()
+    gc.collect()
+    tracemalloc.start()
+    base_traced = tracemalloc.get_traced_memory()[0]
+    base_blocks = sys.getallocatedblocks()
+    rows = []
+    for quarter in range(4):
+        for _ in range(calls // 4):
+            fn()
+        gc.collect()
+        rows.append((tracemalloc.get_traced_memory()[0] - base_traced, sys.getallocatedblocks() - base_blocks))
+    tracemalloc.stop()
+    growth = ", ".join(f"{b:+d} B / {k:+d} blocks" for b, k in rows)
+    print(f"{label}: {calls} calls; growth after each quarter: {growth}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--calls", type=int, default=10_000)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        deck = Path(tmp) / "small.pptx"
+        build_deck(deck, 3)
+        measure("extract_text", lambda: extract_text(deck), args.calls)
+
+
+if __name__ == "__main__":
+    main()
