@@ -39,6 +39,30 @@ def _meta(args):
     _print_json(extract_metadata(args.deck, password=args.password))
 
 
+def _font(args):
+    import os
+
+    from tessaly.fonts import find_font, was_substituted
+
+    font, faux_bold = find_font(args.family, args.size, args.bold, args.italic)
+    # Pillow's own default font is loaded from memory: it has no file.
+    path = getattr(font, "path", None)
+    from_file = isinstance(path, (str, os.PathLike))
+    family, style = font.getname() if hasattr(font, "getname") else (None, None)
+    _print_json({
+        "family": args.family,
+        "bold": args.bold,
+        "italic": args.italic,
+        "size": args.size,
+        "file": os.fspath(path) if from_file else None,
+        "face": font.index if from_file else None,
+        "font_family": family,
+        "font_style": style,
+        "faux_bold": bool(faux_bold),
+        "substitute": was_substituted(args.family),
+    })
+
+
 def _add_deck(parser, password=True):
     parser.add_argument("deck", help="path of the .pptx deck")
     if password:
@@ -65,6 +89,13 @@ def build_parser():
     meta = commands.add_parser("meta", help="core properties, slide count and size as JSON")
     _add_deck(meta)
     meta.set_defaults(run=_meta)
+
+    font = commands.add_parser("font", help="the font file and face a font request resolves to, JSON")
+    font.add_argument("family", help="font family as a deck names it, e.g. Calibri")
+    font.add_argument("--bold", action="store_true", help="ask for a bold face")
+    font.add_argument("--italic", action="store_true", help="ask for an italic face")
+    font.add_argument("--size", type=int, default=12, metavar="PX", help="size in pixels (default 12)")
+    font.set_defaults(run=_font)
 
     return parser
 
