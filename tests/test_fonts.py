@@ -1,3 +1,4 @@
+import collections
 import functools
 import importlib.resources
 import inspect
@@ -406,9 +407,39 @@ INDEX = {
     ("carl", False, False, None),
     ("verdana", True, True, None),
 ])
-def test_lookup(monkeypatch, family, bold, italic, expected):
-    monkeypatch.setattr(fonts, "_index", lambda: INDEX)
+@pytest.mark.parametrize("mapping", [dict, collections.OrderedDict])
+def test_lookup(monkeypatch, mapping, family, bold, italic, expected):
+    index = mapping(INDEX)
+    monkeypatch.setattr(fonts, "_index", lambda: index)
     assert fonts._lookup(family, bold, italic) == expected
+
+
+def test_lookup_scan_notices_a_dict_changed_by_a_comparison(monkeypatch):
+    index = {}
+
+    class Meddling(str):
+        def __eq__(self, other):
+            index[("added", "regular")] = "/f/added.ttf#0"
+            return False
+
+        __hash__ = str.__hash__
+
+    index[(Meddling("other"), "regular")] = "/f/other.ttf#0"
+    index[("wanted", "bold")] = "/f/wanted.ttf#0"
+    monkeypatch.setattr(fonts, "_index", lambda: index)
+
+    def python_scan():
+        for (f, _s), p in index.items():
+            if f == "wanted":
+                return p
+
+    saved = dict(index)
+    expected = python_error(python_scan)
+    index.clear()
+    index.update(saved)
+    with pytest.raises(RuntimeError) as caught:
+        fonts._lookup("wanted", False, False)
+    assert (RuntimeError, str(caught.value)) == expected
 
 
 def test_lookup_flag_is_the_callers_bold_object_and_styles_come_from_the_module(monkeypatch):

@@ -121,6 +121,57 @@ py::object styles(const Call& c) {
 
 // _lookup ------------------------------------------------------------------
 
+py::object borrow(PyObject* object) { return py::reinterpret_borrow<py::object>(object); }
+
+// index.get(key); a plain dict is asked directly, with the same result.
+py::object index_get(py::handle index, py::handle key) {
+    if (!PyDict_CheckExact(index.ptr())) return call_method(index, "get"_n, key);
+    PyObject* value = nullptr;
+    if (PyDict_GetItemRef(index.ptr(), key.ptr(), &value) < 0) throw_error();
+    return value != nullptr ? steal(value) : py::object(py::none());
+}
+
+bool same_family(py::handle indexed, py::handle fam) {
+    if (PyUnicode_CheckExact(indexed.ptr()) && PyUnicode_CheckExact(fam.ptr())) {
+        const int order = PyUnicode_Compare(indexed.ptr(), fam.ptr());
+        if (order == -1 && PyErr_Occurred()) throw_error();
+        return order == 0;
+    }
+    return compare(indexed, fam, Py_EQ);
+}
+
+// The entry of the first item, in index order, whose key's family is `fam`:
+// `for (f, _s), p in index.items(): if f == fam: ...`.  Null when none is.
+py::object first_of_family(py::handle index, py::handle fam) {
+    if (!PyDict_CheckExact(index.ptr())) {
+        for (py::object& item : each(call_method(index, "items"_n))) {
+            auto [key, entry] = unpack<2>(item);
+            auto [family, style] = unpack<2>(key);
+            if (compare(family, fam, Py_EQ)) return entry;
+        }
+        return py::object();
+    }
+    // A plain dict is walked in place: this scan is the cost of every miss.
+    const Py_ssize_t size = PyDict_GET_SIZE(index.ptr());
+    Py_ssize_t position = 0;
+    PyObject* raw_key = nullptr;
+    PyObject* raw_entry = nullptr;
+    while (PyDict_Next(index.ptr(), &position, &raw_key, &raw_entry)) {
+        py::object key = borrow(raw_key);
+        py::object entry = borrow(raw_entry);
+        py::object family;
+        if (PyTuple_CheckExact(raw_key) && PyTuple_GET_SIZE(raw_key) == 2) family = borrow(PyTuple_GET_ITEM(raw_key, 0));
+        else family = std::move(unpack<2>(key)[0]);
+        if (same_family(family, fam)) return entry;
+        // Python code run by a comparison may have changed the dict.
+        if (PyDict_GET_SIZE(index.ptr()) != size) {
+            PyErr_SetString(PyExc_RuntimeError, "dictionary changed size during iteration");
+            throw_error();
+        }
+    }
+    return py::object();
+}
+
 py::object lookup(const Call& c) {
     py::handle family = c[0];
     py::handle bold = c[1];
@@ -129,15 +180,12 @@ py::object lookup(const Call& c) {
     py::object fam = call_method(call_method(family, "lower"_n), "strip"_n);
 
     for (py::object& style : each(call(c.global("_styles"_n), bold, italic))) {
-        py::object hit = call_method(index, "get"_n, py::make_tuple(fam, style));
+        py::object hit = index_get(index, py::make_tuple(fam, style));
         if (truthy(hit)) return py::make_tuple(hit, false);
     }
     // No face of the requested style: any face of the family, in index order.
-    for (py::object& item : each(call_method(index, "items"_n))) {
-        auto [key, entry] = unpack<2>(item);
-        auto [indexed_family, indexed_style] = unpack<2>(key);
-        if (compare(indexed_family, fam, Py_EQ)) return py::make_tuple(entry, bold);
-    }
+    py::object entry = first_of_family(index, fam);
+    if (entry) return py::make_tuple(entry, bold);
     return py::none();
 }
 
