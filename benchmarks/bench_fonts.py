@@ -3,9 +3,9 @@
     python benchmarks/bench_fonts.py [--repeat 5] [--calls 200000]
 
 Cold index: `_index()` after `cache_clear()`, on this machine's font
-directories (`_font_dirs()`), beside the floor: the same directories walked
-with os.walk and every font file opened with the same Pillow calls
-(`truetype(path, 10, index=n)`, `getname()`) by plain Python code.
+directories, beside the floor: the same directory list made, the same
+directories walked with os.walk and every font file opened with the same
+Pillow calls (`truetype(path, 10, index=n)`, `getname()`) by plain Python code.
 
 Warm lookup: a `find_font` call answered by its cache, beside a plain
 `functools.lru_cache(maxsize=512)` hit (the cache's own cost).  Then a cache
@@ -17,13 +17,31 @@ Prints seconds (best of --repeat) and the ratio native / floor.
 
 import argparse
 import functools
+import importlib.resources
 import os
+import sys
 import time
 import timeit
 
 from PIL import ImageFont
 
 import tessaly.fonts as fonts
+
+
+def floor_dirs():
+    home = os.path.expanduser("~")
+    if sys.platform == "win32":
+        dirs = [os.path.join(os.environ.get("WINDIR", "C:\\Windows"), "Fonts")]
+        local = os.environ.get("LOCALAPPDATA")
+        if local:
+            dirs.append(os.path.join(local, "Microsoft", "Windows", "Fonts"))
+    elif sys.platform == "darwin":
+        dirs = ["/System/Library/Fonts", "/Library/Fonts", os.path.join(home, "Library", "Fonts")]
+    else:
+        dirs = ["/usr/share/fonts", "/usr/local/share/fonts", os.path.join(home, ".fonts"),
+                os.path.join(home, ".local", "share", "fonts")]
+    dirs.append(str(importlib.resources.files("tessaly.data").joinpath("fonts")))
+    return [d for d in dirs if os.path.isdir(d)]
 
 
 def floor_index(dirs):
@@ -47,13 +65,15 @@ def floor_index(dirs):
     return idx
 
 
-def best(fn, repeat):
-    times = []
+def best_pair(native, floor, repeat):
+    """Best time of each, the two run alternately so drifts hit both alike."""
+    times = {native: [], floor: []}
     for _ in range(repeat):
-        start = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - start)
-    return min(times)
+        for fn in (native, floor):
+            start = time.perf_counter()
+            fn()
+            times[fn].append(time.perf_counter() - start)
+    return min(times[native]), min(times[floor])
 
 
 def cold_index():
@@ -76,6 +96,7 @@ def main():
     args = parser.parse_args()
 
     dirs = fonts._font_dirs()
+    assert dirs == floor_dirs()
     native_index = cold_index()
     assert native_index == floor_index(dirs), "native and floor index differ"
     files = sum(1 for d in dirs for _, _, names in os.walk(d) for n in names
@@ -84,7 +105,9 @@ def main():
     print(f"font files: {files}, index entries: {len(native_index)}")
     print(f"{'':<34} {'native':>15} {'floor':>15} {'ratio':>9}")
 
-    row("cold index build", best(cold_index, args.repeat), best(lambda: floor_index(dirs), args.repeat))
+    row("cold index build", *best_pair(cold_index, lambda: floor_index(floor_dirs()), args.repeat * 10))
+    row("  of which the directory list", per_call(fonts._font_dirs, 1000, args.repeat),
+        per_call(floor_dirs, 1000, args.repeat))
 
     find_font = fonts.find_font
     find_font("Calibri", 12)

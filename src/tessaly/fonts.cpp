@@ -83,7 +83,10 @@ void probe_file(const Call& c, py::handle index, py::handle path, bool is_collec
         py::object key = py::make_tuple(call_method(truthy(family) ? family : py::str(""), "lower"_n),
                                         call_method(truthy(style) ? style : py::str(""), "lower"_n));
         py::object entry = steal(PyUnicode_FromFormat("%U#%ld", format_field(path).ptr(), face));
-        call_method(index, "setdefault"_n, key, entry);
+        // The index is a dict of our own making: dict.setdefault, first face wins.
+        PyObject* kept = nullptr;
+        if (PyDict_SetDefaultRef(index.ptr(), key.ptr(), entry.ptr(), &kept) < 0) throw_error();
+        Py_XDECREF(kept);
         if (!is_collection) return;
     }
 }
