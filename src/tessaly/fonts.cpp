@@ -194,6 +194,11 @@ py::object lookup(const Call& c) {
 
 // find_font ----------------------------------------------------------------
 
+// container[i]
+py::object subscript(py::handle container, long i) {
+    return steal(PyObject_GetItem(container.ptr(), py::int_(i).ptr()));
+}
+
 py::object find_font(const Call& c) {
     py::handle family = c[0];
     py::handle bold = c[2];
@@ -213,13 +218,13 @@ py::object find_font(const Call& c) {
     for (const py::object& name : names) {
         py::object found = call(c.global("_lookup"_n), name, bold, italic);
         if (!truthy(found)) continue;
-        py::object entry = steal(PySequence_GetItem(found.ptr(), 0));
+        py::object entry = subscript(found, 0);
         // The path itself may contain "#"; the face number follows the last one.
         auto [path, number] = unpack<2>(call_method(entry, "rsplit"_n, "#"_n, one));
-        py::object face = steal(PyNumber_Long(truthy(number) ? number.ptr() : py::int_(0).ptr()));
+        py::object face = truthy(number) ? steal(PyNumber_Long(number.ptr())) : py::int_(0);  // int(num or 0)
         py::object truetype = attr(c.global("ImageFont"_n), "truetype"_n);
         py::object font = call_kw(truetype, {path, size}, {{"index"_n, face}});
-        return py::make_tuple(font, steal(PySequence_GetItem(found.ptr(), 1)));
+        return py::make_tuple(font, subscript(found, 1));
     }
     py::object font = call(attr(c.global("ImageFont"_n), "load_default"_n), size);
     return py::make_tuple(font, false);
@@ -234,7 +239,7 @@ py::object was_substituted(const Call& c) {
     if (truthy(call(c.global("_lookup"_n), fam, Py_False, Py_False))) return py::none();
     py::object substitute = call_method(c.global("SUBSTITUTIONS"_n), "get"_n, fam);
     if (truthy(substitute)) return substitute;
-    return steal(PySequence_GetItem(c.global("_FALLBACK_CHAIN"_n).ptr(), 0));
+    return subscript(c.global("_FALLBACK_CHAIN"_n), 0);
 }
 
 // The namespace -------------------------------------------------------------
