@@ -222,7 +222,8 @@ int function_clear(PyObject* self) {
     Py_CLEAR(f->kwdefaults);
     Py_CLEAR(f->annotations);
     Py_CLEAR(f->dict);
-    // name and qualname stay: error messages and repr may still need them.
+    // name and qualname stay: error messages and repr may still need them;
+    // constants stay, as a code object's do, so a late call still finds them.
     return 0;
 }
 
