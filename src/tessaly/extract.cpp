@@ -67,11 +67,15 @@ py::object slide_title(const Call& c) {
     return py::none();
 }
 
+// shape.shape_type == MSO_SHAPE_TYPE.<kind>, both read afresh as the module's code reads them.
+bool is_shape_type(const Call& c, py::handle shape, py::handle kind) {
+    return compare(attr(shape, "shape_type"_n), attr(c.global("MSO_SHAPE_TYPE"_n), kind), Py_EQ);
+}
+
 py::object walk_text(const Call& c) {
     py::handle acc = c[1];
     for (py::object& shape : each(c[0])) {
-        py::object group = attr(c.global("MSO_SHAPE_TYPE"_n), "GROUP"_n);
-        if (compare(attr(shape, "shape_type"_n), group, Py_EQ)) {
+        if (is_shape_type(c, shape, "GROUP"_n)) {
             call(c.global("_walk_text"_n), attr(shape, "shapes"_n), acc);
             continue;
         }
@@ -113,11 +117,6 @@ py::object extract_text(const Call& c) {
         out.append(record);
     }
     return out;
-}
-
-// shape.shape_type == MSO_SHAPE_TYPE.<kind>, both read afresh as the module's code reads them.
-bool is_shape_type(const Call& c, py::handle shape, py::handle kind) {
-    return compare(attr(shape, "shape_type"_n), attr(c.global("MSO_SHAPE_TYPE"_n), kind), Py_EQ);
 }
 
 py::object extract_tables(const Call& c) {
