@@ -229,3 +229,123 @@ def test_repeated_calls_do_not_leak(simple_deck):
     gc.collect()
     # One leaked object per call would leave at least 600 blocks behind.
     assert sys.getallocatedblocks() - before < 300
+
+
+def test_more_def_attributes(monkeypatch):
+    fn = extract._walk_text
+    # update_wrapper can also make a native function the wrapper.
+    monkeypatch.setattr(fn, "__type_params__", fn.__type_params__)
+    functools.update_wrapper(fn, lambda shapes, acc: None, assigned=("__type_params__",), updated=())
+    assert fn.__type_params__ == ()
+    with pytest.raises(TypeError, match="__type_params__ must be set to a tuple"):
+        fn.__type_params__ = None
+    # An assigned signature wins, and a __wrapped__ is followed, as for a def.
+    monkeypatch.setattr(fn, "__signature__", inspect.Signature(), raising=False)
+    assert str(inspect.signature(fn)) == "()"
+    monkeypatch.delattr(fn, "__signature__")
+
+    def other(a, b=2): ...
+
+    monkeypatch.setattr(fn, "__wrapped__", other, raising=False)
+    assert str(inspect.signature(fn)) == "(a, b=2)"
+    monkeypatch.delattr(fn, "__wrapped__")
+    assert str(inspect.signature(fn)) == "(shapes, acc: 'list[str]') -> 'None'"
+    # Deleted __doc__ and __module__ read as None.
+    monkeypatch.delattr(fn, "__doc__")
+    monkeypatch.delattr(fn, "__module__")
+    assert fn.__doc__ is None and fn.__module__ is None
+
+
+def test_signature_survives_attributes_changing_underneath():
+    fn = extract.extract_text
+
+    class Sly:
+        def __hash__(self):
+            return hash("pptx_path")
+
+        def __eq__(self, other):
+            fn.__kwdefaults__ = None  # rebinding while the signature is being built
+            return False
+
+    saved = fn.__annotations__, fn.__kwdefaults__
+    try:
+        fn.__annotations__ = {Sly(): 1}
+        assert "password=None" in str(fn.__signature__)
+    finally:
+        fn.__annotations__, fn.__kwdefaults__ = saved
+
+
+def test_raised_errors_chain_to_the_handled_exception(tmp_path, monkeypatch):
+    locked = tmp_path / "ole.pptx"
+    locked.write_bytes(bytes.fromhex("D0CF11E0") + b"\0" * 100)
+    try:
+        raise KeyError("outer")
+    except KeyError as outer:
+        with pytest.raises(ValueError) as info:
+            open_presentation(locked)
+        assert info.value.__context__ is outer
+        monkeypatch.delattr(extract, "MSO_SHAPE_TYPE")
+        with pytest.raises(NameError) as info:
+            extract._walk_text([FakeText("x")], [])
+        assert info.value.__context__ is outer
+
+
+def test_with_block_exit_sees_the_error(monkeypatch):
+    seen = {}
+
+    class Handle:
+        def __enter__(self):
+            return self
+
+        def read(self, n):
+            raise KeyError("read failed")
+
+        def __exit__(self, *exc_info):
+            seen["args"] = exc_info[:2]
+            seen["handling"] = sys.exception()
+            raise RuntimeError("exit failed")
+
+    monkeypatch.setattr(opener, "open", lambda *a: Handle(), raising=False)
+    with pytest.raises(RuntimeError) as info:
+        open_presentation("any.pptx")
+    read_error = info.value.__context__
+    assert isinstance(read_error, KeyError)
+    assert seen["args"] == (KeyError, read_error) and seen["handling"] is read_error
+
+
+def test_imports_go_through_builtins_import(simple_deck, monkeypatch):
+    import builtins
+
+    imported = []
+    real_import = builtins.__import__
+
+    def recording_import(name, globals=None, locals=None, fromlist=(), level=0):
+        imported.append((name, fromlist, level))
+        return real_import(name, globals, locals, fromlist, level)
+
+    monkeypatch.setattr(builtins, "__import__", recording_import)
+    extract_text(simple_deck)
+    assert ("tessaly.opener", ("open_presentation",), 0) in imported
+
+
+def test_recursion_with_a_raised_limit_does_not_overflow_the_stack():
+    # Native frames are larger than Python's: a high recursion limit must still
+    # end in RecursionError, not a crash.
+    code = (
+        "import sys, tessaly.extract as x\n"
+        "from pptx.enum.shapes import MSO_SHAPE_TYPE as T\n"
+        "sys.setrecursionlimit(1_000_000)\n"
+        "class G:\n"
+        "    shape_type = T.GROUP\n"
+        "    @property\n"
+        "    def shapes(self): return [G()]\n"
+        "try:\n"
+        "    x._walk_text([G()], [])\n"
+        "except RecursionError:\n"
+        "    print('RecursionError')\n"
+    )
+    import subprocess
+
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr[-2000:]
+    assert out.stdout.strip() == "RecursionError"

@@ -53,6 +53,8 @@ inline py::object steal(PyObject* result) {
 // Raise `type(message)`; with a cause this is `raise type(message) from cause`
 // inside the handler of `cause` (so `__context__` is the cause as well).
 [[noreturn]] void raise(py::handle type, py::handle message);
+// `raise exc`: its context is the exception the caller is handling, if any.
+[[noreturn]] void raise_exception(py::object exc);
 [[noreturn]] void raise_from(py::handle type, py::handle message, py::handle cause);
 
 // True when the caught exception is an instance of `type` (an exception class

@@ -36,6 +36,7 @@ struct Function {
     PyObject* dict;
     PyObject* weakrefs;
     PyObject* constants;    // tuple or NULL; like co_consts, never cleared before dealloc
+    PyObject* type_params;  // tuple or NULL (reads as ())
 };
 
 Function* as_function(PyObject* self) { return reinterpret_cast<Function*>(self); }
@@ -208,6 +209,7 @@ int function_traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(f->annotations);
     Py_VISIT(f->dict);
     Py_VISIT(f->constants);
+    Py_VISIT(f->type_params);
     return 0;
 }
 
@@ -222,6 +224,7 @@ int function_clear(PyObject* self) {
     Py_CLEAR(f->kwdefaults);
     Py_CLEAR(f->annotations);
     Py_CLEAR(f->dict);
+    Py_CLEAR(f->type_params);
     // name and qualname stay: error messages and repr may still need them;
     // constants stay, as a code object's do, so a late call still finds them.
     return 0;
@@ -313,33 +316,68 @@ int set_annotations(PyObject* self, PyObject* value, void*) {
     return 0;
 }
 
-PyObject* get_type_params(PyObject*, void*) { return PyTuple_New(0); }
+PyObject* get_type_params(PyObject* self, void*) {
+    PyObject* value = as_function(self)->type_params;
+    return value != nullptr ? Py_NewRef(value) : PyTuple_New(0);
+}
 
-// inspect.signature() reads this; it reflects the current defaults and
-// annotations, as a signature computed from a def function would.
+int set_type_params(PyObject* self, PyObject* value, void*) {
+    if (value == nullptr || !PyTuple_Check(value)) {
+        PyErr_SetString(PyExc_TypeError, "__type_params__ must be set to a tuple");
+        return -1;
+    }
+    Py_XSETREF(as_function(self)->type_params, Py_NewRef(value));
+    return 0;
+}
+
+// __module__ and __doc__ read as None once deleted, as on a def function.
+template <PyObject* Function::*Field>
+int set_any(PyObject* self, PyObject* value, void*) {
+    Py_XSETREF(as_function(self)->*Field, Py_XNewRef(value));
+    return 0;
+}
+
+// inspect.signature() reads this.  Like a def function's, the signature
+// reflects the current defaults and annotations, one assigned to
+// __signature__ wins, and a __wrapped__ set on the function is followed.
 PyObject* get_signature(PyObject* self, void*) {
     return guarded([&]() -> PyObject* {
         Function* f = as_function(self);
+        py::object dict = steal(PyObject_GenericGetDict(self, nullptr));
+        PyObject* assigned = nullptr;
+        if (PyDict_GetItemRef(dict.ptr(), "__signature__"_n.ptr(), &assigned) < 0) throw_error();
+        if (assigned != nullptr) return assigned;
+        int wrapped = PyDict_Contains(dict.ptr(), "__wrapped__"_n.ptr());
+        if (wrapped < 0) throw_error();
+        if (wrapped) {  // no signature of our own: inspect.unwrap goes on to the wrapped callable
+            PyErr_SetObject(PyExc_AttributeError, "__signature__"_n.ptr());
+            throw_error();
+        }
+
+        // Snapshots: the Python code run below may rebind the function's attributes.
+        py::object defaults = py::reinterpret_borrow<py::object>(f->defaults ? f->defaults : Py_None);
+        py::object kwdefaults = py::reinterpret_borrow<py::object>(f->kwdefaults ? f->kwdefaults : Py_None);
+        py::object annotations = steal(get_annotations(self, nullptr));
+
         py::object inspect = import_module("inspect"_n);
         py::object parameter = attr(inspect, "Parameter"_n);
         py::object empty = attr(parameter, "empty"_n);
         py::object positional = attr(parameter, "POSITIONAL_OR_KEYWORD"_n);
         py::object keyword_only = attr(parameter, "KEYWORD_ONLY"_n);
-        py::object annotations = steal(get_annotations(self, nullptr));
 
         const Py_ssize_t total = PyTuple_GET_SIZE(f->param_names);
         const Py_ssize_t argcount = f->positional_count;
-        Py_ssize_t defcount = f->defaults ? std::min(PyTuple_GET_SIZE(f->defaults), argcount) : 0;
+        const Py_ssize_t given = defaults.is_none() ? 0 : PyTuple_GET_SIZE(defaults.ptr());
+        const Py_ssize_t defcount = std::min(given, argcount);
         py::list params;
         for (Py_ssize_t j = 0; j < total; ++j) {
             py::handle name = PyTuple_GET_ITEM(f->param_names, j);
             py::object fallback = empty;
             if (j < argcount && j >= argcount - defcount) {
-                fallback = py::reinterpret_borrow<py::object>(
-                    PyTuple_GET_ITEM(f->defaults, PyTuple_GET_SIZE(f->defaults) - (argcount - j)));
-            } else if (j >= argcount && f->kwdefaults != nullptr) {
+                fallback = py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(defaults.ptr(), given - (argcount - j)));
+            } else if (j >= argcount && !kwdefaults.is_none()) {
                 PyObject* value = nullptr;
-                if (PyDict_GetItemRef(f->kwdefaults, name.ptr(), &value) < 0) throw_error();
+                if (PyDict_GetItemRef(kwdefaults.ptr(), name.ptr(), &value) < 0) throw_error();
                 if (value != nullptr) fallback = py::reinterpret_steal<py::object>(value);
             }
             PyObject* note = nullptr;
@@ -356,6 +394,26 @@ PyObject* get_signature(PyObject* self, void*) {
     });
 }
 
+// An assigned signature lives in __dict__, as it does on a def function.
+int set_signature(PyObject* self, PyObject* value, void*) {
+    PyObject* done = guarded([&]() -> PyObject* {
+        py::object dict = steal(PyObject_GenericGetDict(self, nullptr));
+        if (value != nullptr) {
+            if (PyDict_SetItem(dict.ptr(), "__signature__"_n.ptr(), value) < 0) throw_error();
+            return Py_None;
+        }
+        int present = PyDict_Contains(dict.ptr(), "__signature__"_n.ptr());
+        if (present < 0) throw_error();
+        if (!present) {
+            PyErr_SetObject(PyExc_AttributeError, "__signature__"_n.ptr());
+            throw_error();
+        }
+        if (PyDict_DelItem(dict.ptr(), "__signature__"_n.ptr()) < 0) throw_error();
+        return Py_None;
+    });
+    return done == nullptr ? -1 : 0;
+}
+
 PyGetSetDef function_getset[] = {
     {"__name__", get_field<&Function::name>, set_name, nullptr, nullptr},
     {"__qualname__", get_field<&Function::qualname>, set_qualname, nullptr, nullptr},
@@ -363,14 +421,14 @@ PyGetSetDef function_getset[] = {
     {"__kwdefaults__", get_field<&Function::kwdefaults>, set_kwdefaults, nullptr, nullptr},
     {"__annotations__", get_annotations, set_annotations, nullptr, nullptr},
     {"__dict__", PyObject_GenericGetDict, PyObject_GenericSetDict, nullptr, nullptr},
-    {"__signature__", get_signature, nullptr, nullptr, nullptr},
-    {"__type_params__", get_type_params, nullptr, nullptr, nullptr},
+    {"__signature__", get_signature, set_signature, nullptr, nullptr},
+    {"__type_params__", get_type_params, set_type_params, nullptr, nullptr},
+    {"__module__", get_field<&Function::module>, set_any<&Function::module>, nullptr, nullptr},
+    {"__doc__", get_field<&Function::doc>, set_any<&Function::doc>, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyMemberDef function_members[] = {
-    {"__module__", Py_T_OBJECT_EX, offsetof(Function, module), 0, nullptr},
-    {"__doc__", Py_T_OBJECT_EX, offsetof(Function, doc), 0, nullptr},
     {"__globals__", Py_T_OBJECT_EX, offsetof(Function, globals), Py_READONLY, nullptr},
     {"__builtins__", Py_T_OBJECT_EX, offsetof(Function, builtins), Py_READONLY, nullptr},
     {"__vectorcalloffset__", Py_T_PYSSIZET, offsetof(Function, vectorcall), Py_READONLY, nullptr},
@@ -441,6 +499,7 @@ py::object make_function(const FunctionSpec& spec, py::handle globals, py::handl
     f->param_names = f->globals = f->builtins = f->name = f->qualname = nullptr;
     f->module = f->doc = f->defaults = f->kwdefaults = f->annotations = f->dict = f->weakrefs = nullptr;
     f->constants = nullptr;
+    f->type_params = nullptr;
     PyObject_GC_Track(self.ptr());
 
     if (constants) f->constants = Py_NewRef(constants.ptr());
@@ -485,8 +544,7 @@ py::object Call::global(py::handle name) const {
         py::object message = steal(PyUnicode_FromFormat("name '%U' is not defined", name.ptr()));
         py::object error = call(PyExc_NameError, message);
         if (PyObject_SetAttr(error.ptr(), "name"_n.ptr(), name.ptr()) < 0) throw_error();
-        PyErr_SetRaisedException(error.release().ptr());
-        throw_error();
+        raise_exception(error);
     }
     return py::reinterpret_steal<py::object>(value);
 }

@@ -57,6 +57,10 @@ py::object ModuleBuilder::def(const FunctionSpec& spec, py::handle constants) {
 
 int exec_module(PyObject* module, void (*fill)(ModuleBuilder&)) noexcept {
     PyObject* done = guarded([&]() -> PyObject* {
+        // pybind11 sets up its shared state lazily, at the latest when the first
+        // error is released; set it up here, with stack to spare, instead of
+        // wherever that first error happens.
+        py::detail::get_internals();
         ModuleBuilder builder(module);
         fill(builder);
         return Py_None;

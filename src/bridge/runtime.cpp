@@ -2,8 +2,13 @@
 // recursion guard.
 #include "bridge.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <new>
+
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 namespace bridge {
 
@@ -22,11 +27,18 @@ namespace {
 
 [[noreturn]] void raise_instance(py::object exc, py::handle cause) {
     if (cause) {
+        // Raised in the handler of `cause`: it is both the cause and the context.
         PyException_SetCause(exc.ptr(), py::reinterpret_borrow<py::object>(cause).release().ptr());
         PyException_SetContext(exc.ptr(), py::reinterpret_borrow<py::object>(cause).release().ptr());
+    } else {
+        PyObject* handled = PyErr_GetHandledException();
+        if (handled != nullptr && handled != Py_None && handled != exc.ptr())
+            PyException_SetContext(exc.ptr(), handled);  // steals
+        else
+            Py_XDECREF(handled);
     }
-    // Set it as raised without the automatic context chaining of PyErr_SetObject,
-    // which would replace the context with whatever the caller is handling.
+    // Set it as raised without the chaining of PyErr_SetObject, which would
+    // replace a context set above with whatever the caller is handling.
     PyErr_SetRaisedException(exc.release().ptr());
     throw py::error_already_set();
 }
@@ -34,6 +46,8 @@ namespace {
 }  // namespace
 
 void raise(py::handle type, py::handle message) { raise_instance(call(type, message), {}); }
+
+void raise_exception(py::object exc) { raise_instance(std::move(exc), {}); }
 
 void raise_from(py::handle type, py::handle message, py::handle cause) {
     raise_instance(call(type, message), cause);
@@ -128,9 +142,19 @@ bool compare(py::handle a, py::handle b, int op) {
 py::object import_module(py::handle dotted) { return steal(PyImport_Import(dotted.ptr())); }
 
 py::object import_from(py::handle module, py::handle name, py::handle globals) {
+    // Through builtins.__import__, as the import statement goes, so a replaced
+    // __import__ sees the import.
     py::object fromlist = steal(PyTuple_Pack(1, name.ptr()));
-    py::object mod = steal(PyImport_ImportModuleLevelObject(module.ptr(), globals.ptr(), nullptr,
-                                                            fromlist.ptr(), 0));
+    PyObject* builtins = PyEval_GetBuiltins();
+    PyObject* importer = nullptr;
+    if (builtins == nullptr || PyDict_GetItemRef(builtins, "__import__"_n.ptr(), &importer) < 0) throw_error();
+    if (importer == nullptr) {
+        PyErr_SetString(PyExc_ImportError, "__import__ not found");
+        throw_error();
+    }
+    py::object import_function = py::reinterpret_steal<py::object>(importer);
+    py::object mod = call(import_function, module, globals ? globals : py::handle(Py_None), py::none(), fromlist,
+                          py::int_(0));
     PyObject* value = nullptr;
     if (PyObject_GetOptionalAttr(mod.ptr(), name.ptr(), &value) < 0) throw_error();
     if (value != nullptr) return py::reinterpret_steal<py::object>(value);
@@ -166,6 +190,26 @@ py::object call_kw(py::handle callable, std::initializer_list<py::handle> positi
     return vectorcall(callable, argv.data() + 1, positional.size(), kwnames);
 }
 
+namespace {
+
+// Makes `exc` the exception being handled (sys.exception()) for a scope.
+class HandledException {
+public:
+    explicit HandledException(py::handle exc) : previous_(PyErr_GetHandledException()) {
+        PyErr_SetHandledException(exc.ptr());
+    }
+    ~HandledException() {
+        PyErr_SetHandledException(previous_);
+        Py_XDECREF(previous_);
+    }
+    HandledException(const HandledException&) = delete;
+    HandledException& operator=(const HandledException&) = delete;
+private:
+    PyObject* previous_;
+};
+
+}  // namespace
+
 py::object with_context(py::handle manager, const std::function<py::object(py::handle)>& body) {
     py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(manager.ptr()));
     PyObject* enter = nullptr;
@@ -186,6 +230,7 @@ py::object with_context(py::handle manager, const std::function<py::object(py::h
         py::object exc = error.value();
         PyObject* raw_tb = PyException_GetTraceback(exc.ptr());
         py::object tb = raw_tb ? py::reinterpret_steal<py::object>(raw_tb) : py::object(py::none());
+        HandledException handling(exc);  // __exit__ runs inside the handler, as in a with statement
         py::object suppress = call(exit_owned, manager, error.type(), exc, tb);
         if (truthy(suppress)) return py::object();
         throw;
@@ -197,15 +242,46 @@ py::object with_context(py::handle manager, const std::function<py::object(py::h
     return result;
 }
 
-// A native frame counts against sys.getrecursionlimit() like a Python frame,
-// which keeps deep native recursion far from the end of the C stack.
+// A native frame counts against sys.getrecursionlimit() like a Python frame.
+// Native frames are larger than the interpreter budgets for, so the guard
+// also keeps a reserve of C stack: deep recursion, even with a raised
+// recursion limit, ends in RecursionError instead of a stack overflow.
 namespace {
+
 thread_local int native_depth = 0;
+
+// Enough for the Python and library code a native frame calls into.
+constexpr std::uintptr_t stack_reserve = 512 * 1024;
+
+// Lowest usable address of this thread's stack, 0 where it is not known.
+std::uintptr_t stack_floor() {
+#if defined(__linux__)
+    thread_local std::uintptr_t floor = [] {
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) != 0) return std::uintptr_t{0};
+        void* low = nullptr;
+        std::size_t size = 0;
+        const int failed = pthread_attr_getstack(&attributes, &low, &size);
+        pthread_attr_destroy(&attributes);
+        return failed ? std::uintptr_t{0} : reinterpret_cast<std::uintptr_t>(low);
+    }();
+    return floor;
+#else
+    return 0;
+#endif
 }
+
+bool stack_nearly_exhausted() {
+    const std::uintptr_t floor = stack_floor();
+    const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    return floor != 0 && here < floor + stack_reserve;
+}
+
+}  // namespace
 
 RecursionGuard::RecursionGuard(const char* where) {
     if (Py_EnterRecursiveCall(where) != 0) throw_error();
-    if (++native_depth > Py_GetRecursionLimit()) {
+    if (++native_depth > Py_GetRecursionLimit() || stack_nearly_exhausted()) {
         --native_depth;
         Py_LeaveRecursiveCall();
         PyErr_Format(PyExc_RecursionError, "maximum recursion depth exceeded%s", where);

@@ -15,8 +15,10 @@ constexpr long max_faces_per_file = 8;
 
 // _font_dirs ---------------------------------------------------------------
 
-py::object join(const Call& c, std::initializer_list<py::handle> parts) {
-    py::object joiner = attr(attr(c.global("os"_n), "path"_n), "join"_n);
+// os.path.join, looked up before its arguments are evaluated, as Python does.
+py::object path_join(const Call& c) { return attr(attr(c.global("os"_n), "path"_n), "join"_n); }
+
+py::object join(py::handle joiner, std::initializer_list<py::handle> parts) {
     std::vector<PyObject*> argv{nullptr};
     for (py::handle part : parts) argv.push_back(part.ptr());
     return vectorcall(joiner, argv.data() + 1, parts.size());
@@ -25,22 +27,21 @@ py::object join(const Call& c, std::initializer_list<py::handle> parts) {
 py::object font_dirs(const Call& c) {
     py::object home = call(attr(attr(c.global("os"_n), "path"_n), "expanduser"_n), "~"_n);
     py::list dirs;
-    py::object platform = attr(c.global("sys"_n), "platform"_n);
-    if (compare(platform, "win32"_n, Py_EQ)) {
-        py::object environ = attr(c.global("os"_n), "environ"_n);
-        py::object windir = call_method(environ, "get"_n, "WINDIR"_n, py::str("C:\\Windows"));
-        dirs.append(join(c, {windir, "Fonts"_n}));
+    if (compare(attr(c.global("sys"_n), "platform"_n), "win32"_n, Py_EQ)) {
+        py::object joiner = path_join(c);
+        py::object windir = call_method(attr(c.global("os"_n), "environ"_n), "get"_n, "WINDIR"_n, py::str("C:\\Windows"));
+        dirs.append(join(joiner, {windir, "Fonts"_n}));
         py::object local = call_method(attr(c.global("os"_n), "environ"_n), "get"_n, "LOCALAPPDATA"_n);
-        if (truthy(local)) dirs.append(join(c, {local, "Microsoft"_n, "Windows"_n, "Fonts"_n}));
-    } else if (compare(platform, "darwin"_n, Py_EQ)) {
+        if (truthy(local)) dirs.append(join(path_join(c), {local, "Microsoft"_n, "Windows"_n, "Fonts"_n}));
+    } else if (compare(attr(c.global("sys"_n), "platform"_n), "darwin"_n, Py_EQ)) {
         dirs.append(py::str("/System/Library/Fonts"));
         dirs.append(py::str("/Library/Fonts"));
-        dirs.append(join(c, {home, "Library"_n, "Fonts"_n}));
+        dirs.append(join(path_join(c), {home, "Library"_n, "Fonts"_n}));
     } else {
         dirs.append(py::str("/usr/share/fonts"));
         dirs.append(py::str("/usr/local/share/fonts"));
-        dirs.append(join(c, {home, ".fonts"_n}));
-        dirs.append(join(c, {home, ".local"_n, "share"_n, "fonts"_n}));
+        dirs.append(join(path_join(c), {home, ".fonts"_n}));
+        dirs.append(join(path_join(c), {home, ".local"_n, "share"_n, "fonts"_n}));
     }
     // The package's own fonts come last, after everything the system offers.
     dirs.append(steal(PyObject_Str(call(c.global("_bundled_font_dir"_n)).ptr())));
@@ -66,7 +67,7 @@ enum IndexConstant : std::size_t { font_suffixes };
 constexpr long probe_size = 10;
 
 // Records every face of one font file, first face per (family, style) wins.
-void probe_file(const Call& c, py::handle index, py::handle path, bool is_collection) {
+void probe_file(const Call& c, py::handle index, py::handle path, py::handle filename) {
     py::object size = py::int_(probe_size);
     for (long face = 0; face < max_faces_per_file; ++face) {
         py::object face_number = py::int_(face);
@@ -80,14 +81,17 @@ void probe_file(const Call& c, py::handle index, py::handle path, bool is_collec
             return;
         }
         auto [family, style] = unpack<2>(call_method(font, "getname"_n));
-        py::object key = py::make_tuple(call_method(truthy(family) ? family : py::str(""), "lower"_n),
-                                        call_method(truthy(style) ? style : py::str(""), "lower"_n));
+        // Family first, then style: the order in which Python evaluates the key.
+        py::object family_key = call_method(truthy(family) ? family : py::str(""), "lower"_n);
+        py::object style_key = call_method(truthy(style) ? style : py::str(""), "lower"_n);
+        py::object key = py::make_tuple(family_key, style_key);
         py::object entry = steal(PyUnicode_FromFormat("%U#%ld", format_field(path).ptr(), face));
         // The index is a dict of our own making: dict.setdefault, first face wins.
         PyObject* kept = nullptr;
         if (PyDict_SetDefaultRef(index.ptr(), key.ptr(), entry.ptr(), &kept) < 0) throw_error();
         Py_XDECREF(kept);
-        if (!is_collection) return;
+        // Only a collection (.ttc) holds more faces than the first.
+        if (!truthy(call_method(call_method(filename, "lower"_n), "endswith"_n, ".ttc"_n))) return;
     }
 }
 
@@ -99,8 +103,8 @@ py::object build_index(const Call& c) {
             for (py::object& filename : each(filenames)) {
                 py::object lowered = call_method(filename, "lower"_n);
                 if (!truthy(call_method(lowered, "endswith"_n, c.constant(font_suffixes)))) continue;
-                py::object path = join(c, {root, filename});
-                probe_file(c, index, path, truthy(call_method(lowered, "endswith"_n, ".ttc"_n)));
+                py::object path = join(path_join(c), {root, filename});
+                probe_file(c, index, path, filename);
             }
         }
     }
@@ -221,8 +225,8 @@ py::object find_font(const Call& c) {
         py::object entry = subscript(found, 0);
         // The path itself may contain "#"; the face number follows the last one.
         auto [path, number] = unpack<2>(call_method(entry, "rsplit"_n, "#"_n, one));
-        py::object face = truthy(number) ? steal(PyNumber_Long(number.ptr())) : py::int_(0);  // int(num or 0)
         py::object truetype = attr(c.global("ImageFont"_n), "truetype"_n);
+        py::object face = truthy(number) ? steal(PyNumber_Long(number.ptr())) : py::int_(0);  // int(num or 0)
         py::object font = call_kw(truetype, {path, size}, {{"index"_n, face}});
         return py::make_tuple(font, subscript(found, 1));
     }
