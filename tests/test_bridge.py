@@ -349,3 +349,58 @@ def test_recursion_with_a_raised_limit_does_not_overflow_the_stack():
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
     assert out.returncode == 0, out.stderr[-2000:]
     assert out.stdout.strip() == "RecursionError"
+
+
+def test_small_thread_stacks_end_in_recursion_error():
+    code = (
+        "import sys, threading, tessaly.extract as x\n"
+        "from pptx.enum.shapes import MSO_SHAPE_TYPE as T\n"
+        "class G:\n"
+        "    shape_type = T.GROUP\n"
+        "    def __init__(self, d): self.d = d\n"
+        "    @property\n"
+        "    def shapes(self): return [G(self.d - 1)] if self.d else []\n"
+        "def run(depth):\n"
+        "    try:\n"
+        "        x._walk_text([G(depth)], []); print(depth, 'ok')\n"
+        "    except RecursionError:\n"
+        "        print(depth, 'RecursionError')\n"
+        "threading.stack_size(256 * 1024)\n"
+        "for depth in (50, 900):\n"
+        "    t = threading.Thread(target=run, args=(depth,)); t.start(); t.join()\n"
+    )
+    import subprocess
+
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr[-2000:]
+    assert out.stdout.split("\n")[:2] == ["50 ok", "900 RecursionError"]
+
+
+def test_texts_filter_walks_the_live_list(monkeypatch):
+    class Slide:
+        shapes = ()
+        has_notes_slide = False
+
+    class Deck:
+        slides = [Slide()]
+
+    class Shrinking:
+        def __init__(self, acc):
+            self.acc = acc
+
+        def __bool__(self):
+            self.acc.clear()  # the list empties under the filter, as Python tolerates
+            return True
+
+    keep = []
+    monkeypatch.setattr(opener, "open_presentation", lambda path, password: Deck())
+    monkeypatch.setattr(extract, "slide_title", lambda slide: None)
+    monkeypatch.setattr(extract, "_walk_text", lambda shapes, acc: keep.append(Shrinking(acc)) or acc.extend([keep[0], "b"]))
+    assert extract_text("deck.pptx")[0]["texts"] == [keep[0]]
+
+
+def test_from_import_of_a_missing_name(monkeypatch):
+    monkeypatch.delattr(opener, "open_presentation")
+    with pytest.raises(ImportError, match=r"^cannot import name 'open_presentation' from 'tessaly.opener' \(") as info:
+        extract_text("deck.pptx")
+    assert info.value.name == "tessaly.opener" and info.value.name_from == "open_presentation"

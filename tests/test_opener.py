@@ -177,3 +177,43 @@ def test_file_is_closed_when_decryption_fails(encrypted_deck, monkeypatch):
     monkeypatch.undo()
     assert len(opened) == 2 and all(f.closed for f in opened)
     assert [f.mode for f in opened] == ["rb", "rb"]
+
+
+class _FailingRead:
+    def read(self, n):
+        raise OSError("device gone")
+
+
+class _Swallowing:
+    def __enter__(self):
+        return _FailingRead()
+
+    def __exit__(self, *exc_info):
+        return True
+
+
+class _StaticEnter(_Swallowing):
+    @staticmethod
+    def __enter__():
+        return _FailingRead()
+
+
+class _NoExit:
+    def __enter__(self):
+        return self
+
+
+@pytest.mark.parametrize(
+    "manager, error, message",
+    [
+        # An __exit__ that swallows the read error leaves the head unbound.
+        (_Swallowing, UnboundLocalError, "cannot access local variable 'magic' where it is not associated with a value"),
+        (_StaticEnter, UnboundLocalError, "cannot access local variable 'magic'"),
+        (_NoExit, TypeError, "'_NoExit' object does not support the context manager protocol (missed __exit__ method)"),
+    ],
+)
+def test_open_is_used_as_a_with_statement(monkeypatch, manager, error, message):
+    monkeypatch.setattr(opener, "open", lambda *args: manager(), raising=False)
+    with pytest.raises(error) as info:
+        open_presentation("deck.pptx")
+    assert str(info.value).startswith(message)

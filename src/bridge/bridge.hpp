@@ -72,6 +72,9 @@ py::object get_iter(py::handle iterable);
 bool iter_next(py::handle iterator, py::object& item);      // false when exhausted
 bool compare(py::handle a, py::handle b, int op);      // a <op> b, op is Py_LT...
 py::object import_module(py::handle dotted);          // import a.b (returns a.b)
+// `import name` as a statement in a function with these globals, through
+// builtins.__import__; returns what the statement binds.
+py::object import_statement(py::handle name, py::handle globals);
 // `from module import name` as a statement in a function with these globals.
 py::object import_from(py::handle module, py::handle name, py::handle globals);
 
@@ -102,6 +105,18 @@ std::array<py::object, N> unpack(py::handle iterable) {
     unpack_into(iterable, items.data(), N);
     return items;
 }
+
+// Makes `exc` the exception being handled (sys.exception()) for a scope, as
+// the body of `except ... as exc:` runs: exceptions raised there chain to it.
+class HandledException {
+public:
+    explicit HandledException(py::handle exc);
+    ~HandledException();
+    HandledException(const HandledException&) = delete;
+    HandledException& operator=(const HandledException&) = delete;
+private:
+    PyObject* previous_;
+};
 
 // `with manager as value: body(value)`.  Returns body's result, or a null
 // object when __exit__ suppressed the exception that body raised.

@@ -2,6 +2,7 @@
 // recursion guard.
 #include "bridge.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -141,10 +142,9 @@ bool compare(py::handle a, py::handle b, int op) {
 
 py::object import_module(py::handle dotted) { return steal(PyImport_Import(dotted.ptr())); }
 
-py::object import_from(py::handle module, py::handle name, py::handle globals) {
-    // Through builtins.__import__, as the import statement goes, so a replaced
-    // __import__ sees the import.
-    py::object fromlist = steal(PyTuple_Pack(1, name.ptr()));
+namespace {
+
+py::object builtin_import() {
     PyObject* builtins = PyEval_GetBuiltins();
     PyObject* importer = nullptr;
     if (builtins == nullptr || PyDict_GetItemRef(builtins, "__import__"_n.ptr(), &importer) < 0) throw_error();
@@ -152,8 +152,21 @@ py::object import_from(py::handle module, py::handle name, py::handle globals) {
         PyErr_SetString(PyExc_ImportError, "__import__ not found");
         throw_error();
     }
-    py::object import_function = py::reinterpret_steal<py::object>(importer);
-    py::object mod = call(import_function, module, globals ? globals : py::handle(Py_None), py::none(), fromlist,
+    return py::reinterpret_steal<py::object>(importer);
+}
+
+}  // namespace
+
+py::object import_statement(py::handle name, py::handle globals) {
+    return call(builtin_import(), name, globals ? globals : py::handle(Py_None), py::none(), py::none(),
+                py::int_(0));
+}
+
+py::object import_from(py::handle module, py::handle name, py::handle globals) {
+    // Through builtins.__import__, as the import statement goes, so a replaced
+    // __import__ sees the import.
+    py::object fromlist = steal(PyTuple_Pack(1, name.ptr()));
+    py::object mod = call(builtin_import(), module, globals ? globals : py::handle(Py_None), py::none(), fromlist,
                           py::int_(0));
     PyObject* value = nullptr;
     if (PyObject_GetOptionalAttr(mod.ptr(), name.ptr(), &value) < 0) throw_error();
@@ -163,11 +176,12 @@ py::object import_from(py::handle module, py::handle name, py::handle globals) {
     PyObject* modules = PyImport_GetModuleDict();
     if (PyDict_GetItemRef(modules, full.ptr(), &value) < 0) throw_error();
     if (value != nullptr) return py::reinterpret_steal<py::object>(value);
-    py::object where = attr(mod, "__file__"_n, py::str("unknown location"));
+    py::object file = attr(mod, "__file__"_n, Py_None);
+    py::object where = file.is_none() ? py::object(py::str("unknown location")) : file;
     py::object message = steal(PyUnicode_FromFormat("cannot import name %R from %R (%S)", name.ptr(),
                                                      module.ptr(), where.ptr()));
-    PyErr_SetImportError(message.ptr(), module.ptr(), where.ptr());
-    throw_error();
+    raise_exception(call_kw(PyExc_ImportError, {message},
+                            {{"name"_n, module}, {"path"_n, file}, {"name_from"_n, name}}));
 }
 
 py::object vectorcall(py::handle callable, PyObject* const* args, std::size_t nargs, py::handle kwnames) {
@@ -190,39 +204,46 @@ py::object call_kw(py::handle callable, std::initializer_list<py::handle> positi
     return vectorcall(callable, argv.data() + 1, positional.size(), kwnames);
 }
 
+HandledException::HandledException(py::handle exc) : previous_(PyErr_GetHandledException()) {
+    PyErr_SetHandledException(exc.ptr());
+}
+
+HandledException::~HandledException() {
+    PyErr_SetHandledException(previous_);
+    Py_XDECREF(previous_);
+}
+
 namespace {
 
-// Makes `exc` the exception being handled (sys.exception()) for a scope.
-class HandledException {
-public:
-    explicit HandledException(py::handle exc) : previous_(PyErr_GetHandledException()) {
-        PyErr_SetHandledException(exc.ptr());
-    }
-    ~HandledException() {
-        PyErr_SetHandledException(previous_);
-        Py_XDECREF(previous_);
-    }
-    HandledException(const HandledException&) = delete;
-    HandledException& operator=(const HandledException&) = delete;
-private:
-    PyObject* previous_;
-};
+// type(obj).<name> bound to obj, the way the interpreter finds special
+// methods (not on the instance); null when the type has none.
+py::object lookup_special(py::handle obj, py::handle name) {
+    PyTypeObject* type = Py_TYPE(obj.ptr());
+    PyObject* found = _PyType_Lookup(type, name.ptr());  // borrowed
+    if (found == nullptr) return py::object();
+    py::object owned = py::reinterpret_borrow<py::object>(found);
+    if (descrgetfunc bind = Py_TYPE(found)->tp_descr_get)
+        return steal(bind(found, obj.ptr(), reinterpret_cast<PyObject*>(type)));
+    return owned;
+}
 
 }  // namespace
 
 py::object with_context(py::handle manager, const std::function<py::object(py::handle)>& body) {
-    py::handle type = reinterpret_cast<PyObject*>(Py_TYPE(manager.ptr()));
-    PyObject* enter = nullptr;
-    PyObject* exit = nullptr;
-    if (PyObject_GetOptionalAttr(type.ptr(), "__enter__"_n.ptr(), &enter) < 0) throw_error();
-    py::object enter_owned = py::reinterpret_steal<py::object>(enter);
-    if (enter != nullptr && PyObject_GetOptionalAttr(type.ptr(), "__exit__"_n.ptr(), &exit) < 0) throw_error();
-    py::object exit_owned = py::reinterpret_steal<py::object>(exit);
-    if (enter == nullptr || exit == nullptr) {
-        PyErr_Format(PyExc_TypeError, "'%T' object does not support the context manager protocol", manager.ptr());
+    py::object enter = lookup_special(manager, "__enter__"_n);
+    if (!enter) {
+        PyErr_Format(PyExc_TypeError, "'%.200s' object does not support the context manager protocol",
+                     Py_TYPE(manager.ptr())->tp_name);
         throw_error();
     }
-    py::object value = call(enter_owned, manager);
+    py::object exit = lookup_special(manager, "__exit__"_n);
+    if (!exit) {
+        PyErr_Format(PyExc_TypeError,
+                     "'%.200s' object does not support the context manager protocol (missed __exit__ method)",
+                     Py_TYPE(manager.ptr())->tp_name);
+        throw_error();
+    }
+    py::object value = call(enter);
     py::object result;
     try {
         result = body(value);
@@ -231,14 +252,14 @@ py::object with_context(py::handle manager, const std::function<py::object(py::h
         PyObject* raw_tb = PyException_GetTraceback(exc.ptr());
         py::object tb = raw_tb ? py::reinterpret_steal<py::object>(raw_tb) : py::object(py::none());
         HandledException handling(exc);  // __exit__ runs inside the handler, as in a with statement
-        py::object suppress = call(exit_owned, manager, error.type(), exc, tb);
-        if (truthy(suppress)) return py::object();
+        py::object exc_type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr())));
+        if (truthy(call(exit, exc_type, exc, tb))) return py::object();
         throw;
     } catch (...) {
-        call(exit_owned, manager, py::none(), py::none(), py::none());
+        call(exit, py::none(), py::none(), py::none());
         throw;
     }
-    call(exit_owned, manager, py::none(), py::none(), py::none());
+    call(exit, py::none(), py::none(), py::none());
     return result;
 }
 
@@ -250,31 +271,31 @@ namespace {
 
 thread_local int native_depth = 0;
 
-// Enough for the Python and library code a native frame calls into.
-constexpr std::uintptr_t stack_reserve = 512 * 1024;
-
-// Lowest usable address of this thread's stack, 0 where it is not known.
-std::uintptr_t stack_floor() {
+// The address below which this thread's stack is too short for a native
+// frame and the Python and library code it calls into: a quarter of the
+// stack, at most 512 KiB.  0 where the stack bounds are not known.
+std::uintptr_t stack_limit() {
 #if defined(__linux__)
-    thread_local std::uintptr_t floor = [] {
+    thread_local std::uintptr_t limit = [] {
         pthread_attr_t attributes;
         if (pthread_getattr_np(pthread_self(), &attributes) != 0) return std::uintptr_t{0};
         void* low = nullptr;
         std::size_t size = 0;
         const int failed = pthread_attr_getstack(&attributes, &low, &size);
         pthread_attr_destroy(&attributes);
-        return failed ? std::uintptr_t{0} : reinterpret_cast<std::uintptr_t>(low);
+        if (failed) return std::uintptr_t{0};
+        const std::uintptr_t reserve = std::min<std::uintptr_t>(size / 4, 512 * 1024);
+        return reinterpret_cast<std::uintptr_t>(low) + reserve;
     }();
-    return floor;
+    return limit;
 #else
     return 0;
 #endif
 }
 
 bool stack_nearly_exhausted() {
-    const std::uintptr_t floor = stack_floor();
     const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    return floor != 0 && here < floor + stack_reserve;
+    return here < stack_limit();
 }
 
 }  // namespace
@@ -284,7 +305,7 @@ RecursionGuard::RecursionGuard(const char* where) {
     if (++native_depth > Py_GetRecursionLimit() || stack_nearly_exhausted()) {
         --native_depth;
         Py_LeaveRecursiveCall();
-        PyErr_Format(PyExc_RecursionError, "maximum recursion depth exceeded%s", where);
+        PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded");
         throw_error();
     }
 }

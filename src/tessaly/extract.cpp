@@ -19,7 +19,13 @@ py::object frame_text(py::handle shape) {
     return stripped(attr(attr(shape, "text_frame"_n), "text"_n));
 }
 
+// any(c.isalpha() for c in text)
 bool has_letter(py::handle text) {
+    if (!PyUnicode_CheckExact(text.ptr())) {
+        for (py::object& item : each(text))
+            if (truthy(call_method(item, "isalpha"_n))) return true;
+        return false;
+    }
     const Py_ssize_t n = PyUnicode_GET_LENGTH(text.ptr());
     const int kind = PyUnicode_KIND(text.ptr());
     const void* data = PyUnicode_DATA(text.ptr());
@@ -41,11 +47,12 @@ py::object slide_title(const Call& c) {
         py::object text = frame_text(shape);
         if (!text || !truthy(text)) continue;
         if (attr(shape, "top"_n).is_none()) continue;
-        if (!PyUnicode_Check(text.ptr())) throw py::type_error("text of a text frame is not a str");
         if (!has_letter(text)) continue;
 
+        // shape._element.find(".//" + qn("a:rPr")), evaluated in that order
+        py::object find = attr(attr(shape, "_element"_n), "find"_n);
         py::object path = steal(PyNumber_Add(py::str(".//").ptr(), call(qn, "a:rPr"_n).ptr()));
-        py::object run_props = call_method(attr(shape, "_element"_n), "find"_n, path);
+        py::object run_props = call(find, path);
         py::object size = default_size;
         if (!run_props.is_none() && truthy(call_method(run_props, "get"_n, "sz"_n)))
             size = steal(PyNumber_Long(call_method(run_props, "get"_n, "sz"_n).ptr()));
@@ -69,14 +76,16 @@ py::object slide_title(const Call& c) {
 
 // shape.shape_type == MSO_SHAPE_TYPE.<kind>, both read afresh as the module's code reads them.
 bool is_shape_type(const Call& c, py::handle shape, py::handle kind) {
-    return compare(attr(shape, "shape_type"_n), attr(c.global("MSO_SHAPE_TYPE"_n), kind), Py_EQ);
+    py::object shape_type = attr(shape, "shape_type"_n);  // the left side is evaluated first
+    return compare(shape_type, attr(c.global("MSO_SHAPE_TYPE"_n), kind), Py_EQ);
 }
 
 py::object walk_text(const Call& c) {
     py::handle acc = c[1];
     for (py::object& shape : each(c[0])) {
         if (is_shape_type(c, shape, "GROUP"_n)) {
-            call(c.global("_walk_text"_n), attr(shape, "shapes"_n), acc);
+            py::object walk = c.global("_walk_text"_n);
+            call(walk, attr(shape, "shapes"_n), acc);
             continue;
         }
         py::object text = frame_text(shape);
@@ -103,15 +112,16 @@ py::object extract_text(const Call& c) {
         ++idx;
         py::object title = call(c.global("slide_title"_n), slide);
         py::list texts;
-        call(c.global("_walk_text"_n), attr(slide, "shapes"_n), texts);
+        py::object walk = c.global("_walk_text"_n);
+        call(walk, attr(slide, "shapes"_n), texts);
         py::object notes = notes_of(slide);
 
-        py::list kept;
-        for (py::handle t : texts)
-            if (truthy(t) && compare(t, title, Py_NE)) kept.append(t);
         py::dict record;
         record["slide"_n] = py::int_(idx);
         record["title"_n] = truthy(title) ? title : py::none();
+        py::list kept;  // [t for t in texts if t and t != title], over the live list
+        for (py::object& t : each(texts))
+            if (truthy(t) && compare(t, title, Py_NE)) kept.append(t);
         record["texts"_n] = kept;
         record["notes"_n] = notes;
         out.append(record);
@@ -177,15 +187,17 @@ py::object walk_images(const Call& c) {
     py::handle out_dir = c[1], slide_idx = c[2], written = c[3], seen = c[4];
     for (py::object& shape : each(c[0])) {
         if (is_shape_type(c, shape, "GROUP"_n)) {
-            call(c.global("_walk_images"_n), attr(shape, "shapes"_n), out_dir, slide_idx, written, seen);
+            py::object walk = c.global("_walk_images"_n);
+            call(walk, attr(shape, "shapes"_n), out_dir, slide_idx, written, seen);
             continue;
         }
         if (!is_shape_type(c, shape, "PICTURE"_n)) continue;
         py::object img = picture_image(shape);
         if (!img) continue;
-        py::object digest = attr(img, "sha1"_n);
-        if (contains(seen, digest)) continue;  // same content already written under its first name
-        call_method(seen, "add"_n, digest);
+        // Same content already written under its first name.  The digest is read
+        // twice, as `if img.sha1 in seen: continue` and `seen.add(img.sha1)` do.
+        if (contains(seen, attr(img, "sha1"_n))) continue;
+        call_method(seen, "add"_n, attr(img, "sha1"_n));
 
         // f"slide{slide_idx}_{shape.shape_id}.{img.ext}"
         py::object idx_text = format_field(slide_idx);
@@ -193,7 +205,8 @@ py::object walk_images(const Call& c) {
         py::object ext_text = format_field(attr(img, "ext"_n));
         py::object name = steal(PyUnicode_FromFormat("slide%U_%U.%U", idx_text.ptr(), id_text.ptr(), ext_text.ptr()));
         py::object path = steal(PyNumber_TrueDivide(out_dir.ptr(), name.ptr()));
-        call_method(path, "write_bytes"_n, attr(img, "blob"_n));
+        py::object write_bytes = attr(path, "write_bytes"_n);
+        call(write_bytes, attr(img, "blob"_n));
         call_method(written, "append"_n, path);
     }
     return py::none();
@@ -209,7 +222,8 @@ py::object extract_images(const Call& c) {
     long idx = 0;
     for (py::object& slide : each(attr(prs, "slides"_n))) {
         ++idx;
-        call(c.global("_walk_images"_n), attr(slide, "shapes"_n), out_dir, py::int_(idx), written, seen);
+        py::object walk = c.global("_walk_images"_n);
+        call(walk, attr(slide, "shapes"_n), out_dir, py::int_(idx), written, seen);
     }
     return written;
 }

@@ -19,12 +19,19 @@ py::object open_presentation(const Call& c) {
 
     py::object magic = with_context(call(c.global("open"_n), pptx_path, "rb"_n),
                                     [](py::handle f) { return call_method(f, "read"_n, py::int_(4)); });
+    if (!magic) {  // the file object's __exit__ swallowed the read error
+        PyErr_SetString(PyExc_UnboundLocalError,
+                        "cannot access local variable 'magic' where it is not associated with a value");
+        throw_error();
+    }
 
     if (compare(magic, c.global("_OLE_MAGIC"_n), Py_NE)) {
         try {
-            return call(c.global("Presentation"_n), steal(PyObject_Str(pptx_path.ptr())));
+            py::object presentation = c.global("Presentation"_n);
+            return call(presentation, steal(PyObject_Str(pptx_path.ptr())));
         } catch (py::error_already_set& e) {
             if (!matches(e, PyExc_Exception)) throw;
+            HandledException handling(e.value());
             py::object text = message(pptx_path, " is not a valid .pptx file: ", e.value());
             raise_from(PyExc_ValueError, text, e.value());
         }
@@ -33,7 +40,7 @@ py::object open_presentation(const Call& c) {
     if (!truthy(password))
         raise(PyExc_ValueError, message(pptx_path, " is password-protected; pass password=... to open it"));
 
-    py::object msoffcrypto = import_module("msoffcrypto"_n);
+    py::object msoffcrypto = import_statement("msoffcrypto"_n, c.globals());
     py::object buf = call(attr(c.global("io"_n), "BytesIO"_n));
     with_context(call(c.global("open"_n), pptx_path, "rb"_n), [&](py::handle f) {
         py::object office = call(attr(msoffcrypto, "OfficeFile"_n), f);
@@ -42,6 +49,7 @@ py::object open_presentation(const Call& c) {
             call_method(office, "decrypt"_n, buf);
         } catch (py::error_already_set& e) {
             if (!matches(e, PyExc_Exception)) throw;
+            HandledException handling(e.value());
             py::object text = steal(PyUnicode_FromFormat("wrong password for %U", message(pptx_path, ": ", e.value()).ptr()));
             raise_from(PyExc_ValueError, text, e.value());
         }
