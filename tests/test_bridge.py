@@ -328,52 +328,44 @@ def test_imports_go_through_builtins_import(simple_deck, monkeypatch):
     assert ("tessaly.opener", ("open_presentation",), 0) in imported
 
 
+# A script that nests fake groups `depth` deep and walks them in a fresh interpreter.
+NESTED_WALK = (
+    "import sys, threading, tessaly.extract as x\n"
+    "from pptx.enum.shapes import MSO_SHAPE_TYPE as T\n"
+    "class G:\n"
+    "    shape_type = T.GROUP\n"
+    "    def __init__(self, d): self.d = d\n"
+    "    @property\n"
+    "    def shapes(self): return [G(self.d - 1)] if self.d else []\n"
+    "def run(depth):\n"
+    "    try:\n"
+    "        x._walk_text([G(depth)], []); print(depth, 'ok')\n"
+    "    except RecursionError:\n"
+    "        print(depth, 'RecursionError')\n"
+)
+
+
+def run_nested_walk(script):
+    import subprocess
+
+    out = subprocess.run([sys.executable, "-c", NESTED_WALK + script], capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr[-2000:]
+    return out.stdout.splitlines()
+
+
 def test_recursion_with_a_raised_limit_does_not_overflow_the_stack():
     # Native frames are larger than Python's: a high recursion limit must still
     # end in RecursionError, not a crash.
-    code = (
-        "import sys, tessaly.extract as x\n"
-        "from pptx.enum.shapes import MSO_SHAPE_TYPE as T\n"
-        "sys.setrecursionlimit(1_000_000)\n"
-        "class G:\n"
-        "    shape_type = T.GROUP\n"
-        "    @property\n"
-        "    def shapes(self): return [G()]\n"
-        "try:\n"
-        "    x._walk_text([G()], [])\n"
-        "except RecursionError:\n"
-        "    print('RecursionError')\n"
-    )
-    import subprocess
-
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
-    assert out.returncode == 0, out.stderr[-2000:]
-    assert out.stdout.strip() == "RecursionError"
+    assert run_nested_walk("sys.setrecursionlimit(1_000_000)\nrun(1_000_000)\n") == ["1000000 RecursionError"]
 
 
 def test_small_thread_stacks_end_in_recursion_error():
-    code = (
-        "import sys, threading, tessaly.extract as x\n"
-        "from pptx.enum.shapes import MSO_SHAPE_TYPE as T\n"
-        "class G:\n"
-        "    shape_type = T.GROUP\n"
-        "    def __init__(self, d): self.d = d\n"
-        "    @property\n"
-        "    def shapes(self): return [G(self.d - 1)] if self.d else []\n"
-        "def run(depth):\n"
-        "    try:\n"
-        "        x._walk_text([G(depth)], []); print(depth, 'ok')\n"
-        "    except RecursionError:\n"
-        "        print(depth, 'RecursionError')\n"
+    script = (
         "threading.stack_size(256 * 1024)\n"
         "for depth in (50, 900):\n"
         "    t = threading.Thread(target=run, args=(depth,)); t.start(); t.join()\n"
     )
-    import subprocess
-
-    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
-    assert out.returncode == 0, out.stderr[-2000:]
-    assert out.stdout.split("\n")[:2] == ["50 ok", "900 RecursionError"]
+    assert run_nested_walk(script) == ["50 ok", "900 RecursionError"]
 
 
 def test_texts_filter_walks_the_live_list(monkeypatch):

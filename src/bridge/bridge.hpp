@@ -226,12 +226,12 @@ private:
     py::object* args_;
 };
 
-// Build a function object for `spec` whose globals are `globals` and whose
+// Build a function object for `definition` whose globals are `globals` and whose
 // __module__ is `module_name`.  `constants`, a tuple or null, is what a code
 // object's co_consts is to a def: immutable values made once at import that
 // the body returns or uses by identity (Call::constant).  They belong to the
 // function, so each module instance has its own and none outlives it.
-py::object make_function(const FunctionSpec& spec, py::handle globals, py::handle module_name,
+py::object make_function(const FunctionSpec& definition, py::handle globals, py::handle module_name,
                          py::handle constants = {});
 
 // ---------------------------------------------------------------------------
@@ -246,10 +246,10 @@ public:
     // The value `name` is bound to now (NameError if unbound), as a decorator
     // expression such as `@cache` evaluates it at import.
     py::object get(const char* name) const;
-    // binds spec.name and returns the function
-    py::object def(const FunctionSpec& spec, py::handle constants = {});
+    // binds definition.name and returns the function
+    py::object def(const FunctionSpec& definition, py::handle constants = {});
     // builds without binding (for functions a decorator wraps before binding)
-    py::object function(const FunctionSpec& spec, py::handle constants = {});
+    py::object function(const FunctionSpec& definition, py::handle constants = {});
     py::handle globals() const { return globals_; }
     py::handle module_name() const { return name_; }
 private:

@@ -21,7 +21,7 @@ namespace {
 struct Function {
     PyObject_HEAD
     vectorcallfunc vectorcall;
-    const FunctionSpec* spec;
+    const FunctionSpec* definition;
     Py_ssize_t positional_count;  // positional-or-keyword parameters
     PyObject* param_names;        // tuple of interned parameter names
     PyObject* globals;
@@ -183,7 +183,7 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
         bind(f, args, PyVectorcall_NARGS(nargsf), kwnames, bound);
         RecursionGuard guard(" while calling a Python object");
         Call call(self, bound);
-        py::object result = f->spec->body(call);
+        py::object result = f->definition->body(call);
         if (!result) {
             if (PyErr_Occurred()) throw_error();
             return Py_NewRef(Py_None);
@@ -458,7 +458,7 @@ PyTypeObject* function_type() {
         {Py_tp_methods, function_methods},
         {0, nullptr},
     };
-    PyType_Spec spec = {
+    PyType_Spec type_spec = {
         "tessaly.function",
         sizeof(Function),
         0,
@@ -466,7 +466,7 @@ PyTypeObject* function_type() {
             Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE,
         slots,
     };
-    PyObject* created = PyType_FromSpec(&spec);
+    PyObject* created = PyType_FromSpec(&type_spec);
     if (created == nullptr) throw_error();
     type = reinterpret_cast<PyTypeObject*>(created);  // lives as long as the module's functions
     return type;
@@ -485,16 +485,16 @@ py::object default_value(const Default& d) {
 
 }  // namespace
 
-py::object make_function(const FunctionSpec& spec, py::handle globals, py::handle module_name,
+py::object make_function(const FunctionSpec& definition, py::handle globals, py::handle module_name,
                          py::handle constants) {
     if (constants && !PyTuple_Check(constants.ptr())) throw py::type_error("function constants must be a tuple");
-    if (spec.params.size() > max_params) throw std::length_error("too many parameters for a native function");
+    if (definition.params.size() > max_params) throw std::length_error("too many parameters for a native function");
     PyTypeObject* type = function_type();
     py::object self = steal(reinterpret_cast<PyObject*>(PyObject_GC_New(Function, type)));
     Function* f = as_function(self.ptr());
     // Start from a clean object so an exception below leaves it safely deallocatable.
     f->vectorcall = function_vectorcall;
-    f->spec = &spec;
+    f->definition = &definition;
     f->positional_count = 0;
     f->param_names = f->globals = f->builtins = f->name = f->qualname = nullptr;
     f->module = f->doc = f->defaults = f->kwdefaults = f->annotations = f->dict = f->weakrefs = nullptr;
@@ -503,20 +503,20 @@ py::object make_function(const FunctionSpec& spec, py::handle globals, py::handl
     PyObject_GC_Track(self.ptr());
 
     if (constants) f->constants = Py_NewRef(constants.ptr());
-    f->name = intern(spec.name);
-    f->qualname = intern(spec.qualname ? spec.qualname : spec.name);
+    f->name = intern(definition.name);
+    f->qualname = intern(definition.qualname ? definition.qualname : definition.name);
     f->module = py::reinterpret_borrow<py::object>(module_name).release().ptr();
-    f->doc = spec.doc ? py::str(spec.doc).release().ptr() : Py_NewRef(Py_None);
+    f->doc = definition.doc ? py::str(definition.doc).release().ptr() : Py_NewRef(Py_None);
     f->globals = py::reinterpret_borrow<py::object>(globals).release().ptr();
     py::object builtins_module = import_module("builtins"_n);
     f->builtins = Py_NewRef(PyModule_GetDict(builtins_module.ptr()));
 
-    py::tuple names(spec.params.size());
+    py::tuple names(definition.params.size());
     py::list positional_defaults;
     py::dict keyword_defaults;
     py::dict annotations;
-    for (std::size_t i = 0; i < spec.params.size(); ++i) {
-        const Param& p = spec.params[i];
+    for (std::size_t i = 0; i < definition.params.size(); ++i) {
+        const Param& p = definition.params[i];
         py::object name = py::reinterpret_steal<py::object>(intern(p.name));
         names[i] = name;
         if (p.kind == Kind::PositionalOrKeyword) {
@@ -527,7 +527,7 @@ py::object make_function(const FunctionSpec& spec, py::handle globals, py::handl
         }
         if (p.annotation) annotations[name] = py::str(p.annotation);
     }
-    if (spec.returns) annotations["return"_n] = py::str(spec.returns);
+    if (definition.returns) annotations["return"_n] = py::str(definition.returns);
     f->param_names = names.release().ptr();
     if (!positional_defaults.empty()) f->defaults = steal(PySequence_Tuple(positional_defaults.ptr())).release().ptr();
     if (!keyword_defaults.empty()) f->kwdefaults = keyword_defaults.release().ptr();

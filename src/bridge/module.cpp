@@ -45,13 +45,13 @@ py::object ModuleBuilder::get(const char* name) const {
     return py::reinterpret_steal<py::object>(value);
 }
 
-py::object ModuleBuilder::function(const FunctionSpec& spec, py::handle constants) {
-    return make_function(spec, globals_, name_, constants);
+py::object ModuleBuilder::function(const FunctionSpec& definition, py::handle constants) {
+    return make_function(definition, globals_, name_, constants);
 }
 
-py::object ModuleBuilder::def(const FunctionSpec& spec, py::handle constants) {
-    py::object fn = function(spec, constants);
-    set(spec.name, fn);
+py::object ModuleBuilder::def(const FunctionSpec& definition, py::handle constants) {
+    py::object fn = function(definition, constants);
+    set(definition.name, fn);
     return fn;
 }
 
