@@ -203,3 +203,25 @@ def test_errors_from_python_pptx_propagate(simple_deck, monkeypatch):
         extract_text(simple_deck)
     assert info.value.__cause__ is None and info.value.__context__ is None
     assert info.traceback[-1].name == "walk"  # the original traceback survives
+
+
+def test_command_line_text(simple_deck, encrypted_deck, tmp_path, capsys):
+    from tessaly import cli
+
+    assert cli.main(["text", str(encrypted_deck), "--password", "s3cret"]) == 0
+    assert json.loads(capsys.readouterr().out) == extract_text(simple_deck)
+    assert cli.main(["text", str(tmp_path / "missing.pptx")]) == 1
+    captured = capsys.readouterr()
+    assert captured.out == ""
+    assert captured.err.count("\n") == 1 and captured.err.startswith("tessaly: error: ")
+
+
+def test_python_dash_m(simple_deck):
+    import subprocess
+    import sys
+
+    out = subprocess.run([sys.executable, "-m", "tessaly", "text", str(simple_deck)], capture_output=True, text=True)
+    assert out.returncode == 0 and json.loads(out.stdout)[0]["title"] == "Hello"
+    out = subprocess.run([sys.executable, "-m", "tessaly", "text", "nowhere.pptx", "--password", "x"],
+                         capture_output=True, text=True)
+    assert out.returncode == 1 and "Traceback" not in out.stderr
