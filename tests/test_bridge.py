@@ -222,13 +222,17 @@ def test_repeated_calls_do_not_leak(simple_deck):
             with pytest.raises(TypeError):
                 extract_text()
 
+    def growth(calls):
+        gc.collect()
+        before = sys.getallocatedblocks()
+        run(calls)
+        gc.collect()
+        return sys.getallocatedblocks() - before
+
     run(300)  # warm caches and allocator pools first
-    gc.collect()
-    before = sys.getallocatedblocks()
-    run(600)
-    gc.collect()
-    # One leaked object per call would leave at least 600 blocks behind.
-    assert sys.getallocatedblocks() - before < 300
+    # One leaked object per call would leave at least 600 blocks behind in
+    # every window; a one-off step (a cache or table growing) shows in one only.
+    assert min(growth(600), growth(600)) < 300
 
 
 def test_more_def_attributes(monkeypatch):
