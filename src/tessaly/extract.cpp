@@ -51,7 +51,7 @@ py::object slide_title(const Call& c) {
 
         // shape._element.find(".//" + qn("a:rPr")), evaluated in that order
         py::object find = attr(attr(shape, "_element"_n), "find"_n);
-        py::object path = steal(PyNumber_Add(py::str(".//").ptr(), call(qn, "a:rPr"_n).ptr()));
+        py::object path = steal(PyNumber_Add(".//"_n.ptr(), call(qn, "a:rPr"_n).ptr()));
         py::object run_props = call(find, path);
         py::object size = default_size;
         if (!run_props.is_none() && truthy(call_method(run_props, "get"_n, "sz"_n)))
@@ -70,7 +70,7 @@ py::object slide_title(const Call& c) {
         }
     }
     if (best_size && compare(best_size, py::int_(2000), Py_GE))
-        return call_method(best_text, "replace"_n, py::str("\n"), py::str(" "));
+        return call_method(best_text, "replace"_n, "\n"_n, " "_n);
     return py::none();
 }
 

@@ -82,8 +82,8 @@ void probe_file(const Call& c, py::handle index, py::handle path, py::handle fil
         }
         auto [family, style] = unpack<2>(call_method(font, "getname"_n));
         // Family first, then style: the order in which Python evaluates the key.
-        py::object family_key = call_method(truthy(family) ? family : py::str(""), "lower"_n);
-        py::object style_key = call_method(truthy(style) ? style : py::str(""), "lower"_n);
+        py::object family_key = call_method(truthy(family) ? family : ""_n, "lower"_n);
+        py::object style_key = call_method(truthy(style) ? style : ""_n, "lower"_n);
         py::object key = py::make_tuple(family_key, style_key);
         py::object entry = steal(PyUnicode_FromFormat("%U#%ld", format_field(path).ptr(), face));
         // The index is a dict of our own making: dict.setdefault, first face wins.
