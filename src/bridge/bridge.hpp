@@ -55,6 +55,8 @@ inline py::object steal(PyObject* result) {
 [[noreturn]] void raise(py::handle type, py::handle message);
 // `raise exc`: its context is the exception the caller is handling, if any.
 [[noreturn]] void raise_exception(py::object exc);
+// NameError("name 'x' is not defined") with its `name` set, as for an unbound global.
+[[noreturn]] void raise_name_error(py::handle name);
 [[noreturn]] void raise_from(py::handle type, py::handle message, py::handle cause);
 
 // True when the caught exception is an instance of `type` (an exception class

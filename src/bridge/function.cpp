@@ -179,6 +179,10 @@ void bind(Function* f, PyObject* const* args, Py_ssize_t nargs, PyObject* kwname
 PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
     return guarded([&]() -> PyObject* {
         Function* f = as_function(self);
+        if (f->globals == nullptr) {  // broken up by the garbage collector, yet called from a finaliser
+            PyErr_Format(PyExc_RuntimeError, "%U() was cleared by the garbage collector", f->qualname);
+            throw_error();
+        }
         py::object bound[max_params];
         bind(f, args, PyVectorcall_NARGS(nargsf), kwnames, bound);
         RecursionGuard guard(" while calling a Python object");
@@ -215,7 +219,6 @@ int function_traverse(PyObject* self, visitproc visit, void* arg) {
 
 int function_clear(PyObject* self) {
     Function* f = as_function(self);
-    Py_CLEAR(f->param_names);
     Py_CLEAR(f->globals);
     Py_CLEAR(f->builtins);
     Py_CLEAR(f->module);
@@ -225,7 +228,8 @@ int function_clear(PyObject* self) {
     Py_CLEAR(f->annotations);
     Py_CLEAR(f->dict);
     Py_CLEAR(f->type_params);
-    // name and qualname stay: error messages and repr may still need them;
+    // name, qualname and the parameter names (strings only, no cycles) stay:
+    // error messages, repr and argument binding may still need them;
     // constants stay, as a code object's do, so a late call still finds them.
     return 0;
 }
@@ -237,6 +241,7 @@ void function_dealloc(PyObject* self) {
     function_clear(self);
     Py_CLEAR(f->name);
     Py_CLEAR(f->qualname);
+    Py_CLEAR(f->param_names);
     Py_CLEAR(f->constants);
     PyTypeObject* type = Py_TYPE(self);
     PyObject_GC_Del(self);
@@ -541,10 +546,7 @@ py::object Call::global(py::handle name) const {
     if (PyDict_GetItemRef(f->globals, name.ptr(), &value) < 0) throw_error();
     if (value == nullptr && PyDict_GetItemRef(f->builtins, name.ptr(), &value) < 0) throw_error();
     if (value == nullptr) {
-        py::object message = steal(PyUnicode_FromFormat("name '%U' is not defined", name.ptr()));
-        py::object error = call(PyExc_NameError, message);
-        if (PyObject_SetAttr(error.ptr(), "name"_n.ptr(), name.ptr()) < 0) throw_error();
-        raise_exception(error);
+        raise_name_error(name);
     }
     return py::reinterpret_steal<py::object>(value);
 }

@@ -38,10 +38,7 @@ py::object ModuleBuilder::get(const char* name) const {
     py::object key = py::reinterpret_steal<py::object>(intern(name));
     PyObject* value = nullptr;
     if (PyDict_GetItemRef(globals_.ptr(), key.ptr(), &value) < 0) throw_error();
-    if (value == nullptr) {
-        PyErr_Format(PyExc_NameError, "name '%U' is not defined", key.ptr());
-        throw_error();
-    }
+    if (value == nullptr) raise_name_error(key);
     return py::reinterpret_steal<py::object>(value);
 }
 

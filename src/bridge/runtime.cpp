@@ -50,6 +50,13 @@ void raise(py::handle type, py::handle message) { raise_instance(call(type, mess
 
 void raise_exception(py::object exc) { raise_instance(std::move(exc), {}); }
 
+void raise_name_error(py::handle name) {
+    py::object message = steal(PyUnicode_FromFormat("name '%U' is not defined", name.ptr()));
+    py::object error = call(PyExc_NameError, message);
+    if (PyObject_SetAttr(error.ptr(), "name"_n.ptr(), name.ptr()) < 0) throw_error();
+    raise_exception(error);
+}
+
 void raise_from(py::handle type, py::handle message, py::handle cause) {
     raise_instance(call(type, message), cause);
 }
