@@ -133,6 +133,21 @@ py::object nested(const Call& c) {
     return call(c.global("nested"_n), {sub(depth, integer(1))});
 }
 
+// def probe(a, b=2, *, c, d=4): return a, b, c, d
+py::object probe(const Call& c) { return tuple({c["a"_n], c["b"_n], c["c"_n], c["d"_n]}); }
+
+// def read_with(manager):
+//     with manager as f:
+//         return f.read()
+py::object read_with(const Call& c) {
+    return with_context(c["manager"_n], [](py::handle f) { return call_method(f, "read"_n); });
+}
+
+// def import_name(module, name):
+//     from <module> import <name>   (the names given at run time)
+//     return <name>
+py::object import_name(const Call& c) { return import_from(c["module"_n], c["name"_n], c.globals()); }
+
 // def wrong_name(x): the body asks for a parameter it does not have.
 py::object wrong_name(const Call& c) { return borrow(c["y"_n]); }
 
@@ -165,6 +180,14 @@ void fill(ModuleBuilder& m) {
         {.name = "pairs", .params = {arg("mapping")}, .returns = nullptr, .doc = nullptr, .body = pairs},
         {.name = "first_two", .params = {arg("value")}, .returns = nullptr, .doc = nullptr, .body = first_two},
         {.name = "nested", .params = {arg("depth")}, .returns = nullptr, .doc = nullptr, .body = nested},
+        {.name = "probe",
+         .params = {arg("a"), arg("b", int_value(2), "int"), kwonly("c", "str"), kwonly("d", int_value(4))},
+         .returns = "tuple",
+         .doc = "Returns its arguments.",
+         .body = probe},
+        {.name = "read_with", .params = {arg("manager")}, .returns = nullptr, .doc = nullptr, .body = read_with},
+        {.name = "import_name", .params = {arg("module"), arg("name")}, .returns = nullptr, .doc = nullptr,
+         .body = import_name},
         {.name = "wrong_name", .params = {arg("x")}, .returns = nullptr, .doc = nullptr, .body = wrong_name},
     };
     // Specs built in a loop and dropped afterwards: functions keep only what they need.

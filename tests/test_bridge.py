@@ -1,50 +1,51 @@
-"""The native functions behave like `def` functions: binding, introspection,
-wrapping, pickling, method binding, garbage collection, recursion, errors."""
+"""The bridge on its own, through the test-only module tessaly._bridgetest:
+native functions behave like `def` functions (binding, introspection,
+wrapping, pickling, method binding, garbage collection, recursion, errors),
+and the helpers bodies are written in keep Python's semantics."""
 
 import concurrent.futures
 import copy
 import functools
 import gc
 import inspect
+import logging
 import multiprocessing
 import pickle
 import re
+import subprocess
 import sys
 
 import pytest
-from pptx.enum.shapes import MSO_SHAPE_TYPE
 
+import tessaly
+import tessaly._bridgetest as bt
 import tessaly.extract as extract
-import tessaly.opener as opener
-from tessaly.extract import extract_text, slide_title
+import tessaly.fonts as fonts
+from tessaly.extract import extract_text
 from tessaly.opener import open_presentation
-
-PUBLIC = [open_presentation, extract_text, slide_title, extract._walk_text]
 
 
 # Python twins with the same signatures: the native functions must fail exactly like them.
-def twin_open_presentation(pptx_path, password=None): ...
-def twin_extract_text(pptx_path, *, password=None): ...
-def twin__walk_text(shapes, acc): ...
+def twin_probe(a, b=2, *, c, d=4): ...
+def twin_ordered(f, g, h): ...
+def twin_describe(self, label="item", scale=1.5, dims=(2, 3), *, sep=", "): ...
 
 
-TWINS = {
-    open_presentation: twin_open_presentation,
-    extract_text: twin_extract_text,
-    extract._walk_text: twin__walk_text,
-}
+TWINS = {bt.probe: twin_probe, bt.ordered: twin_ordered, bt.Thing.describe: twin_describe}
 
 BAD_CALLS = [
     ((), {}),
+    ((1,), {}),
     ((1, 2, 3), {}),
-    ((1, 2, 3, 4), {"password": 1}),
-    ((1, 2), {"password": 3}),
-    ((1,), {"pptx_path": 2}),
-    ((), {"password": 1}),
-    ((1,), {"passwrd": 1}),
+    ((1, 2, 3, 4, 5), {"c": 1}),
+    ((1, 2), {"b": 3}),
+    ((1,), {"a": 2, "c": 1}),
+    ((), {"c": 1}),
+    ((1,), {"cc": 1}),
     ((1,), {"zzzzzzzzzzzz": 1}),
-    ((), {"shapes": 1}),
-    ((1,), {"shapes": 1, "acc": 2}),
+    ((1,), {"labl": 1}),
+    ((), {"f": 1, "g": 2}),
+    ((1, 2, 3, 4), {"sep": 1, "c": 2}),
 ]
 
 
@@ -63,42 +64,50 @@ def test_binding_errors_match_def(native, args, kwargs):
     expected = outcome(twin, args, kwargs)
     if expected is None:
         pytest.skip("binds fine")
-    assert outcome(native, args, kwargs) == expected.replace("twin_", "")
+    assert outcome(native, args, kwargs) == expected.replace("twin_", "").replace("describe(", "Thing.describe(")
 
 
-def test_keywords_must_be_strings():
+def test_binding_fills_defaults_like_def():
+    assert bt.probe(1, c="x") == (1, 2, "x", 4)
+    assert bt.probe(a=1, b=5, c="x", d=6) == (1, 5, "x", 6)
     with pytest.raises(TypeError, match="keywords must be strings"):
-        extract_text(1, **{1: 2})
+        bt.probe(1, **{1: 2})
 
 
-@pytest.mark.parametrize("fn", PUBLIC, ids=lambda f: f.__name__)
+PUBLIC = [bt.probe, bt.ordered, bt.nested, bt.Thing.describe, open_presentation, extract_text, fonts._styles]
+
+
+@pytest.mark.parametrize("fn", PUBLIC, ids=lambda f: f.__qualname__)
 def test_function_attributes(fn):
     module = sys.modules[fn.__module__]
-    assert getattr(module, fn.__name__) is fn
-    assert fn.__qualname__ == fn.__name__
+    owner = module
+    for part in fn.__qualname__.split(".")[:-1]:
+        owner = getattr(owner, part)
+    assert getattr(owner, fn.__name__) is fn
     assert fn.__globals__ is vars(module)
     assert callable(fn) and not inspect.isclass(fn)
-    assert repr(fn).startswith(f"<function {fn.__name__} at 0x")
+    assert repr(fn).startswith(f"<function {fn.__qualname__} at 0x")
     assert pickle.loads(pickle.dumps(fn)) is fn
     assert copy.deepcopy(fn) is fn
     assert gc.is_tracked(fn) and vars(module) in gc.get_referents(fn)
 
 
-def test_attributes_are_writable_like_a_def(simple_deck, encrypted_deck, monkeypatch):
-    fn = open_presentation
+def test_attributes_are_writable_like_a_def(monkeypatch):
+    fn = bt.probe
+    assert fn.__doc__ == "Returns its arguments."
+    assert fn.__annotations__ == {"b": "int", "c": "str", "return": "tuple"}
     monkeypatch.setattr(fn, "marker", "set", raising=False)
     assert fn.__dict__ == {"marker": "set"}
     monkeypatch.setattr(fn, "__doc__", "patched")
     assert fn.__doc__ == "patched"
     # New defaults take part in binding and in the signature.
-    monkeypatch.setattr(fn, "__defaults__", ("s3cret",))
-    assert str(inspect.signature(fn)) == "(pptx_path, password: 'str | None' = 's3cret') -> '_Prs'"
-    assert len(fn(encrypted_deck).slides) == 2
-    monkeypatch.setattr(extract_text, "__kwdefaults__", {"password": "s3cret"})
-    assert len(extract_text(encrypted_deck)) == 2
-    monkeypatch.setattr(extract_text, "__kwdefaults__", None)
-    with pytest.raises(TypeError, match=r"missing 1 required keyword-only argument: 'password'"):
-        extract_text(simple_deck)
+    monkeypatch.setattr(fn, "__defaults__", (7,))
+    monkeypatch.setattr(fn, "__kwdefaults__", {"c": "k", "d": 8})
+    assert str(inspect.signature(fn)) == "(a, b: 'int' = 7, *, c: 'str' = 'k', d=8) -> 'tuple'"
+    assert fn(1) == (1, 7, "k", 8)
+    monkeypatch.setattr(fn, "__kwdefaults__", None)
+    with pytest.raises(TypeError, match=r"^probe\(\) missing 2 required keyword-only arguments: 'c' and 'd'$"):
+        fn(1)
     with pytest.raises(TypeError):
         fn.__name__ = 3
     with pytest.raises(TypeError):
@@ -106,85 +115,45 @@ def test_attributes_are_writable_like_a_def(simple_deck, encrypted_deck, monkeyp
 
 
 def test_functools_wrappers():
-    cached = functools.cache(slide_title)
-    assert cached.__wrapped__ is slide_title
-    assert cached.__doc__ == slide_title.__doc__ and cached.__qualname__ == "slide_title"
-    assert str(inspect.signature(cached)) == "(slide) -> 'str | None'"
-    # slide_title on an object without a title placeholder or text shapes gives None, once.
-    Slide = type("Slide", (), {"shapes": type("Shapes", (list,), {"title": None})()})
-    slide = Slide()
-    assert cached(slide) is None and cached(slide) is None
-    assert cached.cache_info().hits == 1
-    lru = functools.lru_cache(maxsize=2)(extract._walk_text)
-    assert lru((), None) is None and lru((), None) is None
-    assert lru.cache_info().hits == 1
+    cached = functools.cache(bt.arithmetic)
+    assert cached.__wrapped__ is bt.arithmetic and cached.__qualname__ == "arithmetic"
+    assert cached(7, 2) == cached(7, 2) and cached.cache_info().hits == 1
+    lru = functools.lru_cache(maxsize=2)(bt.probe)
+    assert str(inspect.signature(lru)) == "(a, b: 'int' = 2, *, c: 'str', d=4) -> 'tuple'"
+    assert lru(1, c="x") == lru(1, c="x") and lru.cache_info().hits == 1
 
     def wrapper(*a, **k):
         pass
 
-    extract_text.extra = "copied"
+    bt.probe.extra = "copied"
     try:
-        functools.update_wrapper(wrapper, extract_text)
+        functools.update_wrapper(wrapper, bt.probe)
     finally:
-        del extract_text.extra
-    assert wrapper.__wrapped__ is extract_text and wrapper.extra == "copied"
-    assert wrapper.__annotations__ == {"password": "str | None", "return": "list[dict]"}
-    assert str(inspect.signature(wrapper)) == str(inspect.signature(extract_text))
+        del bt.probe.extra
+    assert wrapper.__wrapped__ is bt.probe and wrapper.extra == "copied"
+    assert wrapper.__annotations__ == bt.probe.__annotations__
+    assert str(inspect.signature(wrapper)) == str(inspect.signature(bt.probe))
 
 
 def test_binds_as_a_method():
-    class Shapes(list):
-        walk = extract._walk_text
+    class Holder:
+        run = bt.probe
 
-    shapes = Shapes()
-    acc = []
-    assert shapes.walk(acc) is None and acc == []
-    assert Shapes.walk is extract._walk_text
-    assert str(inspect.signature(shapes.walk)) == "(acc: 'list[str]') -> 'None'"
-    with pytest.raises(TypeError, match=r"^_walk_text\(\) missing 1 required positional argument: 'acc'$"):
-        shapes.walk()
+    holder = Holder()
+    assert holder.run(c="x") == (holder, 2, "x", 4)
+    assert Holder.run is bt.probe
+    assert str(inspect.signature(holder.run)) == "(b: 'int' = 2, *, c: 'str', d=4) -> 'tuple'"
+    with pytest.raises(TypeError, match=r"^probe\(\) missing 1 required keyword-only argument: 'c'$"):
+        holder.run()
 
 
-def _double_extract(paths):
+def _double_remote(pairs):
     with concurrent.futures.ProcessPoolExecutor(2, mp_context=multiprocessing.get_context("spawn")) as pool:
-        return list(pool.map(extract_text, paths))
+        return list(pool.map(bt.arithmetic, *zip(*pairs)))
 
 
-def test_functions_cross_process_boundaries(simple_deck):
-    assert _double_extract([simple_deck, str(simple_deck)]) == [extract_text(simple_deck)] * 2
-
-
-class FakeGroup:
-    shape_type = MSO_SHAPE_TYPE.GROUP
-
-    def __init__(self, inner):
-        self.shapes = [inner]
-
-
-class FakeText:
-    shape_type = None
-    has_text_frame = True
-
-    def __init__(self, text):
-        self.text_frame = type("Frame", (), {"text": text})()
-
-
-def nest(depth, leaf):
-    shape = leaf
-    for _ in range(depth):
-        shape = FakeGroup(shape)
-    return [shape]
-
-
-def test_deep_nesting_ends_in_recursion_error():
-    acc = []
-    extract._walk_text(nest(200, FakeText(" deep ")), acc)
-    assert acc == ["deep"]
-    with pytest.raises(RecursionError):
-        extract._walk_text(nest(100_000, FakeText("x")), [])
-    # The interpreter is still usable and the depth accounting is balanced.
-    extract._walk_text(nest(200, FakeText("again")), acc)
-    assert acc == ["deep", "again"]
+def test_functions_cross_process_boundaries():
+    assert _double_remote([(7, 2), (1.5, 3)]) == [bt.arithmetic(7, 2), bt.arithmetic(1.5, 3)]
 
 
 def test_exceptions_pass_through_unchanged():
@@ -195,25 +164,167 @@ def test_exceptions_pass_through_unchanged():
             raise error
 
     with pytest.raises(LookupError) as info:
-        extract._walk_text(Broken(), [])
+        bt.first_two(Broken())
     assert info.value is error
     assert info.value.__context__ is None
 
 
 def test_missing_module_global_is_a_name_error(monkeypatch):
-    monkeypatch.delattr(extract, "MSO_SHAPE_TYPE")
-    with pytest.raises(NameError, match=r"^name 'MSO_SHAPE_TYPE' is not defined$") as info:
-        extract._walk_text([FakeText("x")], [])
-    assert info.value.name == "MSO_SHAPE_TYPE"
+    nested = bt.nested
+    monkeypatch.delattr(bt, "nested")
+    with pytest.raises(NameError, match=r"^name 'nested' is not defined$") as info:
+        nested(1)
+    assert info.value.name == "nested"
 
 
-def test_builtins_back_module_globals(monkeypatch):
-    # A module global shadows a builtin of the same name, as in Python code.
-    opened = []
-    monkeypatch.setattr(opener, "open", lambda *a: opened.append(a) or open(*a), raising=False)
-    with pytest.raises(ValueError):
-        open_presentation(__file__)
-    assert opened == [(__file__, "rb")]
+def test_raised_errors_chain_to_the_handled_exception(monkeypatch):
+    nested = bt.nested
+    monkeypatch.delattr(bt, "nested")
+    try:
+        raise KeyError("outer")
+    except KeyError as outer:
+        with pytest.raises(NameError) as info:
+            nested(1)
+        assert info.value.__context__ is outer
+
+
+def test_with_statement_semantics():
+    seen = {}
+
+    class Handle:
+        def __init__(self, fail=None, swallow=False):
+            self.fail, self.swallow = fail, swallow
+
+        def __enter__(self):
+            seen["entered"] = True
+            return self
+
+        def read(self):
+            if self.fail:
+                raise self.fail
+            return "data"
+
+        def __exit__(self, *exc_info):
+            seen["args"] = exc_info[:2]
+            seen["handling"] = sys.exception()
+            return self.swallow
+
+    assert bt.read_with(Handle()) == "data" and seen["args"] == (None, None)
+    error = KeyError("read failed")
+    with pytest.raises(KeyError) as info:
+        bt.read_with(Handle(error))
+    assert info.value is error and seen["args"] == (KeyError, error) and seen["handling"] is error
+    assert bt.read_with(Handle(error, swallow=True)) is None
+    with pytest.raises(TypeError, match="does not support the context manager protocol"):
+        bt.read_with(object())
+    # Special methods are looked up on the type, as the with statement does.
+    instance = Handle()
+    instance.__exit__ = None
+    assert bt.read_with(instance) == "data"
+
+
+def test_from_import_goes_through_builtins_import(monkeypatch):
+    import builtins
+
+    imported = []
+    real_import = builtins.__import__
+
+    def recording_import(name, globals=None, locals=None, fromlist=(), level=0):
+        imported.append((name, fromlist, level, globals is vars(bt)))
+        return real_import(name, globals, locals, fromlist, level)
+
+    import os.path
+
+    monkeypatch.setattr(builtins, "__import__", recording_import)
+    assert bt.import_name("os.path", "join") is os.path.join
+    assert imported == [("os.path", ("join",), 0, True)]
+    monkeypatch.undo()
+    with pytest.raises(ImportError, match=r"^cannot import name 'nope' from 'os' \(") as info:
+        bt.import_name("os", "nope")
+    assert info.value.name == "os" and info.value.name_from == "nope"
+
+
+def test_deep_recursion_ends_in_recursion_error():
+    assert bt.nested(200) == "bottom"
+    with pytest.raises(RecursionError, match="^maximum recursion depth exceeded while calling a Python object$"):
+        bt.nested(10**6)
+    # The interpreter is still usable and the depth accounting is balanced.
+    assert bt.nested(200) == "bottom"
+
+
+NESTED = (
+    "import sys, threading, tessaly._bridgetest as bt\n"
+    "def run(depth):\n"
+    "    try:\n"
+    "        bt.nested(depth); print(depth, 'ok')\n"
+    "    except RecursionError:\n"
+    "        print(depth, 'RecursionError')\n"
+)
+
+
+def run_nested(script):
+    out = subprocess.run([sys.executable, "-c", NESTED + script], capture_output=True, text=True, timeout=120)
+    assert out.returncode == 0, out.stderr[-2000:]
+    return out.stdout.splitlines()
+
+
+def test_recursion_with_a_raised_limit_does_not_overflow_the_stack():
+    # Native frames are larger than Python's: a high recursion limit must still
+    # end in RecursionError, not a crash.
+    assert run_nested("sys.setrecursionlimit(1_000_000)\nrun(1_000_000)\n") == ["1000000 RecursionError"]
+
+
+def test_small_thread_stacks_end_in_recursion_error():
+    script = (
+        "threading.stack_size(256 * 1024)\n"
+        "for depth in (50, 2000):\n"
+        "    t = threading.Thread(target=run, args=(depth,)); t.start(); t.join()\n"
+    )
+    assert run_nested(script) == ["50 ok", "2000 RecursionError"]
+
+
+def test_more_def_attributes(monkeypatch):
+    fn = bt.ordered
+    # update_wrapper can also make a native function the wrapper.
+    monkeypatch.setattr(fn, "__type_params__", fn.__type_params__)
+    functools.update_wrapper(fn, lambda f, g, h: None, assigned=("__type_params__",), updated=())
+    assert fn.__type_params__ == ()
+    with pytest.raises(TypeError, match="__type_params__ must be set to a tuple"):
+        fn.__type_params__ = None
+    # An assigned signature wins, and a __wrapped__ is followed, as for a def.
+    monkeypatch.setattr(fn, "__signature__", inspect.Signature(), raising=False)
+    assert str(inspect.signature(fn)) == "()"
+    monkeypatch.delattr(fn, "__signature__")
+
+    def other(a, b=2): ...
+
+    monkeypatch.setattr(fn, "__wrapped__", other, raising=False)
+    assert str(inspect.signature(fn)) == "(a, b=2)"
+    monkeypatch.delattr(fn, "__wrapped__")
+    assert str(inspect.signature(fn)) == "(f, g, h)"
+    # Deleted __doc__ and __module__ read as None.
+    monkeypatch.delattr(fn, "__doc__")
+    monkeypatch.delattr(fn, "__module__")
+    assert fn.__doc__ is None and fn.__module__ is None
+
+
+def test_signature_survives_attributes_changing_underneath():
+    fn = bt.probe
+
+    class Sly:
+        def __hash__(self):
+            return hash("a")
+
+        def __eq__(self, other):
+            fn.__kwdefaults__ = None  # rebinding while the signature is being built
+            return False
+
+    saved = fn.__annotations__, fn.__kwdefaults__
+    try:
+        fn.__annotations__ = {Sly(): 1}
+        assert "d=4" in str(fn.__signature__)
+    finally:
+        fn.__annotations__, fn.__kwdefaults__ = saved
 
 
 def _block_growth(run, calls):
@@ -222,19 +333,6 @@ def _block_growth(run, calls):
     run(calls)
     gc.collect()
     return sys.getallocatedblocks() - before
-
-
-def test_repeated_calls_do_not_leak(simple_deck):
-    def run(n):
-        for _ in range(n):
-            extract_text(simple_deck)
-            with pytest.raises(TypeError):
-                extract_text()
-
-    run(250)  # warm caches and allocator pools first
-    # One leaked object per call would leave at least 150 blocks behind in
-    # every window; a one-off step (a cache or table growing) shows in one only.
-    assert min(_block_growth(run, 150), _block_growth(run, 150)) < 100
 
 
 def test_bridge_paths_do_not_leak():
@@ -262,186 +360,9 @@ def test_bridge_paths_do_not_leak():
     assert min(_block_growth(run, 2000), _block_growth(run, 2000)) < 500
 
 
-def test_more_def_attributes(monkeypatch):
-    fn = extract._walk_text
-    # update_wrapper can also make a native function the wrapper.
-    monkeypatch.setattr(fn, "__type_params__", fn.__type_params__)
-    functools.update_wrapper(fn, lambda shapes, acc: None, assigned=("__type_params__",), updated=())
-    assert fn.__type_params__ == ()
-    with pytest.raises(TypeError, match="__type_params__ must be set to a tuple"):
-        fn.__type_params__ = None
-    # An assigned signature wins, and a __wrapped__ is followed, as for a def.
-    monkeypatch.setattr(fn, "__signature__", inspect.Signature(), raising=False)
-    assert str(inspect.signature(fn)) == "()"
-    monkeypatch.delattr(fn, "__signature__")
-
-    def other(a, b=2): ...
-
-    monkeypatch.setattr(fn, "__wrapped__", other, raising=False)
-    assert str(inspect.signature(fn)) == "(a, b=2)"
-    monkeypatch.delattr(fn, "__wrapped__")
-    assert str(inspect.signature(fn)) == "(shapes, acc: 'list[str]') -> 'None'"
-    # Deleted __doc__ and __module__ read as None.
-    monkeypatch.delattr(fn, "__doc__")
-    monkeypatch.delattr(fn, "__module__")
-    assert fn.__doc__ is None and fn.__module__ is None
-
-
-def test_signature_survives_attributes_changing_underneath():
-    fn = extract.extract_text
-
-    class Sly:
-        def __hash__(self):
-            return hash("pptx_path")
-
-        def __eq__(self, other):
-            fn.__kwdefaults__ = None  # rebinding while the signature is being built
-            return False
-
-    saved = fn.__annotations__, fn.__kwdefaults__
-    try:
-        fn.__annotations__ = {Sly(): 1}
-        assert "password=None" in str(fn.__signature__)
-    finally:
-        fn.__annotations__, fn.__kwdefaults__ = saved
-
-
-def test_raised_errors_chain_to_the_handled_exception(tmp_path, monkeypatch):
-    locked = tmp_path / "ole.pptx"
-    locked.write_bytes(bytes.fromhex("D0CF11E0") + b"\0" * 100)
-    try:
-        raise KeyError("outer")
-    except KeyError as outer:
-        with pytest.raises(ValueError) as info:
-            open_presentation(locked)
-        assert info.value.__context__ is outer
-        monkeypatch.delattr(extract, "MSO_SHAPE_TYPE")
-        with pytest.raises(NameError) as info:
-            extract._walk_text([FakeText("x")], [])
-        assert info.value.__context__ is outer
-
-
-def test_with_block_exit_sees_the_error(monkeypatch):
-    seen = {}
-
-    class Handle:
-        def __enter__(self):
-            return self
-
-        def read(self, n):
-            raise KeyError("read failed")
-
-        def __exit__(self, *exc_info):
-            seen["args"] = exc_info[:2]
-            seen["handling"] = sys.exception()
-            raise RuntimeError("exit failed")
-
-    monkeypatch.setattr(opener, "open", lambda *a: Handle(), raising=False)
-    with pytest.raises(RuntimeError) as info:
-        open_presentation("any.pptx")
-    read_error = info.value.__context__
-    assert isinstance(read_error, KeyError)
-    assert seen["args"] == (KeyError, read_error) and seen["handling"] is read_error
-
-
-def test_imports_go_through_builtins_import(simple_deck, monkeypatch):
-    import builtins
-
-    imported = []
-    real_import = builtins.__import__
-
-    def recording_import(name, globals=None, locals=None, fromlist=(), level=0):
-        imported.append((name, fromlist, level))
-        return real_import(name, globals, locals, fromlist, level)
-
-    monkeypatch.setattr(builtins, "__import__", recording_import)
-    extract_text(simple_deck)
-    assert ("tessaly.opener", ("open_presentation",), 0) in imported
-
-
-# A script that nests fake groups `depth` deep and walks them in a fresh interpreter.
-NESTED_WALK = (
-    "import sys, threading, tessaly.extract as x\n"
-    "from pptx.enum.shapes import MSO_SHAPE_TYPE as T\n"
-    "class G:\n"
-    "    shape_type = T.GROUP\n"
-    "    def __init__(self, d): self.d = d\n"
-    "    @property\n"
-    "    def shapes(self): return [G(self.d - 1)] if self.d else []\n"
-    "def run(depth):\n"
-    "    try:\n"
-    "        x._walk_text([G(depth)], []); print(depth, 'ok')\n"
-    "    except RecursionError:\n"
-    "        print(depth, 'RecursionError')\n"
-)
-
-
-def run_nested_walk(script):
-    import subprocess
-
-    out = subprocess.run([sys.executable, "-c", NESTED_WALK + script], capture_output=True, text=True, timeout=120)
-    assert out.returncode == 0, out.stderr[-2000:]
-    return out.stdout.splitlines()
-
-
-def test_recursion_with_a_raised_limit_does_not_overflow_the_stack():
-    # Native frames are larger than Python's: a high recursion limit must still
-    # end in RecursionError, not a crash.
-    assert run_nested_walk("sys.setrecursionlimit(1_000_000)\nrun(1_000_000)\n") == ["1000000 RecursionError"]
-
-
-def test_small_thread_stacks_end_in_recursion_error():
-    script = (
-        "threading.stack_size(256 * 1024)\n"
-        "for depth in (50, 900):\n"
-        "    t = threading.Thread(target=run, args=(depth,)); t.start(); t.join()\n"
-    )
-    assert run_nested_walk(script) == ["50 ok", "900 RecursionError"]
-
-
-def test_texts_filter_walks_the_live_list(monkeypatch):
-    class Slide:
-        shapes = ()
-        has_notes_slide = False
-
-    class Deck:
-        slides = [Slide()]
-
-    class Shrinking:
-        def __init__(self, acc):
-            self.acc = acc
-
-        def __bool__(self):
-            self.acc.clear()  # the list empties under the filter, as Python tolerates
-            return True
-
-    keep = []
-    monkeypatch.setattr(opener, "open_presentation", lambda path, password: Deck())
-    monkeypatch.setattr(extract, "slide_title", lambda slide: None)
-    monkeypatch.setattr(extract, "_walk_text", lambda shapes, acc: keep.append(Shrinking(acc)) or acc.extend([keep[0], "b"]))
-    assert extract_text("deck.pptx")[0]["texts"] == [keep[0]]
-
-
-def test_from_import_of_a_missing_name(monkeypatch):
-    monkeypatch.delattr(opener, "open_presentation")
-    with pytest.raises(ImportError, match=r"^cannot import name 'open_presentation' from 'tessaly.opener' \(") as info:
-        extract_text("deck.pptx")
-    assert info.value.name == "tessaly.opener" and info.value.name_from == "open_presentation"
-
-
-# ---------------------------------------------------------------------------
-# The bridge's vocabulary, through the test-only module tessaly._bridgetest.
-
-import logging
-import math
-
-import tessaly
-import tessaly._bridgetest as bt
-import tessaly.fonts as fonts
-
-
 def test_one_function_type_for_the_package():
     kinds = {type(f) for f in (bt.ordered, extract_text, fonts._styles, open_presentation, bt.Thing.describe)}
+    kinds.add(type(extract._walk_text))
     assert kinds == {tessaly.function}
     assert tessaly.function.__module__ == "tessaly" and tessaly.function.__qualname__ == "function"
     assert pickle.loads(pickle.dumps(tessaly.function)) is tessaly.function
@@ -581,97 +502,47 @@ def test_lambdas_are_made_per_call():
         pickle.dumps(key)
 
 
-def _drop_first_readd_other(index):
-    del index[next(iter(index))]
-    index[("other", "regular")] = "/new.ttf#0"
-
-
-def _swap_other_for_another(index):
-    index.pop(("other", "regular"), None)
-    index[("zz", "regular")] = "/zz.ttf#0"
-
-
-def _rebuild_same_size(index):
-    index.clear()
-    index[("a", "b")] = "/ab.ttf#0"
-    index[("other", "regular")] = "/other2.ttf#0"
-
-
-def _scan_as_python(index, fam, bold):
-    for (f, _s), p in index.items():
-        if f == fam:
-            return (p, bold)
-    return None
-
-
-def _outcome(fn):
-    try:
-        return fn()
-    except RuntimeError as e:
-        return f"RuntimeError: {e}"
-
-
-@pytest.mark.parametrize("mutate", [_drop_first_readd_other, _swap_other_for_another, _rebuild_same_size])
-def test_dict_scan_matches_python_when_the_dict_changes(monkeypatch, mutate):
-    # fonts._lookup's family scan walks index.items() as the Python loop does,
-    # also when a key's comparison changes the dict underneath it.
-    def make_index():
-        index = {}
-
-        class Family(str):
-            def __eq__(self, other):
-                mutate(index)
-                return False
-
-            __hash__ = str.__hash__
-
-        index[(Family("first"), "regular")] = "/a.ttf#0"
-        index[("other", "light")] = "/b.ttf#0"
-        return index
-
-    expected = _outcome(lambda: _scan_as_python(make_index(), "other", True))
-    index = make_index()
-    monkeypatch.setattr(fonts, "_index", lambda: index)
-    assert _outcome(lambda: fonts._lookup("other", True, False)) == expected
-
-
 def test_iteration_with_enumerate_and_items():
     assert bt.pairs({"a": 1, "b": 2}) == [(1, "a", 1), (2, "b", 2)]
     assert bt.pairs({}) == []
 
 
 @pytest.mark.parametrize(
-    "value, error",
+    "make, error",
     [
-        ((1,), "not enough values to unpack (expected 2, got 1)"),
-        ([1, 2, 3], "too many values to unpack (expected 2)"),
-        (iter([1, 2, 3]), "too many values to unpack (expected 2)"),
-        ("a", "not enough values to unpack (expected 2, got 1)"),
-        (5, "cannot unpack non-iterable int object"),
+        (lambda: (1,), "not enough values to unpack (expected 2, got 1)"),
+        (lambda: [1, 2, 3], "too many values to unpack (expected 2)"),
+        (lambda: iter([1, 2, 3]), "too many values to unpack (expected 2)"),
+        (lambda: iter([1]), "not enough values to unpack (expected 2, got 1)"),
+        (lambda: "a", "not enough values to unpack (expected 2, got 1)"),
+        (lambda: 5, "cannot unpack non-iterable int object"),
     ],
 )
-def test_unpacking_errors_match_python(value, error):
+def test_unpacking_errors_match_python(make, error):
     def first_two(value):
         a, b = value
         return a, b
 
     with pytest.raises((ValueError, TypeError)) as expected:
-        first_two(value if not hasattr(value, "__next__") else iter([1, 2, 3]))
-    with pytest.raises(type(expected.value), match=f"^{re.escape(error)}$"):
-        bt.first_two(value)
+        first_two(make())
     assert str(expected.value) == error
-    assert bt.first_two((1, 2)) == bt.first_two([1, 2]) == bt.first_two(iter("ab")) == (1, 2) or True
+    with pytest.raises(type(expected.value), match=f"^{re.escape(error)}$"):
+        bt.first_two(make())
+
+
+@pytest.mark.parametrize("value", [(1, 2), [1, 2], iter("ab"), "ab", {"k": 1, "j": 2}])
+def test_unpacking_reads_any_iterable(value):
+    def first_two(value):
+        a, b = value
+        return a, b
+
+    expected = first_two(value if not hasattr(value, "__next__") else iter("ab"))
+    assert bt.first_two(value) == expected
 
 
 def test_a_body_asking_for_an_unknown_parameter_fails_loudly():
     with pytest.raises(RuntimeError, match=r"^wrong_name\(\) has no parameter 'y'$"):
         bt.wrong_name(1)
-
-
-def test_recursion_error_has_the_interpreters_wording():
-    assert bt.nested(50) == "bottom"
-    with pytest.raises(RecursionError, match="^maximum recursion depth exceeded while calling a Python object$"):
-        bt.nested(10**6)
 
 
 def test_cleared_function_follows_cpython():

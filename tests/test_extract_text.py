@@ -1,4 +1,6 @@
+import gc
 import json
+import sys
 
 import pytest
 from pptx import Presentation
@@ -225,3 +227,69 @@ def test_python_dash_m(simple_deck):
     out = subprocess.run([sys.executable, "-m", "tessaly", "text", "nowhere.pptx", "--password", "x"],
                          capture_output=True, text=True)
     assert out.returncode == 1 and "Traceback" not in out.stderr
+
+
+def _block_growth(run, calls):
+    gc.collect()
+    before = sys.getallocatedblocks()
+    run(calls)
+    gc.collect()
+    return sys.getallocatedblocks() - before
+
+
+def test_repeated_calls_do_not_leak(simple_deck):
+    def run(n):
+        for _ in range(n):
+            extract_text(simple_deck)
+            with pytest.raises(TypeError):
+                extract_text()
+
+    run(250)  # warm caches and allocator pools first
+    # One leaked object per call would leave at least 150 blocks behind in
+    # every window; a one-off step (a cache or table growing) shows in one only.
+    assert min(_block_growth(run, 150), _block_growth(run, 150)) < 100
+
+
+def test_imports_go_through_builtins_import(simple_deck, monkeypatch):
+    import builtins
+
+    imported = []
+    real_import = builtins.__import__
+
+    def recording_import(name, globals=None, locals=None, fromlist=(), level=0):
+        imported.append((name, fromlist, level))
+        return real_import(name, globals, locals, fromlist, level)
+
+    monkeypatch.setattr(builtins, "__import__", recording_import)
+    extract_text(simple_deck)
+    assert ("tessaly.opener", ("open_presentation",), 0) in imported
+
+
+def test_texts_filter_walks_the_live_list(monkeypatch):
+    class Slide:
+        shapes = ()
+        has_notes_slide = False
+
+    class Deck:
+        slides = [Slide()]
+
+    class Shrinking:
+        def __init__(self, acc):
+            self.acc = acc
+
+        def __bool__(self):
+            self.acc.clear()  # the list empties under the filter, as Python tolerates
+            return True
+
+    keep = []
+    monkeypatch.setattr(opener, "open_presentation", lambda path, password: Deck())
+    monkeypatch.setattr(extract, "slide_title", lambda slide: None)
+    monkeypatch.setattr(extract, "_walk_text", lambda shapes, acc: keep.append(Shrinking(acc)) or acc.extend([keep[0], "b"]))
+    assert extract_text("deck.pptx")[0]["texts"] == [keep[0]]
+
+
+def test_from_import_of_a_missing_name(monkeypatch):
+    monkeypatch.delattr(opener, "open_presentation")
+    with pytest.raises(ImportError, match=r"^cannot import name 'open_presentation' from 'tessaly.opener' \(") as info:
+        extract_text("deck.pptx")
+    assert info.value.name == "tessaly.opener" and info.value.name_from == "open_presentation"

@@ -683,3 +683,57 @@ def test_font_command_reports_pillows_default(use_dirs, capsys):
     out = json.loads(capsys.readouterr().out)
     assert out["file"] is None and out["face"] is None and out["faux_bold"] is False
     assert out["substitute"] == "carlito"
+
+
+def _drop_first_readd_other(index):
+    del index[next(iter(index))]
+    index[("other", "regular")] = "/new.ttf#0"
+
+
+def _swap_other_for_another(index):
+    index.pop(("other", "regular"), None)
+    index[("zz", "regular")] = "/zz.ttf#0"
+
+
+def _rebuild_same_size(index):
+    index.clear()
+    index[("a", "b")] = "/ab.ttf#0"
+    index[("other", "regular")] = "/other2.ttf#0"
+
+
+def _scan_as_python(index, fam, bold):
+    for (f, _s), p in index.items():
+        if f == fam:
+            return (p, bold)
+    return None
+
+
+def _outcome(fn):
+    try:
+        return fn()
+    except RuntimeError as e:
+        return f"RuntimeError: {e}"
+
+
+@pytest.mark.parametrize("mutate", [_drop_first_readd_other, _swap_other_for_another, _rebuild_same_size])
+def test_dict_scan_matches_python_when_the_dict_changes(monkeypatch, mutate):
+    # fonts._lookup's family scan walks index.items() as the Python loop does,
+    # also when a key's comparison changes the dict underneath it.
+    def make_index():
+        index = {}
+
+        class Family(str):
+            def __eq__(self, other):
+                mutate(index)
+                return False
+
+            __hash__ = str.__hash__
+
+        index[(Family("first"), "regular")] = "/a.ttf#0"
+        index[("other", "light")] = "/b.ttf#0"
+        return index
+
+    expected = _outcome(lambda: _scan_as_python(make_index(), "other", True))
+    index = make_index()
+    monkeypatch.setattr(fonts, "_index", lambda: index)
+    assert _outcome(lambda: fonts._lookup("other", True, False)) == expected

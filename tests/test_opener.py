@@ -217,3 +217,46 @@ def test_open_is_used_as_a_with_statement(monkeypatch, manager, error, message):
     with pytest.raises(error) as info:
         open_presentation("deck.pptx")
     assert str(info.value).startswith(message)
+
+
+def test_builtins_back_module_globals(monkeypatch):
+    # A module global shadows a builtin of the same name, as in Python code.
+    opened = []
+    monkeypatch.setattr(opener, "open", lambda *a: opened.append(a) or open(*a), raising=False)
+    with pytest.raises(ValueError):
+        open_presentation(__file__)
+    assert opened == [(__file__, "rb")]
+
+
+def test_raised_errors_chain_to_the_handled_exception(tmp_path, monkeypatch):
+    locked = tmp_path / "ole.pptx"
+    locked.write_bytes(bytes.fromhex("D0CF11E0") + b"\0" * 100)
+    try:
+        raise KeyError("outer")
+    except KeyError as outer:
+        with pytest.raises(ValueError) as info:
+            open_presentation(locked)
+        assert info.value.__context__ is outer
+
+
+def test_with_block_exit_sees_the_error(monkeypatch):
+    seen = {}
+
+    class Handle:
+        def __enter__(self):
+            return self
+
+        def read(self, n):
+            raise KeyError("read failed")
+
+        def __exit__(self, *exc_info):
+            seen["args"] = exc_info[:2]
+            seen["handling"] = sys.exception()
+            raise RuntimeError("exit failed")
+
+    monkeypatch.setattr(opener, "open", lambda *a: Handle(), raising=False)
+    with pytest.raises(RuntimeError) as info:
+        open_presentation("any.pptx")
+    read_error = info.value.__context__
+    assert isinstance(read_error, KeyError)
+    assert seen["args"] == (KeyError, read_error) and seen["handling"] is read_error
