@@ -148,6 +148,21 @@ py::object read_with(const Call& c) {
 //     return <name>
 py::object import_name(const Call& c) { return import_from(c["module"_n], c["name"_n], c.globals()); }
 
+// def pieces(seq, a, b): return seq[1:], seq[:2], a ** b, seq is None
+py::object pieces(const Call& c) {
+    py::handle seq = c["seq"_n];
+    return tuple({slice(seq, integer(1), Py_None), slice(seq, Py_None, integer(2)), power(c["a"_n], c["b"_n]),
+                  py::bool_(is_none(seq))});
+}
+
+// def import_two(module, first, second):
+//     from <module> import <first>, <second>
+//     return <first>, <second>
+py::object import_two(const Call& c) {
+    auto values = import_from(c["module"_n], {c["first"_n], c["second"_n]}, c.globals());
+    return tuple({values[0], values[1]});
+}
+
 // def wrong_name(x): the body asks for a parameter it does not have.
 py::object wrong_name(const Call& c) { return borrow(c["y"_n]); }
 
@@ -188,6 +203,10 @@ void fill(ModuleBuilder& m) {
         {.name = "read_with", .params = {arg("manager")}, .returns = nullptr, .doc = nullptr, .body = read_with},
         {.name = "import_name", .params = {arg("module"), arg("name")}, .returns = nullptr, .doc = nullptr,
          .body = import_name},
+        {.name = "pieces", .params = {arg("seq"), arg("a"), arg("b")}, .returns = nullptr, .doc = nullptr,
+         .body = pieces},
+        {.name = "import_two", .params = {arg("module"), arg("first"), arg("second")}, .returns = nullptr,
+         .doc = nullptr, .body = import_two},
         {.name = "wrong_name", .params = {arg("x")}, .returns = nullptr, .doc = nullptr, .body = wrong_name},
     };
     // Specs built in a loop and dropped afterwards: functions keep only what they need.

@@ -491,6 +491,39 @@ def test_item_and_attribute_operations():
         bt.items((), 0, 1)
 
 
+@pytest.mark.parametrize(
+    "seq, a, b",
+    [([1, 2, 3], 2, 3), ("abc", 2.0, 0.5), ((), -2, -1), (None, 0, 0)],
+)
+def test_slices_powers_and_none(seq, a, b):
+    def pieces(seq, a, b):
+        try:
+            return seq[1:], seq[:2], a ** b, seq is None
+        except TypeError as e:
+            return type(e), str(e)
+
+    def native(seq, a, b):
+        try:
+            return bt.pieces(seq, a, b)
+        except TypeError as e:
+            return type(e), str(e)
+
+    assert native(seq, a, b) == pieces(seq, a, b)
+
+
+def test_several_names_from_one_import(monkeypatch):
+    import builtins
+    import os.path
+
+    imported = []
+    real_import = builtins.__import__
+    monkeypatch.setattr(
+        builtins, "__import__", lambda name, *rest: imported.append((name, rest[2])) or real_import(name, *rest)
+    )
+    assert bt.import_two("os.path", "join", "split") == (os.path.join, os.path.split)
+    assert imported == [("os.path", ("join", "split"))]
+
+
 def test_lambdas_are_made_per_call():
     assert bt.key_of(3) == 9 and bt.key_of(4) == 8
     key = bt.make_key(3)

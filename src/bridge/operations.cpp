@@ -96,6 +96,12 @@ py::object truediv(py::handle a, py::handle b) { return steal(PyNumber_TrueDivid
 py::object floordiv(py::handle a, py::handle b) { return steal(PyNumber_FloorDivide(a.ptr(), b.ptr())); }
 py::object mod(py::handle a, py::handle b) { return steal(PyNumber_Remainder(a.ptr(), b.ptr())); }
 py::object neg(py::handle a) { return steal(PyNumber_Negative(a.ptr())); }
+py::object power(py::handle a, py::handle b) { return steal(PyNumber_Power(a.ptr(), b.ptr(), Py_None)); }
+
+py::object slice(py::handle obj, py::handle start, py::handle stop) {
+    py::object bounds = steal(PySlice_New(start.ptr(), stop.ptr(), nullptr));
+    return item(obj, bounds);
+}
 
 bool compare(py::handle a, py::handle b, int op) {
     // As `if a == b:` does it: no identity shortcut, then the result's truth.

@@ -78,11 +78,11 @@ py::object import_statement(py::handle name, py::handle globals) {
     return call(builtin_import(), {name, globals ? globals : py::handle(Py_None), Py_None, Py_None, integer(0)});
 }
 
-py::object import_from(py::handle module, py::handle name, py::handle globals) {
-    // Through builtins.__import__, as the import statement goes, so a replaced
-    // __import__ sees the import.
-    py::object mod = call(builtin_import(), {module, globals ? globals : py::handle(Py_None), Py_None,
-                                             tuple({name}), integer(0)});
+namespace {
+
+// The value of `name` from the module `__import__` gave for a from-import,
+// with the import statement's fallbacks and error.
+py::object imported_name(py::handle mod, py::handle module, py::handle name) {
     PyObject* value = nullptr;
     if (PyObject_GetOptionalAttr(mod.ptr(), name.ptr(), &value) < 0) throw_error();
     if (value != nullptr) return py::reinterpret_steal<py::object>(value);
@@ -95,6 +95,24 @@ py::object import_from(py::handle module, py::handle name, py::handle globals) {
     py::object message = steal(PyUnicode_FromFormat("cannot import name %R from %R (%S)", name.ptr(),
                                                      module.ptr(), where.ptr()));
     raise_exception(call(PyExc_ImportError, {message, {"name"_n, module}, {"path"_n, file}, {"name_from"_n, name}}));
+}
+
+}  // namespace
+
+std::vector<py::object> import_from(py::handle module, std::initializer_list<py::handle> names, py::handle globals) {
+    // Through builtins.__import__, as the import statement goes, so a replaced
+    // __import__ sees the import.
+    py::object fromlist = tuple(names);
+    py::object mod = call(builtin_import(), {module, globals ? globals : py::handle(Py_None), Py_None, fromlist,
+                                             integer(0)});
+    std::vector<py::object> values;
+    values.reserve(names.size());
+    for (py::handle name : names) values.push_back(imported_name(mod, module, name));
+    return values;
+}
+
+py::object import_from(py::handle module, py::handle name, py::handle globals) {
+    return std::move(import_from(module, {name}, globals)[0]);
 }
 
 }  // namespace bridge

@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 namespace bridge {
 
@@ -143,6 +144,10 @@ py::object truediv(py::handle a, py::handle b);                   // a / b
 py::object floordiv(py::handle a, py::handle b);                  // a // b
 py::object mod(py::handle a, py::handle b);                       // a % b
 py::object neg(py::handle a);                                     // -a
+py::object power(py::handle a, py::handle b);                     // a ** b
+// obj[start:stop] (either bound may be None, as in obj[start:])
+py::object slice(py::handle obj, py::handle start, py::handle stop);
+inline bool is_none(py::handle value) { return value.ptr() == Py_None; }  // value is None
 // `a <op> b` used as a condition: no identity shortcut, then the result's truth.
 bool compare(py::handle a, py::handle b, int op);
 inline bool lt(py::handle a, py::handle b) { return compare(a, b, Py_LT); }
@@ -227,6 +232,8 @@ py::object import_module(py::handle dotted);  // importlib's import of a.b (retu
 py::object import_statement(py::handle name, py::handle globals);
 // `from module import name` as a statement in a function with these globals.
 py::object import_from(py::handle module, py::handle name, py::handle globals);
+// `from module import a, b, ...`: one import, then each name in order.
+std::vector<py::object> import_from(py::handle module, std::initializer_list<py::handle> names, py::handle globals);
 
 // ---------------------------------------------------------------------------
 // Recursion guard: native recursion (through Python-visible calls) counts
