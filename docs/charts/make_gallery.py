@@ -12,6 +12,7 @@ from pptx import Presentation
 from pptx.chart.data import CategoryChartData
 from pptx.dml.color import RGBColor
 from pptx.enum.chart import XL_CHART_TYPE, XL_LEGEND_POSITION
+from pptx.oxml.ns import qn
 from pptx.util import Inches, Pt
 
 HERE = Path(__file__).resolve().parent
@@ -29,6 +30,18 @@ def _add(slide, kind, data):
     return slide.shapes.add_chart(kind, X, Y, CX, CY, data).chart
 
 
+def _legend_right(chart):
+    """A legend at the right, its position written out as PowerPoint writes it.
+
+    python-pptx leaves the schema default "r" implicit (<c:legendPos/>); the
+    renderer reads a position without a value as "no legend".
+    """
+    chart.has_legend = True
+    chart.legend.position = XL_LEGEND_POSITION.RIGHT
+    chart.legend.include_in_layout = False
+    chart.legend._element.find(qn("c:legendPos")).set("val", "r")
+
+
 def columns(prs):
     """Clustered columns with a title, the legend at the right and value labels."""
     data = CategoryChartData()
@@ -39,9 +52,7 @@ def columns(prs):
     chart = _add(_slide(prs, "Clustered columns"), XL_CHART_TYPE.COLUMN_CLUSTERED, data)
     chart.has_title = True
     chart.chart_title.text_frame.text = "Sales by region"
-    chart.has_legend = True
-    chart.legend.position = XL_LEGEND_POSITION.RIGHT
-    chart.legend.include_in_layout = False
+    _legend_right(chart)
     # Value labels are read per series (c:ser/c:dLbls).
     for series in chart.plots[0].series:
         series.data_labels.show_value = True
@@ -51,8 +62,8 @@ def lines(prs):
     """A line chart with markers, the legend at the bottom and negative values."""
     data = CategoryChartData()
     data.categories = ["Jan", "Feb", "Mar", "Apr", "May", "Jun"]
-    data.add_series("Margin", (4.5, 3.2, -1.5, 2.0, 6.25, 7.5))
-    data.add_series("Cash flow", (2.0, -3.0, -0.5, 1.5, 3.0, 5.0))
+    data.add_series("Margin", (4.5, 3.2, -0.5, 2.0, 6.25, 7.5))
+    data.add_series("Cash flow", (2.0, -0.75, 0.5, 1.5, 3.0, 5.0))
     chart = _add(_slide(prs, "Lines with markers"), XL_CHART_TYPE.LINE_MARKERS, data)
     chart.has_title = True
     chart.chart_title.text_frame.text = "Monthly margin (%)"
@@ -71,9 +82,7 @@ def pie(prs):
     chart = _add(_slide(prs, "Pie"), XL_CHART_TYPE.PIE, data)
     chart.has_title = True
     chart.chart_title.text_frame.text = "Where the money goes"
-    chart.has_legend = True
-    chart.legend.position = XL_LEGEND_POSITION.RIGHT
-    chart.legend.include_in_layout = False
+    _legend_right(chart)
     plot = chart.plots[0]
     plot.series[0].data_labels.show_value = True
     plot.series[0].data_labels.font.color.rgb = RGBColor.from_string("FFFFFF")
