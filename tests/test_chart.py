@@ -1148,3 +1148,71 @@ def test_real_legend_at_the_right_and_bottom():
         gf, ctx = render(XL_CHART_TYPE.COLUMN_CLUSTERED, categories(("a", (1, 2, 3)), ("b", (1, 2, 3))), setup=setup)
         assert chart.draw_chart(gf, ctx) is True and ctx.warnings == []
 
+
+
+# --- the charts command ------------------------------------------------------------------
+
+@pytest.fixture
+def chart_deck(tmp_path):
+    """Slide 1: columns and a horizontal bar chart; slide 2: a line chart in a group and a
+    pie whose legend cannot be built (fewer names than values)."""
+    from pptx.oxml.ns import qn
+    prs = Presentation()
+    s1 = blank_slide(prs)
+    cols = s1.shapes.add_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, Inches(1), Inches(1), Inches(4), Inches(3),
+                               categories(("a", (1, 2, 3))))
+    fill_series(["FF0000"])(cols.chart)
+    s1.shapes.add_chart(XL_CHART_TYPE.BAR_CLUSTERED, Inches(5), Inches(1), Inches(4), Inches(3),
+                        categories(("a", (1, 2, 3))))
+    s2 = blank_slide(prs)
+    group = s2.shapes.add_group_shape()
+    group.shapes.add_chart(XL_CHART_TYPE.LINE_MARKERS, Inches(1), Inches(1), Inches(3), Inches(2),
+                           categories(("a", (1, 2, 3))))
+    pie_shape = s2.shapes.add_chart(XL_CHART_TYPE.PIE, Inches(5), Inches(4), Inches(3), Inches(3),
+                                    categories(("a", (1, 2, 3))))
+    pie_shape.chart.has_legend = True
+    pie_shape.chart.legend._element.get_or_add_legendPos().set("val", "b")
+    cache = pie_shape.chart._chartSpace.find(".//" + qn("c:cat") + "//" + qn("c:strCache"))
+    cache.remove(cache.findall(qn("c:pt"))[-1])
+    path = tmp_path / "charts.pptx"
+    prs.save(path)
+    return path, [cols.shape_id, group.shapes[0].shape_id, pie_shape.shape_id]
+
+
+def test_cli_charts(chart_deck, tmp_path, capsys):
+    import json
+    from tessaly import cli
+    path, (cols_id, line_id, pie_id) = chart_deck
+    out = tmp_path / "out" / "pngs"
+    assert cli.main(["charts", str(path), str(out), "--dpi", "72"]) == 0
+    records = [json.loads(line_) for line_ in capsys.readouterr().out.splitlines()]
+    assert [(r["slide"], r["kind"], r["status"]) for r in records] == [
+        (1, "barChart", "drawn"), (1, "barChart", "unsupported"), (2, "lineChart", "drawn"), (2, "pieChart", "failed")]
+    assert list(records[0]) == ["slide", "shape_id", "name", "kind", "status", "warning", "path"]
+    drawn, unsupported, grouped, failed = records
+    assert drawn["shape_id"] == cols_id and drawn["warning"] is None
+    assert drawn["path"] == str(out / f"slide1_{cols_id}.png")
+    assert grouped["path"] == str(out / f"slide2_{line_id}.png")
+    assert unsupported["path"] is None and unsupported["warning"] is None
+    assert failed["path"] is None and failed["shape_id"] == pie_id
+    assert failed["warning"] == f"chart '{failed['name']}' render failed (IndexError); placeholder"
+    assert sorted(p.name for p in out.iterdir()) == [f"slide1_{cols_id}.png", f"slide2_{line_id}.png"]
+    with Image.open(drawn["path"]) as im:
+        assert im.size == (288, 216) and im.mode == "RGBA"
+        assert im.getpixel((0, 0)) == (0, 0, 0, 0)
+        assert (255, 0, 0, 255) in {c for _, c in im.getcolors(1 << 20)}
+
+
+def test_cli_charts_with_password_and_errors(chart_deck, tmp_path, capsys):
+    from conftest import encrypt
+    from tessaly import cli
+    path, _ = chart_deck
+    locked = encrypt(path, tmp_path / "locked.pptx", "pw")
+    assert cli.main(["charts", str(locked), str(tmp_path / "a"), "--password", "pw"]) == 0
+    assert len(capsys.readouterr().out.splitlines()) == 4
+    assert cli.main(["charts", str(locked), str(tmp_path / "b")]) == 1
+    err = capsys.readouterr().err
+    assert err.startswith("tessaly: error: ") and len(err.splitlines()) == 1
+    assert not (tmp_path / "b").exists()
+    with pytest.raises(SystemExit):
+        cli.main(["charts", str(path), str(tmp_path / "c"), "--dpi", "0"])
