@@ -22,7 +22,7 @@ from pptx.dml.color import RGBColor
 from pptx.enum.chart import XL_CHART_TYPE, XL_LEGEND_POSITION
 from pptx.util import Inches
 
-chart = pytest.importorskip("tessaly.chart")
+import tessaly.chart as chart
 import tessaly.shapes
 from conftest import blank_slide, fresh_namespace
 from tessaly.render import RenderContext
