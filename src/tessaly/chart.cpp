@@ -67,6 +67,12 @@ py::object longest_series(const Call& c, py::handle self) {
     return c.max({lengths});
 }
 
+// self.axis_rgba or self.text_rgba
+py::object axis_or_text_color(py::handle self) {
+    py::object colour = attr(self, "axis_rgba"_n);
+    return truthy(colour) ? colour : attr(self, "text_rgba"_n);
+}
+
 // s["pt_colors"][i] if i in s["pt_colors"] else self._color_of(None, i)
 py::object slice_color(py::handle self, py::handle s, py::handle i) {
     py::object pt_colors = key(s, "pt_colors"_n);
@@ -118,8 +124,10 @@ py::object draw_chart(const Call& c) {
     py::object plot_area = call_method(space, "find"_n, {anywhere(c, "plotArea"_n)});
     if (is_none(plot_area)) return py::bool_(false);
     py::list kinds;
-    for (py::object& child : each(plot_area))
-        if (contains(c.global("SUPPORTED"_n), local_name(child))) kinds.append(child);
+    for (py::object& child : each(plot_area)) {
+        py::object name = local_name(child);
+        if (contains(c.global("SUPPORTED"_n), name)) kinds.append(child);
+    }
     if (ne(c.len(kinds), integer(1))) return py::bool_(false);
     py::object chart_el = item(kinds, 0);
     py::object kind = local_name(chart_el);
@@ -206,7 +214,8 @@ py::object default_text_color(const Call& c) {
 py::object el_text_color(const Call& c) {
     py::handle self = c["self"_n], el = c["el"_n];
     if (is_none(el)) return py_none();
-    py::object path = add(add(add(".//"_n, qn(c, "a:defRPr"_n)), "/"_n), qn(c, "a:solidFill"_n));
+    py::object path = add(add(".//"_n, qn(c, "a:defRPr"_n)), "/"_n);
+    path = add(path, qn(c, "a:solidFill"_n));
     py::object sf = call_method(el, "find"_n, {path});
     if (is_none(sf) || eq(c.len(sf), integer(0))) return py_none();
     py::object resolve = c.global("resolve_color"_n);
@@ -475,7 +484,8 @@ py::object chart_draw(const Call& c) {
             all_names = key(item(attr(self, "series"_n), 0), "cats"_n);
         py::list lengths;
         for (py::object& n : each(all_names)) lengths.append(call_method(f_lbl, "getlength"_n, {n}));
-        py::object leg_w = add(c.max({lengths, {"default"_n, integer(0)}}), mul(attr(f_lbl, "size"_n), real(1.6)));
+        py::object widest = c.max({lengths, {"default"_n, integer(0)}});
+        py::object leg_w = add(widest, mul(attr(f_lbl, "size"_n), real(1.6)));
         right = sub(right, add(leg_w, pad));
     }
     py::object plot = tuple({pad, top, right, bottom});
@@ -544,8 +554,11 @@ py::object draw_legend(const Call& c) {
     py::object sw = mul(attr(f, "size"_n), real(0.8));
     if (eq(pos, "r"_n)) {
         py::object x = add(item(plot, 2), pad);
-        py::object total_h = mul(mul(c.len(entries), attr(f, "size"_n)), real(1.8));
-        py::object y = sub(truediv(add(item(plot, 1), item(plot, 3)), integer(2)), truediv(total_h, integer(2)));
+        py::object count = c.len(entries);
+        py::object total_h = mul(mul(count, attr(f, "size"_n)), real(1.8));
+        py::object plot_top = item(plot, 1);
+        py::object middle = truediv(add(plot_top, item(plot, 3)), integer(2));
+        py::object y = sub(middle, truediv(total_h, integer(2)));
         for (py::object& entry : each(entries)) {
             auto [name, color] = unpack<2>(entry);
             legend_entry(self, f, x, y, sw, name, color);
@@ -555,8 +568,9 @@ py::object draw_legend(const Call& c) {
         py::list widths;
         for (py::object& entry : each(entries)) {
             auto [name, color] = unpack<2>(entry);
-            widths.append(add(add(add(sw, mul(attr(f, "size"_n), real(0.4))), call_method(f, "getlength"_n, {name})),
-                              mul(attr(f, "size"_n), real(1.4))));
+            py::object iw = add(sw, mul(attr(f, "size"_n), real(0.4)));
+            iw = add(iw, call_method(f, "getlength"_n, {name}));
+            widths.append(add(iw, mul(attr(f, "size"_n), real(1.4))));
         }
         py::object x = truediv(sub(c["w"_n], c.builtin("sum"_n, {widths})), integer(2));
         py::object y = sub(sub(c["h"_n], pad), mul(attr(f, "size"_n), real(1.4)));
@@ -665,11 +679,11 @@ py::object axis(const Call& c) {
     if (!step) raise(PyExc_StopIteration, ""_n);  // as next() on an exhausted generator; NaN never gets here
     py::object top = mul(step, call_method(c.global("math"_n), "ceil"_n, {truediv(vmax, step)}));
     py::object n = c.int_(truediv(top, step));
-    py::object grid = add(c.builtin("tuple"_n, {slice(or_else(attr(self, "axis_rgba"_n), attr(self, "text_rgba"_n)), 0, 3)}),
-                          tuple({integer(70)}));
+    py::object grid = add(c.builtin("tuple"_n, {slice(axis_or_text_color(self), 0, 3)}), tuple({integer(70)}));
     for (py::object& i : each(c.range({add(n, integer(1))}))) {
         py::object v = mul(i, step);
-        py::object y = sub(y1, mul(truediv(v, top), sub(y1, y0)));
+        py::object fraction = truediv(v, top);
+        py::object y = sub(y1, mul(fraction, sub(y1, y0)));
         if (truthy(i)) {
             py::object line = attr(attr(self, "draw_"_n), "line"_n);
             call(line, {list({tuple({x0, y}), tuple({x1, y})}), {"fill"_n, grid}, {"width"_n, integer(1)}});
@@ -682,7 +696,7 @@ py::object axis(const Call& c) {
     }
     py::object line = attr(attr(self, "draw_"_n), "line"_n);
     py::object points = list({tuple({x0, y0}), tuple({x0, y1}), tuple({x1, y1})});
-    py::object colour = or_else(attr(self, "axis_rgba"_n), attr(self, "text_rgba"_n));
+    py::object colour = axis_or_text_color(self);
     py::object width = c.max({integer(1), floordiv(attr(f, "size"_n), integer(8))});
     call(line, {points, {"fill"_n, colour}, {"width"_n, width}});
     return tuple({top, step});
@@ -698,7 +712,8 @@ py::object plot_with_axis_margins(const Call& c) {
     auto [x0, y0, x1, y1] = unpack<4>(c["plot"_n]);
     py::object vmax = largest_value(c, self);
     py::object fmt = c.global("_fmt"_n);
-    py::object label_w = add(call_method(f, "getlength"_n, {call(fmt, {vmax})}), attr(f, "size"_n));
+    py::object label_len = call_method(f, "getlength"_n, {call(fmt, {vmax})});
+    py::object label_w = add(label_len, attr(f, "size"_n));
     return tuple({add(x0, label_w), add(y0, mul(attr(f, "size"_n), real(1.5))), x1,
                   sub(y1, mul(attr(f, "size"_n), real(1.6)))});
 }
@@ -744,18 +759,23 @@ py::object draw_columns(const Call& c) {
     py::object s0 = item(attr(self, "series"_n), 0);
     py::object n_cat = longest_series(c, self);
     py::object n_ser = c.len(attr(self, "series"_n));
-    py::object group_w = truediv(sub(x1, x0), c.max({n_cat, integer(1)}));
-    py::object bar_w = truediv(mul(group_w, real(0.6)), c.max({n_ser, integer(1)}));
+    py::object span = sub(x1, x0);
+    py::object group_w = truediv(span, c.max({n_cat, integer(1)}));
+    py::object slots = mul(group_w, real(0.6));
+    py::object bar_w = truediv(slots, c.max({n_ser, integer(1)}));
     for (py::object& ci : each(c.range({n_cat}))) {
         py::object gx = add(add(x0, mul(ci, group_w)), mul(group_w, real(0.2)));
         py::object cats = key(s0, "cats"_n);
-        if (lt(ci, c.len(cats)))
-            category_label(self, f, add(x0, mul(add(ci, real(0.5)), group_w)), y1, item(key(s0, "cats"_n), ci));
+        if (lt(ci, c.len(cats))) {
+            py::object x = add(x0, mul(add(ci, real(0.5)), group_w));
+            category_label(self, f, x, y1, item(key(s0, "cats"_n), ci));
+        }
         for (py::object& pair : each(c.enumerate({attr(self, "series"_n)}))) {
             auto [si, s] = unpack<2>(pair);
             if (ge(ci, c.len(key(s, "vals"_n)))) continue;
             py::object v = item(key(s, "vals"_n), ci);
-            py::object bh = mul(truediv(v, top), sub(y1, y0));
+            py::object fraction = truediv(v, top);
+            py::object bh = mul(fraction, sub(y1, y0));
             py::object bx = add(gx, mul(si, bar_w));
             py::object rectangle = attr(attr(self, "draw_"_n), "rectangle"_n);
             py::object box = list({bx, c.min({y1, sub(y1, bh)}), add(bx, mul(bar_w, real(0.9))), c.max({y1, sub(y1, bh)})});
@@ -799,22 +819,28 @@ py::object draw_line(const Call& c) {
     auto [x0, y0, x1, y1] = unpack<4>(plot);
     py::object s0 = item(attr(self, "series"_n), 0);
     py::object n = longest_series(c, self);
-    py::object stepx = truediv(sub(x1, x0), c.max({n, integer(1)}));
+    py::object span = sub(x1, x0);
+    py::object stepx = truediv(span, c.max({n, integer(1)}));
     for (py::object& ci : each(c.range({n}))) {
-        if (lt(ci, c.len(key(s0, "cats"_n))))
-            category_label(self, f, add(x0, mul(add(ci, real(0.5)), stepx)), y1, item(key(s0, "cats"_n), ci));
+        if (lt(ci, c.len(key(s0, "cats"_n)))) {
+            py::object x = add(x0, mul(add(ci, real(0.5)), stepx));
+            category_label(self, f, x, y1, item(key(s0, "cats"_n), ci));
+        }
     }
     py::object r = c.max({real(2.0), mul(attr(f, "size"_n), real(0.25))});
     for (py::object& s : each(attr(self, "series"_n))) {
         py::list pts;
         for (py::object& pair : each(c.enumerate({key(s, "vals"_n)}))) {
             auto [i, v] = unpack<2>(pair);
-            pts.append(tuple({add(x0, mul(add(i, real(0.5)), stepx)), sub(y1, mul(truediv(v, top), sub(y1, y0)))}));
+            py::object x = add(x0, mul(add(i, real(0.5)), stepx));
+            py::object fraction = truediv(v, top);
+            pts.append(tuple({x, sub(y1, mul(fraction, sub(y1, y0)))}));
         }
         if (ge(c.len(pts), integer(2))) {
             py::object line = attr(attr(self, "draw_"_n), "line"_n);
+            py::object color = key(s, "color"_n);
             py::object width = c.max({integer(2), floordiv(attr(f, "size"_n), integer(4))});
-            call(line, {pts, {"fill"_n, key(s, "color"_n)}, {"width"_n, width}, {"joint"_n, "curve"_n}});
+            call(line, {pts, {"fill"_n, color}, {"width"_n, width}, {"joint"_n, "curve"_n}});
         }
         for (py::object& pair : each(c.enumerate({pts}))) {
             auto [i, p] = unpack<2>(pair);
