@@ -8,8 +8,9 @@ chart with `draw_chart` onto a render context.  The floor is the Pillow work
 the same drawing cannot avoid: every call that `draw_chart` made, recorded
 once and replayed from plain Python (`Image.new`, `ImageDraw.Draw`, `text`,
 `rectangle`, `line`, `ellipse`, `pieslice`, `getlength`, and the
-`alpha_composite` of the finished layer).  Both sides run alternately; the
-best of --repeat is reported per chart kind, with the ratio native / floor.
+`alpha_composite` of the finished layer).  Each chart is timed native and
+floor back to back in CPU time; the best of --repeat per chart is summed per
+chart kind and reported with the ratio native / floor.
 
 Then --memory calls of `draw_chart` on one chart, with traced memory and
 allocated blocks after each quarter (flat means no leak).
@@ -133,9 +134,10 @@ def record_floor(shape, ctx):
 
 
 def timed(fn):
-    start = time.perf_counter()
+    # CPU time of this process: other work on the machine does not count.
+    start = time.process_time()
     fn()
-    return time.perf_counter() - start
+    return time.process_time() - start
 
 
 def main():
@@ -153,22 +155,25 @@ def main():
             chart.draw_chart(shape, ctx)
         floors = [record_floor(shape, ctx) for shape, ctx in items]
 
-        print(f"{len(items)} charts, best of {args.repeat}, cost per chart:")
-        total_native = total_floor = 0.0
+        # Each chart timed on its own, native and floor back to back, best of
+        # --repeat per chart: the fairest reading on a machine shared with others.
+        best_native = [float("inf")] * len(items)
+        best_floor = [float("inf")] * len(items)
+        for _ in range(args.repeat):
+            for i, (shape, ctx) in enumerate(items):
+                best_native[i] = min(best_native[i], timed(lambda: chart.draw_chart(shape, ctx)))
+                best_floor[i] = min(best_floor[i], timed(floors[i]))
+
+        print(f"{len(items)} charts, best of {args.repeat} (CPU time), cost per chart:")
         for k, (label, _) in enumerate(KINDS):
-            picked = [(i, it) for i, it in enumerate(items) if i % 3 == k]
+            picked = range(k, len(items), 3)
             if not picked:
                 continue
-            native_runs, floor_runs = [], []
-            for _ in range(args.repeat):
-                native_runs.append(timed(lambda: [chart.draw_chart(s, c) for _, (s, c) in picked]))
-                floor_runs.append(timed(lambda: [floors[i]() for i, _ in picked]))
-            native, floor = min(native_runs) / len(picked), min(floor_runs) / len(picked)
-            total_native += min(native_runs)
-            total_floor += min(floor_runs)
+            native = sum(best_native[i] for i in picked) / len(picked)
+            floor = sum(best_floor[i] for i in picked) / len(picked)
             print(f"  {label:8s} native {native * 1e3:7.3f} ms   floor {floor * 1e3:7.3f} ms   ratio {native / floor:.3f}")
-        print(f"  all      native {total_native / len(items) * 1e3:7.3f} ms   "
-              f"floor {total_floor / len(items) * 1e3:7.3f} ms   ratio {total_native / total_floor:.3f}")
+        native, floor = sum(best_native) / len(items), sum(best_floor) / len(items)
+        print(f"  all      native {native * 1e3:7.3f} ms   floor {floor * 1e3:7.3f} ms   ratio {native / floor:.3f}")
 
         if args.memory:
             shape, ctx = items[0]

@@ -751,6 +751,17 @@ def test_nice_axis(fake_draw, vals, step, top, labels):
     assert names == ["text"] + ["line", "text"] * n + ["line"]
 
 
+def test_helpers_rebound_on_the_module_are_used(fake_draw, fonts, monkeypatch):
+    monkeypatch.setattr(chart, "_fmt", lambda v: f"<{v}>")
+    axis_of([[4]], fake_draw)
+    assert [t for t, _, _ in fake_draw.texts()] == ["<0>", "<1>", "<2>", "<3>", "<4>"]
+    monkeypatch.setattr(chart, "EMU_PER_PT", 25400)
+    assert make(bar()).font(9).size == 24
+    monkeypatch.setattr(chart, "math", SimpleNamespace(floor=math.floor, log10=math.log10, ceil=lambda x: 7))
+    _, (top, step) = axis_of([[4]], fake_draw)
+    assert (top, step) == (7, 1)
+
+
 @pytest.mark.parametrize("size, width", [(7, 1), (8, 1), (15, 1), (16, 2), (24, 3)])
 def test_axis_line_width(fake_draw, size, width):
     c = make(bar(ser("s", [], [4])))

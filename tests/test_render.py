@@ -149,6 +149,17 @@ def test_box_of_a_top_level_shape_and_a_chart(deck):
     assert shape_box_px(chart, ctx) == (96.0, 192.0, 384.0, 288.0)
 
 
+def test_box_of_a_placeholder_inherits_the_layout_position():
+    prs = Presentation()
+    slide = prs.slides.add_slide(prs.slide_layouts[0])
+    title = slide.shapes.title
+    assert title._element.xfrm is None  # positioned by its layout
+    layout_title = prs.slide_layouts[0].placeholders[0]
+    ctx = RenderContext(prs, slide, dpi=96)
+    assert shape_box_px(title, ctx) == tuple(
+        float(v * 96 / IN) for v in (layout_title.left, layout_title.top, layout_title.width, layout_title.height))
+
+
 def test_box_through_a_scaling_group(deck):
     prs, slide, ctx = deck
     group = slide.shapes.add_group_shape()

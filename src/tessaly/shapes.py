@@ -41,9 +41,28 @@ def _group_transform(grp):
     return (ox, oy, cx / chcx, cy / chcy, chx, chy)
 
 
+def _own_box(shape):
+    """(x, y, cx, cy) from the shape's own transform, read in one pass; None when
+    it has none (placeholders inherit theirs: python-pptx's properties then apply)."""
+    xfrm = getattr(shape._element, "xfrm", None)
+    if xfrm is None:
+        return None
+    off, ext = xfrm.find(_OFF), xfrm.find(_EXT)
+    if off is None or ext is None:
+        return None
+    try:
+        return int(off.get("x")), int(off.get("y")), int(ext.get("cx")), int(ext.get("cy"))
+    except (TypeError, ValueError):
+        return None
+
+
+_OFF, _EXT = qn("a:off"), qn("a:ext")
+
+
 def shape_box_emu(shape):
     """(x, y, cx, cy) of the shape in slide EMUs through its groups, or None."""
-    x, y, cx, cy = shape.left, shape.top, shape.width, shape.height
+    own = _own_box(shape)
+    x, y, cx, cy = own if own is not None else (shape.left, shape.top, shape.width, shape.height)
     if cx is None or cy is None:
         return None
     x = x or 0
