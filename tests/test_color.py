@@ -116,6 +116,8 @@ def test_remapped_accent_and_mapped_colours_view():
     ('<a:srgbClr val="FF0000"><a:inv/></a:srgbClr>', (0, 255, 255, 255)),
     ('<a:srgbClr val="FF0000"><a:hueOff val="7200000"/></a:srgbClr>', (0, 255, 0, 255)),
     ('<a:srgbClr val="FF0000"><a:gamma/><a:fooBar val="1"/><a:lumMod val="junk"/></a:srgbClr>', (255, 0, 0, 255)),
+    ('<a:srgbClr val="FF0000"><!-- c --><?pi x?><a:alpha val="nan%"/><a:alpha val="50000"/></a:srgbClr>',
+     (255, 0, 0, 128)),
 ])
 def test_transforms_in_document_order(xml, expected):
     assert resolve_color(el(xml), Ctx()) == expected

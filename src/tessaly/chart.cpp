@@ -82,6 +82,9 @@ py::object slice_color(py::handle self, py::handle s, py::handle i) {
 
 // --- draw_chart ----------------------------------------------------------------
 
+// el.tag.split("}")[1]: the local name of a namespaced element
+py::object local_name(py::handle el) { return item(call_method(attr(el, "tag"_n), "split"_n, {"}"_n}), 1); }
+
 // def draw_chart(shape, ctx) -> "bool":
 //     from tessaly.shapes import composite, shape_box_px
 //     box = shape_box_px(shape, ctx)
@@ -111,8 +114,6 @@ py::object slice_color(py::handle self, py::handle s, py::handle i) {
 //         return False
 //     composite(layer, shape, ctx, box)
 //     return True
-py::object local_name(py::handle el) { return item(call_method(attr(el, "tag"_n), "split"_n, {"}"_n}), 1); }
-
 py::object draw_chart(const Call& c) {
     py::handle shape = c["shape"_n], ctx = c["ctx"_n];
     // bridge candidate: one import statement binding several names
