@@ -63,6 +63,74 @@ def _font(args):
     })
 
 
+def _chart_shapes(shapes):
+    """Every chart shape below `shapes`, groups entered, in document order."""
+    for shape in shapes:
+        if getattr(shape, "has_chart", False):
+            yield shape
+        elif hasattr(shape, "shapes"):  # a group
+            yield from _chart_shapes(shape.shapes)
+
+
+def _chart_kind(shape):
+    """The chart-type elements of the chart's plot area, e.g. "barChart" or "barChart+lineChart"."""
+    from tessaly.chart import _C
+
+    plot_area = shape.chart._chartSpace.find(".//" + _C + "plotArea")
+    if plot_area is None:
+        return None
+    names = [child.tag.split("}")[-1] for child in plot_area if isinstance(child.tag, str)]
+    return "+".join(n for n in names if n.endswith("Chart")) or None
+
+
+def _charts(args):
+    from pathlib import Path
+
+    from tessaly.chart import draw_chart
+    from tessaly.opener import open_presentation
+    from tessaly.render import RenderContext
+    from tessaly.shapes import shape_box_px
+
+    prs = open_presentation(args.deck, password=args.password)
+    outdir = Path(args.outdir)
+    outdir.mkdir(parents=True, exist_ok=True)
+    for number, slide in enumerate(prs.slides, start=1):
+        for shape in _chart_shapes(slide.shapes):
+            # Each chart gets a transparent canvas of its own.
+            ctx = RenderContext(prs, slide, dpi=args.dpi)
+            record = {"slide": number, "shape_id": shape.shape_id, "name": shape.name,
+                      "kind": None, "status": "failed", "warning": None, "path": None}
+            try:
+                record["kind"] = _chart_kind(shape)
+                drawn = draw_chart(shape, ctx)
+                box = shape_box_px(shape, ctx)
+            except Exception as exc:  # a chart part that cannot be read: report it, go on
+                record["warning"] = f"chart '{shape.name}' could not be read ({type(exc).__name__}: {exc})"
+                drawn = box = None
+            else:
+                record["warning"] = ctx.warnings[-1] if ctx.warnings else None
+                if not drawn:
+                    record["status"] = "failed" if ctx.warnings else "unsupported"
+                else:
+                    record["status"] = "drawn"
+                    if box is not None and box[2] >= 10 and box[3] >= 10:
+                        left, top = round(box[0]), round(box[1])
+                        crop = (left, top, left + max(1, round(box[2])), top + max(1, round(box[3])))
+                        path = outdir / f"slide{number}_{shape.shape_id}.png"
+                        ctx.canvas.crop(crop).save(path)
+                        record["path"] = str(path)
+                    else:
+                        record["warning"] = "nothing drawn: the chart has no box of 10 pixels or more"
+            print(json.dumps(record, ensure_ascii=False))
+
+
+def _positive_int(text):
+    value = int(text)
+    if value <= 0:
+        raise argparse.ArgumentTypeError(f"must be a positive number, not {text}")
+    return value
+
+
 def _add_deck(parser, password=True):
     parser.add_argument("deck", help="path of the .pptx deck")
     if password:
@@ -89,6 +157,12 @@ def build_parser():
     meta = commands.add_parser("meta", help="core properties, slide count and size as JSON")
     _add_deck(meta)
     meta.set_defaults(run=_meta)
+
+    charts = commands.add_parser("charts", help="draw every chart to a PNG in OUTDIR, one JSON line per chart")
+    _add_deck(charts)
+    charts.add_argument("outdir", help="directory for the PNG files (created if missing)")
+    charts.add_argument("--dpi", type=_positive_int, default=96, metavar="N", help="pixels per inch (default 96)")
+    charts.set_defaults(run=_charts)
 
     font = commands.add_parser("font", help="the font file and face a font request resolves to, JSON")
     font.add_argument("family", help="font family as a deck names it, e.g. Calibri")

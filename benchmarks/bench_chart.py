@@ -1,0 +1,198 @@
+"""tessaly.chart against its floor.
+
+    python benchmarks/bench_chart.py [--charts 30] [--repeat 5] [--memory 1000]
+
+Builds a deck of --charts charts (clustered columns, lines with markers and
+pies in turn, each with a title, a legend and value labels) and draws every
+chart with `draw_chart` onto a render context.  The floor is the Pillow work
+the same drawing cannot avoid: every call that `draw_chart` made, recorded
+once and replayed from plain Python (`Image.new`, `ImageDraw.Draw`, `text`,
+`rectangle`, `line`, `ellipse`, `pieslice`, `getlength`, and the
+`alpha_composite` of the finished layer).  Each chart is timed native and
+floor back to back in CPU time; the best of --repeat per chart is summed per
+chart kind and reported with the ratio native / floor.
+
+Then --memory calls of `draw_chart` on one chart, with traced memory and
+allocated blocks after each quarter (flat means no leak).
+"""
+
+import argparse
+import gc
+import sys
+import tempfile
+import time
+import tracemalloc
+from pathlib import Path
+
+from PIL import Image, ImageDraw
+from pptx import Presentation
+from pptx.chart.data import CategoryChartData
+from pptx.enum.chart import XL_CHART_TYPE, XL_LEGEND_POSITION
+from pptx.util import Inches
+
+import tessaly.chart as chart
+import tessaly.shapes as shapes
+from tessaly.render import RenderContext
+
+KINDS = [("columns", XL_CHART_TYPE.COLUMN_CLUSTERED), ("lines", XL_CHART_TYPE.LINE_MARKERS),
+         ("pie", XL_CHART_TYPE.PIE)]
+
+
+def build_deck(path, n):
+    prs = Presentation()
+    for i in range(n):
+        label, kind = KINDS[i % 3]
+        slide = prs.slides.add_slide(prs.slide_layouts[6])
+        data = CategoryChartData()
+        data.categories = ["North", "South", "East", "West", "Other"]
+        data.add_series("2024", (120 + i, 95, 143.5, 80, 30))
+        if kind != XL_CHART_TYPE.PIE:
+            data.add_series("2025", (134, 101 + i, 128, 97.25, 41))
+        ch = slide.shapes.add_chart(kind, Inches(0.5), Inches(0.5), Inches(9), Inches(6.5), data).chart
+        ch.has_title = True
+        ch.chart_title.text_frame.text = f"{label} {i}"
+        ch.has_legend = True
+        ch.legend.position = XL_LEGEND_POSITION.BOTTOM
+        for s in ch.plots[0].series:
+            s.data_labels.show_value = True
+    prs.save(path)
+
+
+def charts_of(prs):
+    out = []
+    for slide in prs.slides:
+        ctx = RenderContext(prs, slide, dpi=96)
+        for shape in slide.shapes:
+            if shape.has_chart:
+                out.append((shape, ctx))
+    return out
+
+
+class Recorder:
+    """ImageDraw stand-in that draws for real and records every call."""
+
+    def __init__(self):
+        self.calls = []
+
+    def Draw(self, layer):
+        real = ImageDraw.Draw(layer)
+        calls = self.calls
+
+        class Draw:
+            def __getattr__(self, name):
+                fn = getattr(real, name)
+
+                def record(*args, **kwargs):
+                    if "font" in kwargs:  # the recording font stand-in: draw with the real font
+                        kwargs = dict(kwargs, font=kwargs["font"].font)
+                    calls.append((name, args, kwargs))
+                    return fn(*args, **kwargs)
+                return record
+        return Draw()
+
+
+def record_floor(shape, ctx):
+    """The Pillow calls of one draw_chart, as a replay function."""
+    rec = Recorder()
+    lengths = []
+    real_find = chart.find_font
+
+    class Font:
+        def __init__(self, font):
+            self.font = font
+            self.size = font.size
+
+        def getlength(self, text):
+            lengths.append((self.font, text))
+            return self.font.getlength(text)
+
+    def find_font(family, px):
+        font, faux = real_find(family, px)
+        return Font(font), faux
+
+    saved = chart.ImageDraw, chart.find_font
+    chart.ImageDraw, chart.find_font = rec, find_font
+    try:
+        assert chart.draw_chart(shape, ctx) is True
+    finally:
+        chart.ImageDraw, chart.find_font = saved
+    box = shapes.shape_box_px(shape, ctx)
+    size = (max(1, round(box[2])), max(1, round(box[3])))
+    dest = (round(box[0]), round(box[1]))
+    calls = rec.calls
+    canvas = ctx.canvas
+
+    def replay():
+        layer = Image.new("RGBA", size, (0, 0, 0, 0))
+        draw = ImageDraw.Draw(layer)
+        for font, text in lengths:
+            font.getlength(text)
+        for name, args, kwargs in calls:
+            getattr(draw, name)(*args, **kwargs)
+        canvas.alpha_composite(layer, dest=dest)
+    return replay
+
+
+def timed(fn):
+    # CPU time of this process: other work on the machine does not count.
+    start = time.process_time()
+    fn()
+    return time.process_time() - start
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--charts", type=int, default=30)
+    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--memory", type=int, default=1000)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        path = Path(tmp) / "charts.pptx"
+        build_deck(path, args.charts)
+        prs = Presentation(path)
+        items = charts_of(prs)
+        for shape, ctx in items:  # warm: font index, caches
+            chart.draw_chart(shape, ctx)
+        floors = [record_floor(shape, ctx) for shape, ctx in items]
+
+        # Each chart timed on its own, native and floor back to back, best of
+        # --repeat per chart: the fairest reading on a machine shared with others.
+        best_native = [float("inf")] * len(items)
+        best_floor = [float("inf")] * len(items)
+        for _ in range(args.repeat):
+            for i, (shape, ctx) in enumerate(items):
+                best_native[i] = min(best_native[i], timed(lambda: chart.draw_chart(shape, ctx)))
+                best_floor[i] = min(best_floor[i], timed(floors[i]))
+
+        print(f"{len(items)} charts, best of {args.repeat} (CPU time), cost per chart:")
+        for k, (label, _) in enumerate(KINDS):
+            picked = range(k, len(items), 3)
+            if not picked:
+                continue
+            native = sum(best_native[i] for i in picked) / len(picked)
+            floor = sum(best_floor[i] for i in picked) / len(picked)
+            print(f"  {label:8s} native {native * 1e3:7.3f} ms   floor {floor * 1e3:7.3f} ms   ratio {native / floor:.3f}")
+        native, floor = sum(best_native) / len(items), sum(best_floor) / len(items)
+        print(f"  all      native {native * 1e3:7.3f} ms   floor {floor * 1e3:7.3f} ms   ratio {native / floor:.3f}")
+
+        if args.memory:
+            shape, ctx = items[0]
+            for _ in range(50):
+                chart.draw_chart(shape, ctx)
+            gc.collect()
+            tracemalloc.start()
+            base = tracemalloc.get_traced_memory()[0]
+            blocks = sys.getallocatedblocks()
+            rows = []
+            for _ in range(4):
+                for _ in range(args.memory // 4):
+                    chart.draw_chart(shape, ctx)
+                gc.collect()
+                rows.append((tracemalloc.get_traced_memory()[0] - base, sys.getallocatedblocks() - blocks))
+            tracemalloc.stop()
+            growth = ", ".join(f"{b:+d} B / {k:+d} blocks" for b, k in rows)
+            print(f"draw_chart: {args.memory} calls; growth after each quarter: {growth}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,135 @@
+"""The render context of one slide: canvas, theme, unit conversion, warnings.
+
+`RenderContext(prs, slide, dpi=96)` reads the theme of the slide's master
+(colour scheme, font scheme) and the colour map that applies to the slide
+(the slide's own override, else its layout's, else the master's ``p:clrMap``),
+and holds the canvas that drawn layers are composited onto.
+"""
+
+from lxml import etree
+from PIL import Image
+from pptx.opc.constants import RELATIONSHIP_TYPE as RT
+from pptx.oxml.ns import qn
+
+__all__ = ["RenderContext", "Theme", "EMU_PER_INCH"]
+
+EMU_PER_INCH = 914400
+
+_SCHEME_SLOTS = ("dk1", "lt1", "dk2", "lt2", "accent1", "accent2", "accent3", "accent4",
+                 "accent5", "accent6", "hlink", "folHlink")
+# The logical colour names a colour map assigns to scheme slots.
+_MAPPED = ("bg1", "tx1", "bg2", "tx2", "accent1", "accent2", "accent3", "accent4",
+           "accent5", "accent6", "hlink", "folHlink")
+DEFAULT_CLR_MAP = {"bg1": "lt1", "tx1": "dk1", "bg2": "lt2", "tx2": "dk2",
+                   **{n: n for n in _MAPPED[4:]}}
+DEFAULT_FONT = "Calibri"
+
+
+def _slot_hex(slot_el):
+    """Six hex digits of a colour-scheme slot (a:srgbClr val or a:sysClr lastClr), or None."""
+    for child in slot_el:
+        if child.tag == qn("a:srgbClr"):
+            return child.get("val")
+        if child.tag == qn("a:sysClr"):
+            return child.get("lastClr")
+    return None
+
+
+class Theme:
+    """Colours and fonts of a theme part seen through one colour map.
+
+    `colors` maps the scheme slots (dk1, lt1, dk2, lt2, accent1..6, hlink,
+    folHlink) and the mapped names (bg1, tx1, bg2, tx2; accents and hyperlink
+    colours as the map assigns them) to six hex digits.
+    """
+
+    def __init__(self, theme_el=None, clr_map=None):
+        self.clr_map = dict(DEFAULT_CLR_MAP)
+        if clr_map:
+            self.clr_map.update({k: v for k, v in clr_map.items() if k in DEFAULT_CLR_MAP})
+        self.scheme = {}
+        self.major_font = DEFAULT_FONT
+        self.minor_font = DEFAULT_FONT
+        if theme_el is not None:
+            scheme = theme_el.find(".//" + qn("a:clrScheme"))
+            if scheme is not None:
+                for slot in scheme:
+                    name = etree.QName(slot).localname
+                    hexv = _slot_hex(slot)
+                    if name in _SCHEME_SLOTS and hexv:
+                        self.scheme[name] = hexv
+            fonts = theme_el.find(".//" + qn("a:fontScheme"))
+            if fonts is not None:
+                self.major_font = self._latin(fonts, "a:majorFont") or DEFAULT_FONT
+                self.minor_font = self._latin(fonts, "a:minorFont") or DEFAULT_FONT
+        self.colors = dict(self.scheme)
+        for name in _MAPPED:
+            hexv = self.scheme.get(self.clr_map.get(name))
+            if hexv:
+                self.colors[name] = hexv
+
+    @staticmethod
+    def _latin(fonts, which):
+        latin = fonts.find(qn(which) + "/" + qn("a:latin"))
+        return latin.get("typeface") if latin is not None else None
+
+    def scheme_rgb(self, name):
+        """Six hex digits of a scheme colour name (tx1, bg2, accent3, dk1, ...), or None."""
+        slot = self.clr_map.get(name, name)
+        return self.scheme.get(slot)
+
+    def font(self, typeface):
+        """A typeface with the theme references (+mn-lt, +mj-lt, ...) resolved."""
+        if typeface and typeface.startswith("+mn-"):
+            return self.minor_font
+        if typeface and typeface.startswith("+mj-"):
+            return self.major_font
+        return typeface
+
+
+def _clr_map_of(slide):
+    """The colour map that applies to `slide`: an override on the slide or its
+    layout (a:overrideClrMapping), else the master's p:clrMap."""
+    for part_el in (slide._element, slide.slide_layout._element):
+        override = part_el.find(qn("p:clrMapOvr") + "/" + qn("a:overrideClrMapping"))
+        if override is not None:
+            return dict(override.attrib)
+    master_map = slide.slide_layout.slide_master._element.find(qn("p:clrMap"))
+    return dict(master_map.attrib) if master_map is not None else None
+
+
+def theme_of(slide):
+    """The Theme of a slide (its master's theme part through the slide's colour map)."""
+    master = slide.slide_layout.slide_master
+    try:
+        part = master.part.part_related_by(RT.THEME)
+    except KeyError:
+        return Theme(None, _clr_map_of(slide))
+    theme_el = etree.fromstring(part.blob, parser=etree.XMLParser(resolve_entities=False, no_network=True))
+    return Theme(theme_el, _clr_map_of(slide))
+
+
+class RenderContext:
+    """Canvas, theme and units for rendering one slide at `dpi` dots per inch."""
+
+    def __init__(self, prs, slide, dpi=96, background=(0, 0, 0, 0)):
+        self.prs = prs
+        self.slide = slide
+        self.dpi = dpi
+        self.theme = theme_of(slide)
+        self.warnings = []
+        width = max(1, round(self.LX(prs.slide_width)))
+        height = max(1, round(self.LY(prs.slide_height)))
+        self.canvas = Image.new("RGBA", (width, height), background)
+
+    def LX(self, emu):
+        """Horizontal EMUs to canvas pixels."""
+        return emu * self.dpi / EMU_PER_INCH
+
+    def LY(self, emu):
+        """Vertical EMUs to canvas pixels."""
+        return emu * self.dpi / EMU_PER_INCH
+
+    def warn(self, message):
+        """Record a warning for whoever renders the slide."""
+        self.warnings.append(str(message))
