@@ -15,26 +15,12 @@ namespace {
 
 // --- small pieces of Python the bridge does not spell ------------------------
 
-// bridge candidate: obj[start:stop]
-py::object slice(py::handle obj, long start, long stop) {
-    py::object s = steal(PySlice_New(integer(start).ptr(), integer(stop).ptr(), nullptr));
-    return item(obj, s);
-}
-
-// bridge candidate: a ** b
-py::object power(py::handle a, py::handle b) { return steal(PyNumber_Power(a.ptr(), b.ptr(), Py_None)); }
-
-// bridge candidate: `a is None`
-bool is_none(py::handle value) { return value.ptr() == Py_None; }
-
-// A new reference to None, for locals that start as None and for `return None`.
-py::object py_none() { return borrow(Py_None); }
-
 // (int(hexv[0:2], 16), int(hexv[2:4], 16), int(hexv[4:6], 16), 255)
 py::object hex_rgba(const Call& c, py::handle hexv) {
     py::object sixteen = integer(16);
-    return tuple({c.builtin("int"_n, {slice(hexv, 0, 2), sixteen}), c.builtin("int"_n, {slice(hexv, 2, 4), sixteen}),
-                  c.builtin("int"_n, {slice(hexv, 4, 6), sixteen}), integer(255)});
+    return tuple({c.builtin("int"_n, {slice(hexv, integer(0), integer(2)), sixteen}),
+                  c.builtin("int"_n, {slice(hexv, integer(2), integer(4)), sixteen}),
+                  c.builtin("int"_n, {slice(hexv, integer(4), integer(6)), sixteen}), integer(255)});
 }
 
 // _C + local
@@ -116,9 +102,8 @@ py::object local_name(py::handle el) { return item(call_method(attr(el, "tag"_n)
 //     return True
 py::object draw_chart(const Call& c) {
     py::handle shape = c["shape"_n], ctx = c["ctx"_n];
-    // bridge candidate: one import statement binding several names
-    py::object composite = import_from("tessaly.shapes"_n, "composite"_n, c.globals());
-    py::object shape_box_px = import_from("tessaly.shapes"_n, "shape_box_px"_n, c.globals());
+    auto imported = import_from("tessaly.shapes"_n, {"composite"_n, "shape_box_px"_n}, c.globals());
+    py::object composite = std::move(imported[0]), shape_box_px = std::move(imported[1]);
     py::object box = call(shape_box_px, {shape, ctx});
     if (is_none(box) || lt(item(box, 2), integer(10)) || lt(item(box, 3), integer(10))) return py::bool_(true);
     py::object space = attr(attr(shape, "chart"_n), "_chartSpace"_n);
@@ -186,7 +171,7 @@ py::object chart_init(const Call& c) {
     }
     set_attr(self, "accents"_n, accents);
     set_attr(self, "series"_n, call_method(self, "_read_series"_n));
-    return py_none();
+    return py::none();
 }
 
 // def _default_text_color(self):
@@ -214,11 +199,11 @@ py::object default_text_color(const Call& c) {
 //     return resolve_color(sf[0], self.ctx)
 py::object el_text_color(const Call& c) {
     py::handle self = c["self"_n], el = c["el"_n];
-    if (is_none(el)) return py_none();
+    if (is_none(el)) return py::none();
     py::object path = add(add(".//"_n, qn(c, "a:defRPr"_n)), "/"_n);
     path = add(path, qn(c, "a:solidFill"_n));
     py::object sf = call_method(el, "find"_n, {path});
-    if (is_none(sf) || eq(c.len(sf), integer(0))) return py_none();
+    if (is_none(sf) || eq(c.len(sf), integer(0))) return py::none();
     py::object resolve = c.global("resolve_color"_n);
     return call(resolve, {item(sf, 0), attr(self, "ctx"_n)});
 }
@@ -290,7 +275,7 @@ py::object read_series(const Call& c) {
     py::object parse_errors = tuple({PyExc_TypeError, PyExc_ValueError});
     for (py::object& pair : each(c.enumerate({call_method(attr(self, "el"_n), "findall"_n, {ctag(c, "ser"_n)})}))) {
         auto [si, ser] = unpack<2>(pair);
-        py::object name = py_none();
+        py::object name = py::none();
         py::object tx = call_method(ser, "find"_n, {ctag(c, "tx"_n)});
         if (!is_none(tx)) {
             py::object v = call_method(tx, "find"_n, {anywhere(c, "v"_n)});
@@ -347,7 +332,7 @@ py::object read_series(const Call& c) {
 //     return "r" if pos is None else pos.get("val")
 py::object has_legend(const Call& c) {
     py::object leg = call_method(attr(c["self"_n], "space"_n), "find"_n, {anywhere(c, "legend"_n)});
-    if (is_none(leg)) return py_none();
+    if (is_none(leg)) return py::none();
     py::object pos = call_method(leg, "find"_n, {ctag(c, "legendPos"_n)});
     if (is_none(pos)) return borrow("r"_n);
     return call_method(pos, "get"_n, {"val"_n});
@@ -377,7 +362,7 @@ py::object chart_title(const Call& c) {
         py::object text = attr(t, "text"_n);
         if (truthy(text)) texts.append(text);
     }
-    py::object rgba = py_none();
+    py::object rgba = py::none();
     for (py::object& rpr : each(call_method(title, "findall"_n, {add(".//"_n, qn(c, "a:rPr"_n))}))) {
         py::object sf = call_method(rpr, "find"_n, {qn(c, "a:solidFill"_n)});
         if (!is_none(sf) && truthy(c.len(sf))) {
@@ -386,7 +371,7 @@ py::object chart_title(const Call& c) {
             break;
         }
     }
-    py::object text = truthy(texts) ? call_method(" "_n, "join"_n, {texts}) : py_none();
+    py::object text = truthy(texts) ? call_method(" "_n, "join"_n, {texts}) : py::none();
     py::object colour = truthy(rgba) ? rgba : call_method(self, "_el_text_color"_n, {title});
     return tuple({text, colour});
 }
@@ -412,7 +397,7 @@ py::object chart_text(const Call& c) {
     py::object text = attr(attr(self, "draw_"_n), "text"_n);
     py::object colour = truthy(fill) ? borrow(fill) : attr(self, "text_rgba"_n);
     call(text, {c["xy"_n], c["s"_n], {"font"_n, c["f"_n]}, {"fill"_n, colour}, {"anchor"_n, c["anchor"_n]}});
-    return py_none();
+    return py::none();
 }
 
 // --- _Chart.draw: the layout ---------------------------------------------------
@@ -497,7 +482,7 @@ py::object chart_draw(const Call& c) {
     else
         call_method(self, "_draw_line"_n, {plot, f_lbl});
     if (truthy(legend)) call_method(self, "_draw_legend"_n, {legend, kind, plot, f_lbl, w, h, pad});
-    return py_none();
+    return py::none();
 }
 
 // --- pie and legend --------------------------------------------------------------
@@ -582,7 +567,7 @@ py::object draw_legend(const Call& c) {
             x = add(x, iw);
         }
     }
-    return py_none();
+    return py::none();
 }
 
 // def _draw_pie(self, plot):
@@ -634,7 +619,7 @@ py::object draw_pie(const Call& c) {
         }
         ang = add(ang, sweep);
     }
-    return py_none();
+    return py::none();
 }
 
 // --- value axis --------------------------------------------------------------------
@@ -680,7 +665,8 @@ py::object axis(const Call& c) {
     if (!step) raise(PyExc_StopIteration, ""_n);  // as next() on an exhausted generator; NaN never gets here
     py::object top = mul(step, call_method(c.global("math"_n), "ceil"_n, {truediv(vmax, step)}));
     py::object n = c.int_(truediv(top, step));
-    py::object grid = add(c.builtin("tuple"_n, {slice(axis_or_text_color(self), 0, 3)}), tuple({integer(70)}));
+    py::object grid =
+        add(c.builtin("tuple"_n, {slice(axis_or_text_color(self), integer(0), integer(3))}), tuple({integer(70)}));
     for (py::object& i : each(c.range({add(n, integer(1))}))) {
         py::object v = mul(i, step);
         py::object fraction = truediv(v, top);
@@ -789,7 +775,7 @@ py::object draw_columns(const Call& c) {
             }
         }
     }
-    return py_none();
+    return py::none();
 }
 
 // def _draw_line(self, plot, f):
@@ -856,7 +842,7 @@ py::object draw_line(const Call& c) {
             }
         }
     }
-    return py_none();
+    return py::none();
 }
 
 // --- _fmt ----------------------------------------------------------------------------
