@@ -759,10 +759,11 @@ def test_delete_slide_on_empty_deck(new_deck):
     ([2, 0, 1, 3, 4], ["S3", "S1", "S2", "S4", "S5"]),
     ([0, 1, 2, 3, 4], ["S1", "S2", "S3", "S4", "S5"]),
     ((4, 3, 2, 1, 0), ["S5", "S4", "S3", "S2", "S1"]),
-    (iter([1, 0, 2, 3, 4]), ["S2", "S1", "S3", "S4", "S5"]),  # a one-shot iterator is read once
+    (lambda: iter([1, 0, 2, 3, 4]), ["S2", "S1", "S3", "S4", "S5"]),  # a one-shot iterator is read once
     ([True, False, 2, 3, 4], ["S2", "S1", "S3", "S4", "S5"]),  # bools are ints
 ])
 def test_reorder_slides(five, tmp_path, order, expected):
+    order = order() if callable(order) else order
     assert reorder_slides(five, order) is None
     assert texts_in_order(five) == expected
     five.save(tmp_path / "out.pptx")
@@ -778,12 +779,13 @@ def test_reorder_slides(five, tmp_path, order, expected):
     [1, 2, 3, 4, 5],
     [],
     [1.0, 0, 2, 3, 4],                  # equal to a position, not an int
-    iter([1.0, 0.0, 2.0, 3.0, 4.0]),
-    (x for x in [4, 3, 2, 1, 0.0]),
+    lambda: iter([1.0, 0.0, 2.0, 3.0, 4.0]),
+    lambda: (x for x in [4, 3, 2, 1, 0.0]),
     ["0", 1, 2, 3, 4],
     [None, 1, 2, 3, 4],
 ])
 def test_reorder_slides_refuses_non_permutations_before_changing_anything(five, order):
+    order = order() if callable(order) else order
     with pytest.raises(ValueError, match=f"^{PERMUTATION}$"):
         reorder_slides(five, order)
     assert texts_in_order(five) == ["S1", "S2", "S3", "S4", "S5"]
