@@ -8,7 +8,7 @@
 //
 // This file owns raw references in the object struct; tp_traverse/tp_clear
 // and the getters/setters below are the only place that manages them.
-#include "bridge.hpp"
+#include "function.hpp"
 
 #include <cstddef>
 #include <stdexcept>
@@ -21,7 +21,7 @@ namespace {
 struct Function {
     PyObject_HEAD
     vectorcallfunc vectorcall;
-    const FunctionSpec* definition;
+    Body body;
     Py_ssize_t positional_count;  // positional-or-keyword parameters
     PyObject* param_names;        // tuple of interned parameter names
     PyObject* globals;
@@ -36,6 +36,7 @@ struct Function {
     PyObject* dict;
     PyObject* weakrefs;
     PyObject* constants;    // tuple or NULL; like co_consts, never cleared before dealloc
+    PyObject* captured;     // tuple or NULL; what a local function closes over
     PyObject* type_params;  // tuple or NULL (reads as ())
 };
 
@@ -88,24 +89,27 @@ py::object join_names(const std::vector<PyObject*>& names) {
     throw_error();
 }
 
-[[noreturn]] void unexpected_keyword(Function* f, PyObject* keyword) {
-    // The interpreter offers the closest parameter name; so do we.
-    PyObject* suggestion = nullptr;
-    if (PyTuple_GET_SIZE(f->param_names) > 0) {
-        PyObject* helpers = PyImport_ImportModule("_suggestions");
-        if (helpers != nullptr) {
-            py::object module = py::reinterpret_steal<py::object>(helpers);
-            py::object candidates = steal(PySequence_List(f->param_names));
-            PyObject* found = PyObject_CallMethod(module.ptr(), "_generate_suggestions", "OO", candidates.ptr(), keyword);
-            if (found != nullptr && found != Py_None) suggestion = found;
-            else Py_XDECREF(found);
-        }
-        PyErr_Clear();
+// The closest parameter name, as the interpreter offers it, or null.  The
+// interpreter's own suggestion code is the private module `_suggestions`
+// (CPython 3.13 and later); where it is missing or fails, the message simply
+// has no suggestion.
+py::object suggestion_for(Function* f, PyObject* keyword) {
+    if (PyTuple_GET_SIZE(f->param_names) == 0) return py::object();
+    try {
+        py::object helpers = steal(PyImport_ImportModule("_suggestions"));
+        py::object candidates = steal(PySequence_List(f->param_names));
+        py::object found = call_method(helpers, "_generate_suggestions"_n, {candidates, keyword});
+        return found.is_none() ? py::object() : found;
+    } catch (py::error_already_set&) {
+        return py::object();  // the error is dropped with the exception object
     }
-    if (suggestion != nullptr) {
-        py::object owned = py::reinterpret_steal<py::object>(suggestion);
+}
+
+[[noreturn]] void unexpected_keyword(Function* f, PyObject* keyword) {
+    py::object suggestion = suggestion_for(f, keyword);
+    if (suggestion) {
         PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'. Did you mean '%S'?",
-                     f->qualname, keyword, owned.ptr());
+                     f->qualname, keyword, suggestion.ptr());
     } else {
         PyErr_Format(PyExc_TypeError, "%U() got an unexpected keyword argument '%S'", f->qualname, keyword);
     }
@@ -185,9 +189,9 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
         }
         py::object bound[max_params];
         bind(f, args, PyVectorcall_NARGS(nargsf), kwnames, bound);
-        RecursionGuard guard(" while calling a Python object");
-        Call call(self, bound);
-        py::object result = f->definition->body(call);
+        RecursionGuard guard;
+        Call context(self, bound);
+        py::object result = f->body(context);
         if (!result) {
             if (PyErr_Occurred()) throw_error();
             return Py_NewRef(Py_None);
@@ -200,7 +204,6 @@ PyObject* function_vectorcall(PyObject* self, PyObject* const* args, size_t narg
 
 int function_traverse(PyObject* self, visitproc visit, void* arg) {
     Function* f = as_function(self);
-    Py_VISIT(Py_TYPE(self));
     Py_VISIT(f->param_names);
     Py_VISIT(f->globals);
     Py_VISIT(f->builtins);
@@ -213,6 +216,7 @@ int function_traverse(PyObject* self, visitproc visit, void* arg) {
     Py_VISIT(f->annotations);
     Py_VISIT(f->dict);
     Py_VISIT(f->constants);
+    Py_VISIT(f->captured);
     Py_VISIT(f->type_params);
     return 0;
 }
@@ -227,10 +231,13 @@ int function_clear(PyObject* self) {
     Py_CLEAR(f->kwdefaults);
     Py_CLEAR(f->annotations);
     Py_CLEAR(f->dict);
+    Py_CLEAR(f->captured);
     Py_CLEAR(f->type_params);
-    // name, qualname and the parameter names (strings only, no cycles) stay:
-    // error messages, repr and argument binding may still need them;
-    // constants stay, as a code object's do, so a late call still finds them.
+    // As CPython's function does: name and qualname are never null, so they
+    // become empty strings.  The parameter names (strings only, no cycles) stay
+    // for argument binding; constants stay, as a code object's do.
+    Py_XSETREF(f->name, Py_NewRef(""_n.ptr()));
+    Py_XSETREF(f->qualname, Py_NewRef(""_n.ptr()));
     return 0;
 }
 
@@ -243,9 +250,7 @@ void function_dealloc(PyObject* self) {
     Py_CLEAR(f->qualname);
     Py_CLEAR(f->param_names);
     Py_CLEAR(f->constants);
-    PyTypeObject* type = Py_TYPE(self);
     PyObject_GC_Del(self);
-    Py_DECREF(type);  // instances of a heap type own a reference to it
 }
 
 PyObject* function_repr(PyObject* self) {
@@ -388,14 +393,14 @@ PyObject* get_signature(PyObject* self, void*) {
             PyObject* note = nullptr;
             if (PyDict_GetItemRef(annotations.ptr(), name.ptr(), &note) < 0) throw_error();
             py::object annotation = note ? py::reinterpret_steal<py::object>(note) : empty;
-            params.append(call_kw(parameter, {name, j < argcount ? positional : keyword_only},
-                                  {{"default"_n, fallback}, {"annotation"_n, annotation}}));
+            py::handle kind = j < argcount ? positional : keyword_only;
+            params.append(call(parameter, {name, kind, {"default"_n, fallback}, {"annotation"_n, annotation}}));
         }
         PyObject* ret = nullptr;
         if (PyDict_GetItemRef(annotations.ptr(), "return"_n.ptr(), &ret) < 0) throw_error();
         py::object return_annotation = ret ? py::reinterpret_steal<py::object>(ret) : empty;
         py::object signature = attr(inspect, "Signature"_n);
-        return call_kw(signature, {params}, {{"return_annotation"_n, return_annotation}}).release().ptr();
+        return call(signature, {params, {"return_annotation"_n, return_annotation}}).release().ptr();
     });
 }
 
@@ -436,9 +441,6 @@ PyGetSetDef function_getset[] = {
 PyMemberDef function_members[] = {
     {"__globals__", Py_T_OBJECT_EX, offsetof(Function, globals), Py_READONLY, nullptr},
     {"__builtins__", Py_T_OBJECT_EX, offsetof(Function, builtins), Py_READONLY, nullptr},
-    {"__vectorcalloffset__", Py_T_PYSSIZET, offsetof(Function, vectorcall), Py_READONLY, nullptr},
-    {"__weaklistoffset__", Py_T_PYSSIZET, offsetof(Function, weakrefs), Py_READONLY, nullptr},
-    {"__dictoffset__", Py_T_PYSSIZET, offsetof(Function, dict), Py_READONLY, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 
@@ -447,51 +449,88 @@ PyMethodDef function_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyTypeObject* function_type() {
-    // One heap type per extension module; every module's functions share its shape.
-    static PyTypeObject* type = nullptr;
-    if (type != nullptr) return type;
-    PyType_Slot slots[] = {
-        {Py_tp_dealloc, reinterpret_cast<void*>(function_dealloc)},
-        {Py_tp_repr, reinterpret_cast<void*>(function_repr)},
-        {Py_tp_call, reinterpret_cast<void*>(PyVectorcall_Call)},
-        {Py_tp_traverse, reinterpret_cast<void*>(function_traverse)},
-        {Py_tp_clear, reinterpret_cast<void*>(function_clear)},
-        {Py_tp_descr_get, reinterpret_cast<void*>(function_descr_get)},
-        {Py_tp_getset, function_getset},
-        {Py_tp_members, function_members},
-        {Py_tp_methods, function_methods},
-        {0, nullptr},
-    };
-    PyType_Spec type_spec = {
-        "tessaly.function",
-        sizeof(Function),
-        0,
-        Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL | Py_TPFLAGS_METHOD_DESCRIPTOR |
-            Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE,
-        slots,
-    };
-    PyObject* created = PyType_FromSpec(&type_spec);
-    if (created == nullptr) throw_error();
-    type = reinterpret_cast<PyTypeObject*>(created);  // lives as long as the module's functions
+// One static type for the whole package.  Each extension module links its
+// own copy of the bridge, so the first module loaded publishes its type in the
+// interpreter's extension dict and every later one uses it: all tessaly
+// functions share one type.  The key carries the object layout, so a module
+// built with another layout keeps a type of its own instead.
+// The object header comes from the C macro; the other slots are set below.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+PyTypeObject function_type_object = {PyVarObject_HEAD_INIT(nullptr, 0)};
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+PyTypeObject* ready_own_type() {
+    PyTypeObject* type = &function_type_object;
+    type->tp_name = "tessaly.function";
+    type->tp_basicsize = sizeof(Function);
+    type->tp_dealloc = function_dealloc;
+    type->tp_vectorcall_offset = offsetof(Function, vectorcall);
+    type->tp_repr = function_repr;
+    type->tp_call = PyVectorcall_Call;
+    type->tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL |
+                     Py_TPFLAGS_METHOD_DESCRIPTOR | Py_TPFLAGS_DISALLOW_INSTANTIATION | Py_TPFLAGS_IMMUTABLETYPE;
+    type->tp_doc = "A function of a tessaly extension module; it behaves like a def function.";
+    type->tp_traverse = function_traverse;
+    type->tp_clear = function_clear;
+    type->tp_weaklistoffset = offsetof(Function, weakrefs);
+    type->tp_methods = function_methods;
+    type->tp_members = function_members;
+    type->tp_getset = function_getset;
+    type->tp_descr_get = function_descr_get;
+    type->tp_dictoffset = offsetof(Function, dict);
+    if (PyType_Ready(type) < 0) throw_error();
     return type;
 }
+
+}  // namespace
+
+PyTypeObject* function_type() {
+    static PyTypeObject* type = nullptr;
+    if (type != nullptr) return type;
+    PyObject* shared = PyInterpreterState_GetDict(PyInterpreterState_Get());
+    if (shared == nullptr) throw_error();
+    py::object key = steal(PyUnicode_FromFormat("tessaly.function/%zu", sizeof(Function)));
+    PyObject* found = nullptr;
+    if (PyDict_GetItemRef(shared, key.ptr(), &found) < 0) throw_error();
+    py::object published = py::reinterpret_steal<py::object>(found);
+    if (published && PyType_Check(published.ptr())) {
+        type = reinterpret_cast<PyTypeObject*>(published.ptr());  // lives for the process, like ours
+        return type;
+    }
+    PyTypeObject* own = ready_own_type();
+    if (PyDict_SetItem(shared, key.ptr(), reinterpret_cast<PyObject*>(own)) < 0) throw_error();
+    type = own;
+    return type;
+}
+
+namespace {
 
 py::object default_value(const Default& d) {
     switch (d.tag) {
         case Default::None: return py::none();
         case Default::False: return py::bool_(false);
         case Default::True: return py::bool_(true);
-        case Default::Int: return steal(PyLong_FromLong(d.value));
+        case Default::Int: return integer(d.int_value);
+        case Default::Float: return real(d.float_value);
+        case Default::Str: return steal(PyUnicode_FromString(d.str_value));
+        case Default::Tuple: {
+            py::object out = steal(PyTuple_New(static_cast<Py_ssize_t>(d.items.size())));
+            Py_ssize_t i = 0;
+            for (const Default& item : d.items) PyTuple_SET_ITEM(out.ptr(), i++, default_value(item).release().ptr());
+            return out;
+        }
         case Default::Required: break;
     }
-    return py::object();
+    throw std::logic_error("a required parameter has no default value");
 }
 
-}  // namespace
-
-py::object make_function(const FunctionSpec& definition, py::handle globals, py::handle module_name,
-                         py::handle constants) {
+py::object new_function(const FunctionSpec& definition, py::handle globals, py::handle module_name,
+                        py::handle constants, py::handle qualname, py::handle captured) {
     if (constants && !PyTuple_Check(constants.ptr())) throw py::type_error("function constants must be a tuple");
     if (definition.params.size() > max_params) throw std::length_error("too many parameters for a native function");
     PyTypeObject* type = function_type();
@@ -499,20 +538,20 @@ py::object make_function(const FunctionSpec& definition, py::handle globals, py:
     Function* f = as_function(self.ptr());
     // Start from a clean object so an exception below leaves it safely deallocatable.
     f->vectorcall = function_vectorcall;
-    f->definition = &definition;
+    f->body = definition.body;
     f->positional_count = 0;
     f->param_names = f->globals = f->builtins = f->name = f->qualname = nullptr;
     f->module = f->doc = f->defaults = f->kwdefaults = f->annotations = f->dict = f->weakrefs = nullptr;
-    f->constants = nullptr;
-    f->type_params = nullptr;
+    f->constants = f->captured = f->type_params = nullptr;
     PyObject_GC_Track(self.ptr());
 
     if (constants) f->constants = Py_NewRef(constants.ptr());
+    if (captured) f->captured = Py_NewRef(captured.ptr());
     f->name = intern(definition.name);
-    f->qualname = intern(definition.qualname ? definition.qualname : definition.name);
-    f->module = py::reinterpret_borrow<py::object>(module_name).release().ptr();
-    f->doc = definition.doc ? py::str(definition.doc).release().ptr() : Py_NewRef(Py_None);
-    f->globals = py::reinterpret_borrow<py::object>(globals).release().ptr();
+    f->qualname = qualname ? Py_NewRef(qualname.ptr()) : Py_NewRef(f->name);
+    f->module = borrow(module_name).release().ptr();
+    f->doc = definition.doc ? steal(PyUnicode_FromString(definition.doc)).release().ptr() : Py_NewRef(Py_None);
+    f->globals = borrow(globals).release().ptr();
     py::object builtins_module = import_module("builtins"_n);
     f->builtins = Py_NewRef(PyModule_GetDict(builtins_module.ptr()));
 
@@ -520,15 +559,20 @@ py::object make_function(const FunctionSpec& definition, py::handle globals, py:
     py::list positional_defaults;
     py::dict keyword_defaults;
     py::dict annotations;
+    bool keyword_only_seen = false;
     for (std::size_t i = 0; i < definition.params.size(); ++i) {
         const Param& p = definition.params[i];
         py::object name = py::reinterpret_steal<py::object>(intern(p.name));
         names[i] = name;
         if (p.kind == Kind::PositionalOrKeyword) {
+            if (keyword_only_seen) throw std::logic_error("keyword-only parameters must come last");
+            if (p.fallback.tag == Default::Required && !positional_defaults.empty())
+                throw std::logic_error("a parameter without a default follows one with a default");
             ++f->positional_count;
             if (p.fallback.tag != Default::Required) positional_defaults.append(default_value(p.fallback));
-        } else if (p.fallback.tag != Default::Required) {
-            keyword_defaults[name] = default_value(p.fallback);
+        } else {
+            keyword_only_seen = true;
+            if (p.fallback.tag != Default::Required) keyword_defaults[name] = default_value(p.fallback);
         }
         if (p.annotation) annotations[name] = py::str(p.annotation);
     }
@@ -540,24 +584,75 @@ py::object make_function(const FunctionSpec& definition, py::handle globals, py:
     return self;
 }
 
+}  // namespace
+
+py::object make_function(const FunctionSpec& definition, py::handle globals, py::handle module_name,
+                         py::handle constants, py::handle qualname) {
+    return new_function(definition, globals, module_name, constants, qualname, {});
+}
+
+py::object make_local(const Call& outer, const FunctionSpec& definition, Args captured) {
+    Function* enclosing = as_function(outer.function().ptr());
+    py::object qualname = steal(PyUnicode_FromFormat("%U.<locals>.%s", enclosing->qualname, definition.name));
+    // A function made at run time takes its __module__ from its globals, as def does.
+    PyObject* module_name = nullptr;
+    if (PyDict_GetItemRef(enclosing->globals, "__name__"_n.ptr(), &module_name) < 0) throw_error();
+    py::object module = module_name ? steal(module_name) : py::object(py::none());
+    py::object values = steal(PyTuple_New(static_cast<Py_ssize_t>(captured.size())));
+    Py_ssize_t i = 0;
+    for (const Arg& a : captured) PyTuple_SET_ITEM(values.ptr(), i++, borrow(a.value).release().ptr());
+    return new_function(definition, enclosing->globals, module, {}, qualname, values);
+}
+
+py::handle Call::operator[](py::handle name) const {
+    Function* f = as_function(function_);
+    const Py_ssize_t total = PyTuple_GET_SIZE(f->param_names);
+    for (Py_ssize_t j = 0; j < total; ++j)
+        if (PyTuple_GET_ITEM(f->param_names, j) == name.ptr()) return args_[j];
+    PyErr_Format(PyExc_RuntimeError, "%U() has no parameter %R", f->qualname, name.ptr());
+    throw_error();
+}
+
 py::object Call::global(py::handle name) const {
     Function* f = as_function(function_);
     PyObject* value = nullptr;
     if (PyDict_GetItemRef(f->globals, name.ptr(), &value) < 0) throw_error();
     if (value == nullptr && PyDict_GetItemRef(f->builtins, name.ptr(), &value) < 0) throw_error();
-    if (value == nullptr) {
-        raise_name_error(name);
-    }
+    if (value == nullptr) raise_name_error(name);
     return py::reinterpret_steal<py::object>(value);
 }
 
 py::handle Call::globals() const { return as_function(function_)->globals; }
 
+namespace {
+
+py::handle tuple_item(PyObject* values, std::size_t i, const char* what) {
+    if (values == nullptr || static_cast<Py_ssize_t>(i) >= PyTuple_GET_SIZE(values)) throw std::out_of_range(what);
+    return PyTuple_GET_ITEM(values, static_cast<Py_ssize_t>(i));
+}
+
+}  // namespace
+
 py::handle Call::constant(std::size_t i) const {
-    PyObject* constants = as_function(function_)->constants;
-    if (constants == nullptr || static_cast<Py_ssize_t>(i) >= PyTuple_GET_SIZE(constants))
-        throw std::out_of_range("native function constant out of range");
-    return PyTuple_GET_ITEM(constants, static_cast<Py_ssize_t>(i));
+    return tuple_item(as_function(function_)->constants, i, "native function constant out of range");
+}
+
+py::handle Call::captured(std::size_t i) const {
+    return tuple_item(as_function(function_)->captured, i, "captured value out of range");
+}
+
+py::object Call::builtin(py::handle name, Args args) const {
+    // Looked up as LOAD_GLOBAL does, then called.  A genuine builtin called
+    // through vectorcall costs what its C-API counterpart costs, plus the lookup.
+    py::object callee = global(name);
+    return call(callee, args);
+}
+
+Py_ssize_t Call::size(py::handle value) const {
+    py::object n = len(value);
+    const Py_ssize_t result = PyLong_AsSsize_t(n.ptr());
+    if (result == -1 && PyErr_Occurred()) throw_error();
+    return result;
 }
 
 }  // namespace bridge

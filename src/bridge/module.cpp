@@ -1,6 +1,6 @@
 // Module creation: the namespace is filled step by step, in the order the
 // statements of an equivalent Python module would bind its names.
-#include "bridge.hpp"
+#include "module.hpp"
 
 #include <string>
 
@@ -13,8 +13,7 @@ ModuleBuilder::ModuleBuilder(py::handle module)
 
 void ModuleBuilder::import(const char* module, const char* as) {
     // `import a.b` binds `a`; `import a.b as c` binds the submodule.
-    py::object dotted = py::str(module);
-    py::object target = import_module(dotted);
+    py::object target = import_module(py::str(module));
     if (as == nullptr) {
         std::string top(module);
         top = top.substr(0, top.find('.'));
@@ -52,12 +51,31 @@ py::object ModuleBuilder::def(const FunctionSpec& definition, py::handle constan
     return fn;
 }
 
+py::object ModuleBuilder::cls(const char* name, const std::vector<FunctionSpec>& methods, const char* doc) {
+    py::object class_name = py::reinterpret_steal<py::object>(intern(name));
+    // The class body's namespace, in the order a class statement fills it.
+    py::dict body;
+    body["__module__"_n] = name_;
+    body["__qualname__"_n] = class_name;
+    if (doc != nullptr) body["__doc__"_n] = py::str(doc);
+    for (const FunctionSpec& method : methods) {
+        py::object qualname = steal(PyUnicode_FromFormat("%U.%s", class_name.ptr(), method.name));
+        body[py::str(method.name)] = make_function(method, globals_, name_, {}, qualname);
+    }
+    py::object bases = tuple({reinterpret_cast<PyObject*>(&PyBaseObject_Type)});
+    py::object made = call(reinterpret_cast<PyObject*>(&PyType_Type), {class_name, bases, body});
+    set(name, made);
+    return made;
+}
+
 int exec_module(PyObject* module, void (*fill)(ModuleBuilder&)) noexcept {
     PyObject* done = guarded([&]() -> PyObject* {
         // pybind11 sets up its shared state lazily, at the latest when the first
         // error is released; set it up here, with stack to spare, instead of
-        // wherever that first error happens.
+        // wherever that first error happens.  (pybind11 is pinned in
+        // pyproject.toml to the releases this detail API is known in.)
         py::detail::get_internals();
+        function_type();
         ModuleBuilder builder(module);
         fill(builder);
         return Py_None;

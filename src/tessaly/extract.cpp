@@ -8,7 +8,7 @@ namespace {
 py::object open_deck(const Call& c, py::handle pptx_path, py::handle password) {
     // Imported at every call, so a rebound tessaly.opener.open_presentation is honoured.
     py::object open_presentation = import_from("tessaly.opener"_n, "open_presentation"_n, c.globals());
-    return call(open_presentation, pptx_path, password);
+    return call(open_presentation, {pptx_path, password});
 }
 
 py::object stripped(py::handle text) { return call_method(text, "strip"_n); }
@@ -19,49 +19,50 @@ py::object frame_text(py::handle shape) {
     return stripped(attr(attr(shape, "text_frame"_n), "text"_n));
 }
 
-// any(c.isalpha() for c in text)
-bool has_letter(py::handle text) {
-    if (!PyUnicode_CheckExact(text.ptr())) {
-        for (py::object& item : each(text))
-            if (truthy(call_method(item, "isalpha"_n))) return true;
+// any(ch.isalpha() for ch in text), with `any` resolved as Python resolves it.
+bool has_letter(const Call& c, py::handle text) {
+    py::object any = c.global("any"_n);
+    if (is_builtin_function(any, "any") && PyUnicode_CheckExact(text.ptr())) {
+        // The genuine `any` over a plain str: str.isalpha of one character is Py_UNICODE_ISALPHA.
+        const Py_ssize_t n = PyUnicode_GET_LENGTH(text.ptr());
+        const int kind = PyUnicode_KIND(text.ptr());
+        const void* data = PyUnicode_DATA(text.ptr());
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (Py_UNICODE_ISALPHA(PyUnicode_READ(kind, data, i))) return true;
         return false;
     }
-    const Py_ssize_t n = PyUnicode_GET_LENGTH(text.ptr());
-    const int kind = PyUnicode_KIND(text.ptr());
-    const void* data = PyUnicode_DATA(text.ptr());
-    for (Py_ssize_t i = 0; i < n; ++i)
-        if (Py_UNICODE_ISALPHA(PyUnicode_READ(kind, data, i))) return true;
-    return false;
+    // Otherwise lazily, as the generator expression is consumed: ch.isalpha() per item.
+    py::object isalpha = call(attr(import_module("operator"_n), "methodcaller"_n), {"isalpha"_n});
+    py::object letters = call(reinterpret_cast<PyObject*>(&PyMap_Type), {isalpha, text});
+    return truthy(call(any, {letters}));
 }
 
 py::object slide_title(const Call& c) {
-    py::handle slide = c[0];
+    py::handle slide = c["slide"_n];
     auto title_shape = [&] { return attr(attr(slide, "shapes"_n), "title"_n); };
     if (truthy(title_shape()) && truthy(stripped(attr(title_shape(), "text"_n))))
         return stripped(attr(title_shape(), "text"_n));
 
     py::object qn = import_from("pptx.oxml.ns"_n, "qn"_n, c.globals());
     py::object best_size, best_top, best_text;  // best = (sz, top, t) once set
-    py::object default_size = py::int_(1800);
     for (py::object& shape : each(attr(slide, "shapes"_n))) {
         py::object text = frame_text(shape);
         if (!text || !truthy(text)) continue;
         if (attr(shape, "top"_n).is_none()) continue;
-        if (!has_letter(text)) continue;
+        if (!has_letter(c, text)) continue;
 
-        // shape._element.find(".//" + qn("a:rPr")), evaluated in that order
+        // shape._element.find(".//" + qn("a:rPr"))
         py::object find = attr(attr(shape, "_element"_n), "find"_n);
-        py::object path = steal(PyNumber_Add(".//"_n.ptr(), call(qn, "a:rPr"_n).ptr()));
-        py::object run_props = call(find, path);
-        py::object size = default_size;
-        if (!run_props.is_none() && truthy(call_method(run_props, "get"_n, "sz"_n)))
-            size = steal(PyNumber_Long(call_method(run_props, "get"_n, "sz"_n).ptr()));
+        py::object run_props = call(find, {add(".//"_n, call(qn, {"a:rPr"_n}))});
+        py::object size = integer(1800);
+        if (!run_props.is_none() && truthy(call_method(run_props, "get"_n, {"sz"_n})))
+            size = c.int_(call_method(run_props, "get"_n, {"sz"_n}));
 
+        // if best is None or (sz, -shape.top) > (best[0], -best[1])
         bool better = !best_size;
         if (!better) {
-            py::object minus_top = steal(PyNumber_Negative(attr(shape, "top"_n).ptr()));
-            py::object minus_best = steal(PyNumber_Negative(best_top.ptr()));
-            better = compare(py::make_tuple(size, minus_top), py::make_tuple(best_size, minus_best), Py_GT);
+            py::object minus_top = neg(attr(shape, "top"_n));
+            better = gt(tuple({size, minus_top}), tuple({best_size, neg(best_top)}));
         }
         if (better) {
             best_size = size;
@@ -69,27 +70,26 @@ py::object slide_title(const Call& c) {
             best_text = text;
         }
     }
-    if (best_size && compare(best_size, py::int_(2000), Py_GE))
-        return call_method(best_text, "replace"_n, "\n"_n, " "_n);
+    if (best_size && ge(best_size, integer(2000))) return call_method(best_text, "replace"_n, {"\n"_n, " "_n});
     return py::none();
 }
 
 // shape.shape_type == MSO_SHAPE_TYPE.<kind>, both read afresh as the module's code reads them.
 bool is_shape_type(const Call& c, py::handle shape, py::handle kind) {
     py::object shape_type = attr(shape, "shape_type"_n);  // the left side is evaluated first
-    return compare(shape_type, attr(c.global("MSO_SHAPE_TYPE"_n), kind), Py_EQ);
+    return eq(shape_type, attr(c.global("MSO_SHAPE_TYPE"_n), kind));
 }
 
 py::object walk_text(const Call& c) {
-    py::handle acc = c[1];
-    for (py::object& shape : each(c[0])) {
+    py::handle acc = c["acc"_n];
+    for (py::object& shape : each(c["shapes"_n])) {
         if (is_shape_type(c, shape, "GROUP"_n)) {
             py::object walk = c.global("_walk_text"_n);
-            call(walk, attr(shape, "shapes"_n), acc);
+            call(walk, {attr(shape, "shapes"_n), acc});
             continue;
         }
         py::object text = frame_text(shape);
-        if (text && truthy(text)) call_method(acc, "append"_n, text);
+        if (text && truthy(text)) call_method(acc, "append"_n, {text});
     }
     return py::none();
 }
@@ -105,23 +105,22 @@ py::object notes_of(py::handle slide) {
 }
 
 py::object extract_text(const Call& c) {
-    py::object prs = open_deck(c, c[0], c[1]);
+    py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
     py::list out;
-    long idx = 0;
-    for (py::object& slide : each(attr(prs, "slides"_n))) {
-        ++idx;
-        py::object title = call(c.global("slide_title"_n), slide);
+    for (py::object& pair : each(c.enumerate({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
+        auto [idx, slide] = unpack<2>(pair);
+        py::object title = call(c.global("slide_title"_n), {slide});
         py::list texts;
         py::object walk = c.global("_walk_text"_n);
-        call(walk, attr(slide, "shapes"_n), texts);
+        call(walk, {attr(slide, "shapes"_n), texts});
         py::object notes = notes_of(slide);
 
         py::dict record;
-        record["slide"_n] = py::int_(idx);
+        record["slide"_n] = idx;
         record["title"_n] = truthy(title) ? title : py::none();
         py::list kept;  // [t for t in texts if t and t != title], over the live list
         for (py::object& t : each(texts))
-            if (truthy(t) && compare(t, title, Py_NE)) kept.append(t);
+            if (truthy(t) && ne(t, title)) kept.append(t);
         record["texts"_n] = kept;
         record["notes"_n] = notes;
         out.append(record);
@@ -130,11 +129,10 @@ py::object extract_text(const Call& c) {
 }
 
 py::object extract_tables(const Call& c) {
-    py::object prs = open_deck(c, c[0], c[1]);
+    py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
     py::list out;
-    long idx = 0;
-    for (py::object& slide : each(attr(prs, "slides"_n))) {
-        ++idx;
+    for (py::object& pair : each(c.enumerate({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
+        auto [idx, slide] = unpack<2>(pair);
         for (py::object& shape : each(attr(slide, "shapes"_n))) {
             // Top-level shapes only: a table inside a group is not reported.
             if (!is_shape_type(c, shape, "TABLE"_n)) continue;
@@ -145,7 +143,7 @@ py::object extract_tables(const Call& c) {
                 rows.append(cells);
             }
             py::dict record;
-            record["slide"_n] = py::int_(idx);
+            record["slide"_n] = idx;
             record["rows"_n] = rows;
             out.append(record);
         }
@@ -168,27 +166,20 @@ bool is_linked_picture(py::handle shape) {
 // img = shape.image, or a null object for a picture to skip silently: one
 // without a readable image part (AttributeError, KeyError) or a linked one.
 py::object picture_image(py::handle shape) {
-    try {
-        return attr(shape, "image"_n);
-    } catch (py::error_already_set& e) {
-        if (matches(e, PyExc_AttributeError) || matches(e, PyExc_KeyError)) return py::object();
-        if (matches(e, PyExc_ValueError) && is_linked_picture(shape)) return py::object();
-        throw;
-    }
-}
-
-bool contains(py::handle container, py::handle item) {  // item in container
-    const int found = PySequence_Contains(container.ptr(), item.ptr());
-    if (found < 0) throw_error();
-    return found != 0;
+    py::object skip = tuple({PyExc_AttributeError, PyExc_KeyError, PyExc_ValueError});
+    return try_except([&] { return attr(shape, "image"_n); }, skip, [&](py::handle e) -> py::object {
+        if (PyErr_GivenExceptionMatches(e.ptr(), PyExc_ValueError) && !is_linked_picture(shape))
+            raise_exception(borrow(e));  // a bare `raise`: the error goes on unchanged
+        return py::object();
+    });
 }
 
 py::object walk_images(const Call& c) {
-    py::handle out_dir = c[1], slide_idx = c[2], written = c[3], seen = c[4];
-    for (py::object& shape : each(c[0])) {
+    py::handle out_dir = c["out_dir"_n], slide_idx = c["slide_idx"_n], written = c["written"_n], seen = c["seen"_n];
+    for (py::object& shape : each(c["shapes"_n])) {
         if (is_shape_type(c, shape, "GROUP"_n)) {
             py::object walk = c.global("_walk_images"_n);
-            call(walk, attr(shape, "shapes"_n), out_dir, slide_idx, written, seen);
+            call(walk, {attr(shape, "shapes"_n), out_dir, slide_idx, written, seen});
             continue;
         }
         if (!is_shape_type(c, shape, "PICTURE"_n)) continue;
@@ -197,39 +188,32 @@ py::object walk_images(const Call& c) {
         // Same content already written under its first name.  The digest is read
         // twice, as `if img.sha1 in seen: continue` and `seen.add(img.sha1)` do.
         if (contains(seen, attr(img, "sha1"_n))) continue;
-        call_method(seen, "add"_n, attr(img, "sha1"_n));
+        call_method(seen, "add"_n, {attr(img, "sha1"_n)});
 
-        // f"slide{slide_idx}_{shape.shape_id}.{img.ext}"
-        py::object idx_text = format_field(slide_idx);
-        py::object id_text = format_field(attr(shape, "shape_id"_n));
-        py::object ext_text = format_field(attr(img, "ext"_n));
-        py::object name = steal(PyUnicode_FromFormat("slide%U_%U.%U", idx_text.ptr(), id_text.ptr(), ext_text.ptr()));
-        py::object path = steal(PyNumber_TrueDivide(out_dir.ptr(), name.ptr()));
+        py::object name = fstring({"slide"_n, field(slide_idx), "_"_n, field(attr(shape, "shape_id"_n)), "."_n,
+                                   field(attr(img, "ext"_n))});
+        py::object path = truediv(out_dir, name);
         py::object write_bytes = attr(path, "write_bytes"_n);
-        call(write_bytes, attr(img, "blob"_n));
-        call_method(written, "append"_n, path);
+        call(write_bytes, {attr(img, "blob"_n)});
+        call_method(written, "append"_n, {path});
     }
     return py::none();
 }
 
 py::object extract_images(const Call& c) {
     // The deck is opened first, so a deck that cannot be opened creates no directory.
-    py::object prs = open_deck(c, c[0], c[2]);
-    py::object out_dir = call(c.global("Path"_n), c[1]);
-    call_kw(attr(out_dir, "mkdir"_n), {}, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
+    py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
+    py::object out_dir = call(c.global("Path"_n), {c["out_dir"_n]});
+    call_method(out_dir, "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
     py::list written;
-    py::object seen = steal(PySet_New(nullptr));
-    long idx = 0;
-    for (py::object& slide : each(attr(prs, "slides"_n))) {
-        ++idx;
+    py::object seen = c.set();
+    for (py::object& pair : each(c.enumerate({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
+        auto [idx, slide] = unpack<2>(pair);
         py::object walk = c.global("_walk_images"_n);
-        call(walk, attr(slide, "shapes"_n), out_dir, py::int_(idx), written, seen);
+        call(walk, {attr(slide, "shapes"_n), out_dir, idx, written, seen});
     }
     return written;
 }
-
-// `value or None`
-py::object or_none(py::object value) { return truthy(value) ? value : py::none(); }
 
 // `cp.<name>.isoformat() if cp.<name> else None`, the property read twice as written.
 py::object iso_date(py::handle cp, py::handle name) {
@@ -238,20 +222,19 @@ py::object iso_date(py::handle cp, py::handle name) {
 }
 
 py::object extract_metadata(const Call& c) {
-    py::object prs = open_deck(c, c[0], c[1]);
+    py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
     py::object cp = attr(prs, "core_properties"_n);
     py::dict record;
-    record["title"_n] = or_none(attr(cp, "title"_n));
-    record["author"_n] = or_none(attr(cp, "author"_n));
-    record["subject"_n] = or_none(attr(cp, "subject"_n));
-    record["keywords"_n] = or_none(attr(cp, "keywords"_n));
-    record["comments"_n] = or_none(attr(cp, "comments"_n));
+    record["title"_n] = or_else(attr(cp, "title"_n), Py_None);
+    record["author"_n] = or_else(attr(cp, "author"_n), Py_None);
+    record["subject"_n] = or_else(attr(cp, "subject"_n), Py_None);
+    record["keywords"_n] = or_else(attr(cp, "keywords"_n), Py_None);
+    record["comments"_n] = or_else(attr(cp, "comments"_n), Py_None);
     record["created"_n] = iso_date(cp, "created"_n);
     record["modified"_n] = iso_date(cp, "modified"_n);
-    record["last_modified_by"_n] = or_none(attr(cp, "last_modified_by"_n));
-    record["revision"_n] = or_none(attr(cp, "revision"_n));
-    py::object slides = steal(PySequence_List(attr(prs, "slides"_n).ptr()));
-    record["slide_count"_n] = py::int_(PyList_GET_SIZE(slides.ptr()));
+    record["last_modified_by"_n] = or_else(attr(cp, "last_modified_by"_n), Py_None);
+    record["revision"_n] = or_else(attr(cp, "revision"_n), Py_None);
+    record["slide_count"_n] = c.len(c.list(attr(prs, "slides"_n)));
     record["slide_width_emu"_n] = attr(prs, "slide_width"_n);
     record["slide_height_emu"_n] = attr(prs, "slide_height"_n);
     return record;

@@ -18,44 +18,38 @@ constexpr long max_faces_per_file = 8;
 // os.path.join, looked up before its arguments are evaluated, as Python does.
 py::object path_join(const Call& c) { return attr(attr(c.global("os"_n), "path"_n), "join"_n); }
 
-py::object join(py::handle joiner, std::initializer_list<py::handle> parts) {
-    std::vector<PyObject*> argv{nullptr};
-    for (py::handle part : parts) argv.push_back(part.ptr());
-    return vectorcall(joiner, argv.data() + 1, parts.size());
-}
-
 py::object font_dirs(const Call& c) {
-    py::object home = call(attr(attr(c.global("os"_n), "path"_n), "expanduser"_n), "~"_n);
+    py::object home = call(attr(attr(c.global("os"_n), "path"_n), "expanduser"_n), {"~"_n});
     py::list dirs;
-    if (compare(attr(c.global("sys"_n), "platform"_n), "win32"_n, Py_EQ)) {
-        py::object joiner = path_join(c);
-        py::object windir = call_method(attr(c.global("os"_n), "environ"_n), "get"_n, "WINDIR"_n, py::str("C:\\Windows"));
-        dirs.append(join(joiner, {windir, "Fonts"_n}));
-        py::object local = call_method(attr(c.global("os"_n), "environ"_n), "get"_n, "LOCALAPPDATA"_n);
-        if (truthy(local)) dirs.append(join(path_join(c), {local, "Microsoft"_n, "Windows"_n, "Fonts"_n}));
-    } else if (compare(attr(c.global("sys"_n), "platform"_n), "darwin"_n, Py_EQ)) {
+    if (eq(attr(c.global("sys"_n), "platform"_n), "win32"_n)) {
+        py::object join = path_join(c);
+        py::object windir = call_method(attr(c.global("os"_n), "environ"_n), "get"_n, {"WINDIR"_n, "C:\\Windows"_n});
+        dirs.append(call(join, {windir, "Fonts"_n}));
+        py::object local = call_method(attr(c.global("os"_n), "environ"_n), "get"_n, {"LOCALAPPDATA"_n});
+        if (truthy(local)) dirs.append(call(path_join(c), {local, "Microsoft"_n, "Windows"_n, "Fonts"_n}));
+    } else if (eq(attr(c.global("sys"_n), "platform"_n), "darwin"_n)) {
         dirs.append(py::str("/System/Library/Fonts"));
         dirs.append(py::str("/Library/Fonts"));
-        dirs.append(join(path_join(c), {home, "Library"_n, "Fonts"_n}));
+        dirs.append(call(path_join(c), {home, "Library"_n, "Fonts"_n}));
     } else {
         dirs.append(py::str("/usr/share/fonts"));
         dirs.append(py::str("/usr/local/share/fonts"));
-        dirs.append(join(path_join(c), {home, ".fonts"_n}));
-        dirs.append(join(path_join(c), {home, ".local"_n, "share"_n, "fonts"_n}));
+        dirs.append(call(path_join(c), {home, ".fonts"_n}));
+        dirs.append(call(path_join(c), {home, ".local"_n, "share"_n, "fonts"_n}));
     }
     // The package's own fonts come last, after everything the system offers.
-    dirs.append(steal(PyObject_Str(call(c.global("_bundled_font_dir"_n)).ptr())));
+    dirs.append(c.str(call(c.global("_bundled_font_dir"_n))));
 
-    py::list existing;
-    for (py::handle dir : dirs)
-        if (truthy(call(attr(attr(c.global("os"_n), "path"_n), "isdir"_n), dir))) existing.append(dir);
+    py::list existing;  // [d for d in dirs if os.path.isdir(d)]
+    for (py::object& dir : each(dirs))
+        if (truthy(call(attr(attr(c.global("os"_n), "path"_n), "isdir"_n), {dir}))) existing.append(dir);
     return existing;
 }
 
 py::object bundled_font_dir(const Call& c) {
     // Imported at every call, as the function-level import it stands for.
     py::object files = import_from("importlib.resources"_n, "files"_n, c.globals());
-    return call_method(call(files, "tessaly.data"_n), "joinpath"_n, "fonts"_n);
+    return call_method(call(files, {"tessaly.data"_n}), "joinpath"_n, {"fonts"_n});
 }
 
 // _index -------------------------------------------------------------------
@@ -68,42 +62,33 @@ constexpr long probe_size = 10;
 
 // Records every face of one font file, first face per (family, style) wins.
 void probe_file(const Call& c, py::handle index, py::handle path, py::handle filename) {
-    py::object size = py::int_(probe_size);
     for (long face = 0; face < max_faces_per_file; ++face) {
-        py::object face_number = py::int_(face);
-        py::object font;
-        try {
-            py::object truetype = attr(c.global("ImageFont"_n), "truetype"_n);
-            font = call_kw(truetype, {path, size}, {{"index"_n, face_number}});
-        } catch (py::error_already_set& e) {
+        py::object font = try_except(
+            [&] {
+                py::object truetype = attr(c.global("ImageFont"_n), "truetype"_n);
+                return call(truetype, {path, integer(probe_size), {"index"_n, integer(face)}});
+            },
             // A damaged file, or the face number past the end of a collection.
-            if (!matches(e, PyExc_Exception)) throw;
-            return;
-        }
+            PyExc_Exception, [](py::handle) { return py::object(); });
+        if (!font) return;
         auto [family, style] = unpack<2>(call_method(font, "getname"_n));
-        // Family first, then style: the order in which Python evaluates the key.
-        py::object family_key = call_method(truthy(family) ? family : ""_n, "lower"_n);
-        py::object style_key = call_method(truthy(style) ? style : ""_n, "lower"_n);
-        py::object key = py::make_tuple(family_key, style_key);
-        py::object entry = steal(PyUnicode_FromFormat("%U#%ld", format_field(path).ptr(), face));
-        // The index is a dict of our own making: dict.setdefault, first face wins.
-        PyObject* kept = nullptr;
-        if (PyDict_SetDefaultRef(index.ptr(), key.ptr(), entry.ptr(), &kept) < 0) throw_error();
-        Py_XDECREF(kept);
+        py::object key = tuple({call_method(or_else(family, ""_n), "lower"_n), call_method(or_else(style, ""_n), "lower"_n)});
+        py::object entry = fstring({field(path), "#"_n, field(integer(face))});
+        call_method(index, "setdefault"_n, {key, entry});
         // Only a collection (.ttc) holds more faces than the first.
-        if (!truthy(call_method(call_method(filename, "lower"_n), "endswith"_n, ".ttc"_n))) return;
+        if (!truthy(call_method(call_method(filename, "lower"_n), "endswith"_n, {".ttc"_n}))) return;
     }
 }
 
 py::object build_index(const Call& c) {
     py::dict index;
     for (py::object& dir : each(call(c.global("_font_dirs"_n)))) {
-        for (py::object& step : each(call(attr(c.global("os"_n), "walk"_n), dir))) {
+        for (py::object& step : each(call(attr(c.global("os"_n), "walk"_n), {dir}))) {
             auto [root, subdirs, filenames] = unpack<3>(step);
             for (py::object& filename : each(filenames)) {
                 py::object lowered = call_method(filename, "lower"_n);
-                if (!truthy(call_method(lowered, "endswith"_n, c.constant(font_suffixes)))) continue;
-                py::object path = join(path_join(c), {root, filename});
+                if (!truthy(call_method(lowered, "endswith"_n, {c.constant(font_suffixes)}))) continue;
+                py::object path = call(path_join(c), {root, filename});
                 probe_file(c, index, path, filename);
             }
         }
@@ -118,132 +103,72 @@ py::object build_index(const Call& c) {
 enum StyleConstant : std::size_t { bold_italic_names, bold_names, italic_names, regular_names };
 
 py::object styles(const Call& c) {
-    py::handle bold = c[0];
-    py::handle italic = c[1];
-    if (truthy(bold) && truthy(italic)) return py::reinterpret_borrow<py::object>(c.constant(bold_italic_names));
-    if (truthy(bold)) return py::reinterpret_borrow<py::object>(c.constant(bold_names));
-    if (truthy(italic)) return py::reinterpret_borrow<py::object>(c.constant(italic_names));
-    return py::reinterpret_borrow<py::object>(c.constant(regular_names));
+    py::handle bold = c["bold"_n];
+    py::handle italic = c["italic"_n];
+    if (truthy(bold) && truthy(italic)) return borrow(c.constant(bold_italic_names));
+    if (truthy(bold)) return borrow(c.constant(bold_names));
+    if (truthy(italic)) return borrow(c.constant(italic_names));
+    return borrow(c.constant(regular_names));
 }
 
 // _lookup ------------------------------------------------------------------
 
-py::object borrow(PyObject* object) { return py::reinterpret_borrow<py::object>(object); }
-
-// index.get(key); a plain dict is asked directly, with the same result.
-py::object index_get(py::handle index, py::handle key) {
-    if (!PyDict_CheckExact(index.ptr())) return call_method(index, "get"_n, key);
-    PyObject* value = nullptr;
-    if (PyDict_GetItemRef(index.ptr(), key.ptr(), &value) < 0) throw_error();
-    return value != nullptr ? steal(value) : py::object(py::none());
-}
-
-bool same_family(py::handle indexed, py::handle fam) {
-    if (PyUnicode_CheckExact(indexed.ptr()) && PyUnicode_CheckExact(fam.ptr())) {
-        const int order = PyUnicode_Compare(indexed.ptr(), fam.ptr());
-        if (order == -1 && PyErr_Occurred()) throw_error();
-        return order == 0;
-    }
-    return compare(indexed, fam, Py_EQ);
-}
-
-// The entry of the first item, in index order, whose key's family is `fam`:
-// `for (f, _s), p in index.items(): if f == fam: ...`.  Null when none is.
-py::object first_of_family(py::handle index, py::handle fam) {
-    if (!PyDict_CheckExact(index.ptr())) {
-        for (py::object& item : each(call_method(index, "items"_n))) {
-            auto [key, entry] = unpack<2>(item);
-            auto [family, style] = unpack<2>(key);
-            if (compare(family, fam, Py_EQ)) return entry;
-        }
-        return py::object();
-    }
-    // A plain dict is walked in place: this scan is the cost of every miss.
-    const Py_ssize_t size = PyDict_GET_SIZE(index.ptr());
-    Py_ssize_t position = 0;
-    PyObject* raw_key = nullptr;
-    PyObject* raw_entry = nullptr;
-    while (PyDict_Next(index.ptr(), &position, &raw_key, &raw_entry)) {
-        py::object key = borrow(raw_key);
-        py::object entry = borrow(raw_entry);
-        py::object family;
-        if (PyTuple_CheckExact(raw_key) && PyTuple_GET_SIZE(raw_key) == 2) family = borrow(PyTuple_GET_ITEM(raw_key, 0));
-        else family = std::move(unpack<2>(key)[0]);
-        if (same_family(family, fam)) return entry;
-        // Python code run by a comparison may have changed the dict.
-        if (PyDict_GET_SIZE(index.ptr()) != size) {
-            PyErr_SetString(PyExc_RuntimeError, "dictionary changed size during iteration");
-            throw_error();
-        }
-    }
-    return py::object();
-}
-
 py::object lookup(const Call& c) {
-    py::handle family = c[0];
-    py::handle bold = c[1];
-    py::handle italic = c[2];
+    py::handle bold = c["bold"_n];
     py::object index = call(c.global("_index"_n));
-    py::object fam = call_method(call_method(family, "lower"_n), "strip"_n);
+    py::object fam = call_method(call_method(c["family"_n], "lower"_n), "strip"_n);
 
-    for (py::object& style : each(call(c.global("_styles"_n), bold, italic))) {
-        py::object hit = index_get(index, py::make_tuple(fam, style));
-        if (truthy(hit)) return py::make_tuple(hit, false);
+    for (py::object& style : each(call(c.global("_styles"_n), {bold, c["italic"_n]}))) {
+        py::object hit = call_method(index, "get"_n, {tuple({fam, style})});
+        if (truthy(hit)) return tuple({hit, Py_False});
     }
     // No face of the requested style: any face of the family, in index order.
-    py::object entry = first_of_family(index, fam);
-    if (entry) return py::make_tuple(entry, bold);
+    for (py::object& pair : each(call_method(index, "items"_n))) {
+        auto [key, entry] = unpack<2>(pair);
+        auto [family, style] = unpack<2>(key);
+        if (eq(family, fam)) return tuple({entry, bold});
+    }
     return py::none();
 }
 
 // find_font ----------------------------------------------------------------
 
-// container[i]
-py::object subscript(py::handle container, long i) {
-    return steal(PyObject_GetItem(container.ptr(), py::int_(i).ptr()));
-}
-
 py::object find_font(const Call& c) {
-    py::handle family = c[0];
-    py::handle bold = c[2];
-    py::handle italic = c[3];
-    py::object one = py::int_(1);
-    // max(1, size_px): the caller's object itself when it is larger.
-    py::object size = compare(c[1], one, Py_GT) ? py::reinterpret_borrow<py::object>(c[1]) : one;
+    py::handle family = c["family"_n];
+    py::handle bold = c["bold"_n];
+    py::handle italic = c["italic"_n];
+    py::object size = c.max({integer(1), c["size_px"_n]});
 
     std::vector<py::object> names;
-    py::object requested = truthy(family) ? py::reinterpret_borrow<py::object>(family) : py::str("Calibri");
-    py::object fam = call_method(call_method(requested, "lower"_n), "strip"_n);
+    py::object fam = call_method(call_method(or_else(borrow(family), "Calibri"_n), "lower"_n), "strip"_n);
     names.push_back(fam);
-    py::object substitute = call_method(c.global("SUBSTITUTIONS"_n), "get"_n, fam);
+    py::object substitute = call_method(c.global("SUBSTITUTIONS"_n), "get"_n, {fam});
     if (truthy(substitute)) names.push_back(substitute);
     for (py::object& name : each(c.global("_FALLBACK_CHAIN"_n))) names.push_back(name);
 
     for (const py::object& name : names) {
-        py::object found = call(c.global("_lookup"_n), name, bold, italic);
+        py::object found = call(c.global("_lookup"_n), {name, bold, italic});
         if (!truthy(found)) continue;
-        py::object entry = subscript(found, 0);
         // The path itself may contain "#"; the face number follows the last one.
-        auto [path, number] = unpack<2>(call_method(entry, "rsplit"_n, "#"_n, one));
+        auto [path, number] = unpack<2>(call_method(item(found, 0), "rsplit"_n, {"#"_n, integer(1)}));
         py::object truetype = attr(c.global("ImageFont"_n), "truetype"_n);
-        py::object face = truthy(number) ? steal(PyNumber_Long(number.ptr())) : py::int_(0);  // int(num or 0)
-        py::object font = call_kw(truetype, {path, size}, {{"index"_n, face}});
-        return py::make_tuple(font, subscript(found, 1));
+        py::object font = call(truetype, {path, size, {"index"_n, c.int_(or_else(number, integer(0)))}});
+        return tuple({font, item(found, 1)});
     }
-    py::object font = call(attr(c.global("ImageFont"_n), "load_default"_n), size);
-    return py::make_tuple(font, false);
+    py::object font = call(attr(c.global("ImageFont"_n), "load_default"_n), {size});
+    return tuple({font, Py_False});
 }
 
 // was_substituted ------------------------------------------------------------
 
 py::object was_substituted(const Call& c) {
-    py::handle family = c[0];
+    py::handle family = c["family"_n];
     if (!truthy(family)) return py::none();
     py::object fam = call_method(call_method(family, "lower"_n), "strip"_n);
-    if (truthy(call(c.global("_lookup"_n), fam, Py_False, Py_False))) return py::none();
-    py::object substitute = call_method(c.global("SUBSTITUTIONS"_n), "get"_n, fam);
+    if (truthy(call(c.global("_lookup"_n), {fam, Py_False, Py_False}))) return py::none();
+    py::object substitute = call_method(c.global("SUBSTITUTIONS"_n), "get"_n, {fam});
     if (truthy(substitute)) return substitute;
-    return subscript(c.global("_FALLBACK_CHAIN"_n), 0);
+    return item(c.global("_FALLBACK_CHAIN"_n), 0);
 }
 
 // The namespace -------------------------------------------------------------
@@ -307,13 +232,6 @@ const FunctionSpec was_substituted_spec{
     .body = was_substituted,
 };
 
-py::object str_tuple(std::initializer_list<const char*> items) {
-    py::tuple out(items.size());
-    std::size_t i = 0;
-    for (const char* item : items) out[i++] = py::str(item);
-    return out;
-}
-
 void fill(ModuleBuilder& m) {
     m.import("os");
     m.import("sys");
@@ -337,23 +255,22 @@ void fill(ModuleBuilder& m) {
     for (const auto& [requested, substitute] : table) substitutions[py::str(requested)] = py::str(substitute);
     m.set("SUBSTITUTIONS", substitutions);
     m.set("_FALLBACK_CHAIN",
-          str_tuple({"calibri", "arial", "segoe ui", "carlito", "liberation sans", "dejavu sans"}));
+          strings({"calibri", "arial", "segoe ui", "carlito", "liberation sans", "dejavu sans"}));
 
     m.def(font_dirs_spec);
     m.def(bundled_font_dir_spec);
 
     // Decorated at import through the module's own functools names.
-    py::object index_constants = py::make_tuple(str_tuple({".ttf", ".otf", ".ttc"}));
-    m.set("_index", call(m.get("cache"), m.function(index_spec, index_constants)));
+    py::object index_constants = tuple({strings({".ttf", ".otf", ".ttc"})});
+    m.set("_index", call(m.get("cache"), {m.function(index_spec, index_constants)}));
 
-    py::object style_names = py::make_tuple(str_tuple({"bold italic", "bolditalic", "bold oblique"}),
-                                            str_tuple({"bold"}), str_tuple({"italic", "oblique"}),
-                                            str_tuple({"regular", "normal", "book", "roman"}));
+    py::object style_names = tuple({strings({"bold italic", "bolditalic", "bold oblique"}), strings({"bold"}),
+                                    strings({"italic", "oblique"}), strings({"regular", "normal", "book", "roman"})});
     m.def(styles_spec, style_names);
     m.def(lookup_spec);
 
-    py::object decorator = call_kw(m.get("lru_cache"), {}, {{"maxsize"_n, py::int_(512)}});
-    m.set("find_font", call(decorator, m.function(find_font_spec)));
+    py::object decorator = call(m.get("lru_cache"), {{"maxsize"_n, integer(512)}});
+    m.set("find_font", call(decorator, {m.function(find_font_spec)}));
 
     m.def(was_substituted_spec);
 }

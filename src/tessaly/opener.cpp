@@ -5,58 +5,48 @@ using namespace bridge;
 
 namespace {
 
-// f"{a}{text}{b}" for the messages below.
-py::object message(py::handle a, const char* text, py::handle b = {}) {
-    py::object left = format_field(a);
-    if (!b) return steal(PyUnicode_FromFormat("%U%s", left.ptr(), text));
-    py::object right = format_field(b);
-    return steal(PyUnicode_FromFormat("%U%s%U", left.ptr(), text, right.ptr()));
-}
-
 py::object open_presentation(const Call& c) {
-    py::handle pptx_path = c[0];
-    py::handle password = c[1];
+    py::handle pptx_path = c["pptx_path"_n];
+    py::handle password = c["password"_n];
 
-    py::object magic = with_context(call(c.global("open"_n), pptx_path, "rb"_n),
-                                    [](py::handle f) { return call_method(f, "read"_n, py::int_(4)); });
+    // with open(pptx_path, "rb") as f: magic = f.read(4)
+    py::object magic = with_context(c.open({pptx_path, "rb"_n}),
+                                    [](py::handle f) { return call_method(f, "read"_n, {integer(4)}); });
     if (!magic) {  // the file object's __exit__ swallowed the read error
         PyErr_SetString(PyExc_UnboundLocalError,
                         "cannot access local variable 'magic' where it is not associated with a value");
         throw_error();
     }
 
-    if (compare(magic, c.global("_OLE_MAGIC"_n), Py_NE)) {
-        try {
-            py::object presentation = c.global("Presentation"_n);
-            return call(presentation, steal(PyObject_Str(pptx_path.ptr())));
-        } catch (py::error_already_set& e) {
-            if (!matches(e, PyExc_Exception)) throw;
-            HandledException handling(e.value());
-            py::object text = message(pptx_path, " is not a valid .pptx file: ", e.value());
-            raise_from(PyExc_ValueError, text, e.value());
-        }
+    if (ne(magic, c.global("_OLE_MAGIC"_n))) {
+        return try_except(
+            [&] {
+                py::object presentation = c.global("Presentation"_n);
+                return call(presentation, {c.str(pptx_path)});
+            },
+            PyExc_Exception,
+                          [&](py::handle e) -> py::object {
+                              py::object text = fstring({field(pptx_path), " is not a valid .pptx file: "_n, field(e)});
+                              raise_from(PyExc_ValueError, text, e);
+                          });
     }
 
     if (!truthy(password))
-        raise(PyExc_ValueError, message(pptx_path, " is password-protected; pass password=... to open it"));
+        raise(PyExc_ValueError, fstring({field(pptx_path), " is password-protected; pass password=... to open it"_n}));
 
     py::object msoffcrypto = import_statement("msoffcrypto"_n, c.globals());
     py::object buf = call(attr(c.global("io"_n), "BytesIO"_n));
-    with_context(call(c.global("open"_n), pptx_path, "rb"_n), [&](py::handle f) {
-        py::object office = call(attr(msoffcrypto, "OfficeFile"_n), f);
-        call_kw(attr(office, "load_key"_n), {}, {{"password"_n, password}});
-        try {
-            call_method(office, "decrypt"_n, buf);
-        } catch (py::error_already_set& e) {
-            if (!matches(e, PyExc_Exception)) throw;
-            HandledException handling(e.value());
-            py::object text = steal(PyUnicode_FromFormat("wrong password for %U", message(pptx_path, ": ", e.value()).ptr()));
-            raise_from(PyExc_ValueError, text, e.value());
-        }
-        return py::object(py::none());
+    with_context(c.open({pptx_path, "rb"_n}), [&](py::handle f) {
+        py::object office = call(attr(msoffcrypto, "OfficeFile"_n), {f});
+        call_method(office, "load_key"_n, {{"password"_n, password}});
+        return try_except([&] { return call_method(office, "decrypt"_n, {buf}); }, PyExc_Exception,
+                          [&](py::handle e) -> py::object {
+                              py::object text = fstring({"wrong password for "_n, field(pptx_path), ": "_n, field(e)});
+                              raise_from(PyExc_ValueError, text, e);
+                          });
     });
-    call_method(buf, "seek"_n, py::int_(0));
-    return call(c.global("Presentation"_n), buf);
+    call_method(buf, "seek"_n, {integer(0)});
+    return call(c.global("Presentation"_n), {buf});
 }
 
 const FunctionSpec open_presentation_spec{

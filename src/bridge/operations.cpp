@@ -1,0 +1,213 @@
+// Python operations with Python semantics: calls, attributes, items,
+// arithmetic, comparisons, f-strings, iteration and unpacking.
+#include "values.hpp"
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace bridge {
+
+namespace {
+
+// Arguments laid out for vectorcall: slot 0 is the writable scratch slot the
+// precondition of `vectorcall` asks for.
+struct ArgVector {
+    explicit ArgVector(Args args, PyObject* first = nullptr) {
+        slots.reserve(args.size() + 2);
+        slots.push_back(first);
+        std::size_t keywords = 0;
+        for (const Arg& a : args) {
+            if (a.keyword) ++keywords;
+            else if (keywords > 0) throw std::logic_error("positional argument after keyword arguments");
+        }
+        if (keywords > 0) kwnames = steal(PyTuple_New(static_cast<Py_ssize_t>(keywords)));
+        Py_ssize_t k = 0;
+        for (const Arg& a : args) {
+            slots.push_back(a.value.ptr());
+            if (a.keyword) PyTuple_SET_ITEM(kwnames.ptr(), k++, borrow(a.keyword).release().ptr());
+        }
+        positional = args.size() - keywords;
+    }
+    std::vector<PyObject*> slots;
+    py::object kwnames;
+    std::size_t positional = 0;
+};
+
+}  // namespace
+
+py::object vectorcall(py::handle callable, PyObject* const* args, std::size_t nargs, py::handle kwnames) {
+    return steal(PyObject_Vectorcall(callable.ptr(), args, nargs | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                     kwnames.ptr()));
+}
+
+py::object call(py::handle callable, Args args) {
+    ArgVector v(args);
+    return vectorcall(callable, v.slots.data() + 1, v.positional, v.kwnames);
+}
+
+py::object call_method(py::handle obj, py::handle name, Args args) {
+    ArgVector v(args, obj.ptr());
+    return steal(PyObject_VectorcallMethod(name.ptr(), v.slots.data(),
+                                           (v.positional + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, v.kwnames.ptr()));
+}
+
+bool truthy(py::handle value) {
+    int result = PyObject_IsTrue(value.ptr());
+    if (result < 0) throw_error();
+    return result != 0;
+}
+
+py::object attr(py::handle obj, py::handle name) { return steal(PyObject_GetAttr(obj.ptr(), name.ptr())); }
+
+py::object attr(py::handle obj, py::handle name, py::handle fallback) {
+    PyObject* value = nullptr;
+    if (PyObject_GetOptionalAttr(obj.ptr(), name.ptr(), &value) < 0) throw_error();
+    if (value == nullptr) return borrow(fallback);
+    return py::reinterpret_steal<py::object>(value);
+}
+
+void set_attr(py::handle obj, py::handle name, py::handle value) {
+    if (PyObject_SetAttr(obj.ptr(), name.ptr(), value.ptr()) < 0) throw_error();
+}
+
+py::object item(py::handle obj, py::handle key) { return steal(PyObject_GetItem(obj.ptr(), key.ptr())); }
+
+py::object item(py::handle obj, Py_ssize_t index) { return item(obj, integer(index)); }
+
+void set_item(py::handle obj, py::handle key, py::handle value) {
+    if (PyObject_SetItem(obj.ptr(), key.ptr(), value.ptr()) < 0) throw_error();
+}
+
+void del_item(py::handle obj, py::handle key) {
+    if (PyObject_DelItem(obj.ptr(), key.ptr()) < 0) throw_error();
+}
+
+bool contains(py::handle container, py::handle value) {
+    const int found = PySequence_Contains(container.ptr(), value.ptr());
+    if (found < 0) throw_error();
+    return found != 0;
+}
+
+py::object add(py::handle a, py::handle b) { return steal(PyNumber_Add(a.ptr(), b.ptr())); }
+py::object sub(py::handle a, py::handle b) { return steal(PyNumber_Subtract(a.ptr(), b.ptr())); }
+py::object mul(py::handle a, py::handle b) { return steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
+py::object truediv(py::handle a, py::handle b) { return steal(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
+py::object floordiv(py::handle a, py::handle b) { return steal(PyNumber_FloorDivide(a.ptr(), b.ptr())); }
+py::object mod(py::handle a, py::handle b) { return steal(PyNumber_Remainder(a.ptr(), b.ptr())); }
+py::object neg(py::handle a) { return steal(PyNumber_Negative(a.ptr())); }
+
+bool compare(py::handle a, py::handle b, int op) {
+    // As `if a == b:` does it: no identity shortcut, then the result's truth.
+    return truthy(steal(PyObject_RichCompare(a.ptr(), b.ptr(), op)));
+}
+
+bool is_builtin_function(py::handle value, const char* name) {
+    if (!PyCFunction_Check(value.ptr())) return false;
+    PyObject* owner = PyCFunction_GET_SELF(value.ptr());
+    if (owner == nullptr || !PyModule_Check(owner)) return false;
+    const char* module_name = PyModule_GetName(owner);
+    if (module_name == nullptr) {
+        PyErr_Clear();
+        return false;
+    }
+    const PyMethodDef* method = reinterpret_cast<PyCFunctionObject*>(value.ptr())->m_ml;
+    return std::strcmp(module_name, "builtins") == 0 && method != nullptr && std::strcmp(method->ml_name, name) == 0;
+}
+
+py::object or_else(py::object value, py::handle fallback) {
+    return truthy(value) ? std::move(value) : borrow(fallback);
+}
+
+py::object integer(long value) { return steal(PyLong_FromLong(value)); }
+py::object real(double value) { return steal(PyFloat_FromDouble(value)); }
+
+py::object tuple(std::initializer_list<py::handle> items) {
+    py::object out = steal(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
+    Py_ssize_t i = 0;
+    for (py::handle value : items) PyTuple_SET_ITEM(out.ptr(), i++, borrow(value).release().ptr());
+    return out;
+}
+
+py::object list(std::initializer_list<py::handle> items) {
+    py::object out = steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
+    Py_ssize_t i = 0;
+    for (py::handle value : items) PyList_SET_ITEM(out.ptr(), i++, borrow(value).release().ptr());
+    return out;
+}
+
+py::object strings(std::initializer_list<const char*> items) {
+    py::object out = steal(PyTuple_New(static_cast<Py_ssize_t>(items.size())));
+    Py_ssize_t i = 0;
+    for (const char* text : items) PyTuple_SET_ITEM(out.ptr(), i++, steal(PyUnicode_FromString(text)).release().ptr());
+    return out;
+}
+
+py::object field(py::handle value) {
+    // f"{value}": an exact str passes through, everything else goes to format().
+    if (PyUnicode_CheckExact(value.ptr())) return borrow(value);
+    return steal(PyObject_Format(value.ptr(), nullptr));
+}
+
+py::object field(py::handle value, py::handle spec) { return steal(PyObject_Format(value.ptr(), spec.ptr())); }
+
+py::object fstring(std::initializer_list<py::handle> pieces) {
+    py::object parts = tuple(pieces);
+    return steal(PyUnicode_Join(""_n.ptr(), parts.ptr()));
+}
+
+py::object get_iter(py::handle iterable) { return steal(PyObject_GetIter(iterable.ptr())); }
+
+bool iter_next(py::handle iterator, py::object& item) {
+    PyObject* value = PyIter_Next(iterator.ptr());
+    if (value == nullptr) {
+        if (PyErr_Occurred()) throw_error();
+        item = py::object();
+        return false;
+    }
+    item = py::reinterpret_steal<py::object>(value);
+    return true;
+}
+
+void unpack_into(py::handle value, py::object* out, std::size_t n) {
+    PyObject* raw = value.ptr();
+    // Exact tuples and lists are read in place, as the interpreter's
+    // UNPACK_SEQUENCE does, with the same messages as the general path.
+    if (PyTuple_CheckExact(raw) || PyList_CheckExact(raw)) {
+        const Py_ssize_t size = PySequence_Fast_GET_SIZE(raw);
+        if (static_cast<std::size_t>(size) == n) {
+            PyObject** items = PySequence_Fast_ITEMS(raw);
+            for (std::size_t i = 0; i < n; ++i) out[i] = borrow(items[i]);
+            return;
+        }
+        if (static_cast<std::size_t>(size) < n) {
+            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zu, got %zd)", n, size);
+        } else {
+            PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", n);
+        }
+        throw_error();
+    }
+    PyObject* iterator_raw = PyObject_GetIter(raw);
+    if (iterator_raw == nullptr) {
+        PyTypeObject* type = Py_TYPE(raw);
+        if (PyErr_ExceptionMatches(PyExc_TypeError) && type->tp_iter == nullptr && !PySequence_Check(raw)) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_TypeError, "cannot unpack non-iterable %.200s object", type->tp_name);
+        }
+        throw_error();
+    }
+    py::object iterator = py::reinterpret_steal<py::object>(iterator_raw);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!iter_next(iterator, out[i])) {
+            PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zu, got %zu)", n, i);
+            throw_error();
+        }
+    }
+    py::object extra;
+    if (iter_next(iterator, extra)) {
+        PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", n);
+        throw_error();
+    }
+}
+
+}  // namespace bridge

@@ -1,0 +1,257 @@
+// Values and calls: interned names, error plumbing and the Python operations
+// a body is written in.  Every helper has the semantics of the Python
+// expression it stands for; where a C-API shortcut is taken, it gives the
+// same result in every case.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+namespace bridge {
+
+namespace py = pybind11;
+
+// ---------------------------------------------------------------------------
+// Interned names: `"text_frame"_n` is interned the first time it is used and
+// reused afterwards, so hot paths never build attribute names per call.
+
+template <std::size_t N>
+struct FixedString {
+    char chars[N];
+    constexpr FixedString(const char (&s)[N]) { std::copy_n(s, N, chars); }
+};
+
+PyObject* intern(const char* text);  // new interned string or throws
+
+template <FixedString S>
+py::handle operator""_n() {
+    static PyObject* interned = nullptr;
+    if (interned == nullptr) interned = intern(S.chars);
+    return interned;
+}
+
+// ---------------------------------------------------------------------------
+// Errors.  A failed C-API call becomes py::error_already_set, which carries
+// the exception unchanged up to the function boundary.
+
+[[noreturn]] void throw_error();
+
+// Owns a new reference, throwing if the API call failed.
+inline py::object steal(PyObject* result) {
+    if (result == nullptr) throw_error();
+    return py::reinterpret_steal<py::object>(result);
+}
+
+inline py::object borrow(py::handle value) { return py::reinterpret_borrow<py::object>(value); }
+
+// `raise type(message)`; its context is the exception being handled, if any.
+[[noreturn]] void raise(py::handle type, py::handle message);
+// `raise exc`, chained the same way.
+[[noreturn]] void raise_exception(py::object exc);
+// `raise type(message) from cause` inside the handler of `cause` (so
+// `__context__` is the cause as well).
+[[noreturn]] void raise_from(py::handle type, py::handle message, py::handle cause);
+// NameError("name 'x' is not defined") with its `name` set, as for an unbound global.
+[[noreturn]] void raise_name_error(py::handle name);
+
+// True when the caught exception is an instance of `type` (an exception class
+// or a tuple of them).
+bool matches(const py::error_already_set& error, py::handle type);
+
+// Makes `exc` the exception being handled (sys.exception()) for a scope, as
+// the body of `except ... as exc:` runs: exceptions raised there chain to it.
+class HandledException {
+public:
+    explicit HandledException(py::handle exc);
+    ~HandledException();
+    HandledException(const HandledException&) = delete;
+    HandledException& operator=(const HandledException&) = delete;
+private:
+    PyObject* previous_;
+};
+
+// try:
+//     return body()
+// except <type> as exc:
+//     return handler(exc)
+// The handler runs with `exc` as the handled exception, so a log record made
+// with exc_info=True carries it and an exception raised there chains to it.
+template <class Body, class Handler>
+py::object try_except(Body&& body, py::handle type, Handler&& handler) {
+    try {
+        return body();
+    } catch (py::error_already_set& error) {
+        if (!matches(error, type)) throw;
+        py::object exc = error.value();
+        HandledException handling(exc);
+        return handler(py::handle(exc));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Calls.  Arguments are a braced list, which C++ evaluates left to right, as
+// Python evaluates a call's arguments; keyword arguments are {name, value}
+// pairs after the positional ones:
+//     call(draw_text, {xy, s, {"font"_n, f}, {"fill"_n, fill}})
+// The callee is a separate C++ argument, not ordered against the list: pass
+// one that is already evaluated (a local, a parameter, or a global looked up
+// beforehand) whenever an argument expression runs Python code.
+
+struct Arg {
+    Arg(py::handle v) : value(v) {}       // implicit, so a list reads like an argument list
+    Arg(PyObject* v) : value(v) {}
+    Arg(py::handle keyword_name, py::handle v) : keyword(keyword_name), value(v) {}
+    py::handle keyword;  // null for a positional argument
+    py::handle value;
+};
+using Args = std::initializer_list<Arg>;
+
+py::object call(py::handle callable, Args args = {});
+// obj.name(args), the method looked up on obj as `obj.name(...)` does.
+py::object call_method(py::handle obj, py::handle name, Args args = {});
+
+// Raw vectorcall.  Precondition: `args[-1]` is writable scratch space (the
+// call passes PY_VECTORCALL_ARGUMENTS_OFFSET, which lets a bound method put
+// `self` there for the duration of the call).
+py::object vectorcall(py::handle callable, PyObject* const* args, std::size_t nargs,
+                      py::handle kwnames = {});
+
+// ---------------------------------------------------------------------------
+// Operations, each as the expression in the comment.
+
+bool truthy(py::handle value);                                    // bool(value)
+py::object attr(py::handle obj, py::handle name);                 // obj.name
+py::object attr(py::handle obj, py::handle name, py::handle fallback);  // getattr(obj, name, fallback)
+void set_attr(py::handle obj, py::handle name, py::handle value); // obj.name = value
+py::object item(py::handle obj, py::handle key);                  // obj[key]
+py::object item(py::handle obj, Py_ssize_t index);                // obj[index]
+void set_item(py::handle obj, py::handle key, py::handle value);  // obj[key] = value
+void del_item(py::handle obj, py::handle key);                    // del obj[key]
+bool contains(py::handle container, py::handle value);            // value in container
+py::object add(py::handle a, py::handle b);                       // a + b
+py::object sub(py::handle a, py::handle b);                       // a - b
+py::object mul(py::handle a, py::handle b);                       // a * b
+py::object truediv(py::handle a, py::handle b);                   // a / b
+py::object floordiv(py::handle a, py::handle b);                  // a // b
+py::object mod(py::handle a, py::handle b);                       // a % b
+py::object neg(py::handle a);                                     // -a
+// `a <op> b` used as a condition: no identity shortcut, then the result's truth.
+bool compare(py::handle a, py::handle b, int op);
+inline bool lt(py::handle a, py::handle b) { return compare(a, b, Py_LT); }
+inline bool le(py::handle a, py::handle b) { return compare(a, b, Py_LE); }
+inline bool eq(py::handle a, py::handle b) { return compare(a, b, Py_EQ); }
+inline bool ne(py::handle a, py::handle b) { return compare(a, b, Py_NE); }
+inline bool gt(py::handle a, py::handle b) { return compare(a, b, Py_GT); }
+inline bool ge(py::handle a, py::handle b) { return compare(a, b, Py_GE); }
+// True when `value` is the builtin function `name` itself (a function of the
+// builtins module, not a stand-in bound under its name): a body may then take
+// a C-API shortcut that gives the same result.
+bool is_builtin_function(py::handle value, const char* name);
+// `value if truthy(value) else fallback`: Python's `value or fallback`.
+py::object or_else(py::object value, py::handle fallback);
+
+py::object integer(long value);   // an int constant
+py::object real(double value);    // a float constant
+py::object tuple(std::initializer_list<py::handle> items);  // (a, b, ...)
+py::object list(std::initializer_list<py::handle> items);   // [a, b, ...]
+py::object strings(std::initializer_list<const char*> items);  // a tuple of str constants
+
+// f-strings: a replacement field `{value}` or `{value:spec}` ...
+py::object field(py::handle value);
+py::object field(py::handle value, py::handle spec);
+// ... joined with literal pieces: f"slide{n}_{id}" is fstring({"slide"_n, field(n), "_"_n, field(id)}).
+py::object fstring(std::initializer_list<py::handle> pieces);
+
+// ---------------------------------------------------------------------------
+// Iteration.
+
+py::object get_iter(py::handle iterable);
+bool iter_next(py::handle iterator, py::object& item);  // false when exhausted
+
+// `for item in iterable:` as a range-for.  The previous item is released
+// before the next is fetched, as the interpreter's loop does, so iterators
+// that reuse their result tuple (dict.items(), enumerate, zip) still can.
+class each {
+public:
+    explicit each(py::handle iterable) : iterator_(get_iter(iterable)) {}
+    class cursor {
+    public:
+        explicit cursor(each* owner) : owner_(owner) { advance(); }
+        cursor() = default;
+        py::object& operator*() { return item_; }
+        cursor& operator++() { advance(); return *this; }
+        bool operator!=(const cursor& other) const { return owner_ != other.owner_; }
+    private:
+        void advance() {
+            item_.release().dec_ref();
+            if (owner_ != nullptr && !iter_next(owner_->iterator_, item_)) owner_ = nullptr;
+        }
+        each* owner_ = nullptr;
+        py::object item_;
+    };
+    cursor begin() { return cursor(this); }
+    cursor end() { return cursor(); }
+private:
+    py::object iterator_;
+};
+
+// `a, b, ... = value`: exactly n items, with the interpreter's TypeError and
+// ValueError wording when the value is not iterable or has another length.
+void unpack_into(py::handle value, py::object* out, std::size_t n);
+
+template <std::size_t N>
+std::array<py::object, N> unpack(py::handle value) {
+    std::array<py::object, N> items;
+    unpack_into(value, items.data(), N);
+    return items;
+}
+
+// ---------------------------------------------------------------------------
+// Statements.
+
+// `with manager as value: body(value)`.  Returns body's result, or a null
+// object when __exit__ suppressed the exception that body raised.
+py::object with_context(py::handle manager, const std::function<py::object(py::handle)>& body);
+
+py::object import_module(py::handle dotted);  // importlib's import of a.b (returns a.b)
+// `import name` as a statement in a function with these globals, through
+// builtins.__import__; returns what the statement binds.
+py::object import_statement(py::handle name, py::handle globals);
+// `from module import name` as a statement in a function with these globals.
+py::object import_from(py::handle module, py::handle name, py::handle globals);
+
+// ---------------------------------------------------------------------------
+// Recursion guard: native recursion (through Python-visible calls) counts
+// against the interpreter's recursion limit and ends in RecursionError.
+
+class RecursionGuard {
+public:
+    RecursionGuard();
+    ~RecursionGuard();
+    RecursionGuard(const RecursionGuard&) = delete;
+    RecursionGuard& operator=(const RecursionGuard&) = delete;
+};
+
+// Run `body`, turning any escaping C++ exception into a set Python exception;
+// returns nullptr in that case.
+void set_python_error_from_current_exception() noexcept;
+
+template <class F>
+PyObject* guarded(F&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        set_python_error_from_current_exception();
+        return nullptr;
+    }
+}
+
+}  // namespace bridge
