@@ -203,9 +203,12 @@ py::object append_slide(const Call& c) {
     // Relationships, old id -> new id; then every reference rewritten once.
     py::dict new_ids;
     for (py::object& rel : each(call_method(attr(attr(src_slide, "part"_n), "rels"_n), "values"_n))) {
-        if (eq(attr(rel, "reltype"_n), attr(c.global("RT"_n), "SLIDE_LAYOUT"_n)) ||
-            eq(attr(rel, "reltype"_n), attr(c.global("RT"_n), "NOTES_SLIDE"_n)))
-            continue;
+        // Each operand in its own statement: C++ leaves the order of a call's
+        // arguments open, Python evaluates left to right.
+        py::object reltype = attr(rel, "reltype"_n);
+        if (eq(reltype, attr(c.global("RT"_n), "SLIDE_LAYOUT"_n))) continue;
+        reltype = attr(rel, "reltype"_n);
+        if (eq(reltype, attr(c.global("RT"_n), "NOTES_SLIDE"_n))) continue;
         py::object new_id;
         if (truthy(attr(rel, "is_external"_n))) {
             py::object rels = attr(attr(new_slide, "part"_n), "rels"_n);
@@ -271,8 +274,11 @@ py::object reorder_slides(const Call& c) {
             break;
         }
     }
-    if (!valid || ne(c.sorted({order}), c.list(c.range({c.len(ids)}))))
-        raise(PyExc_ValueError, "new_order must be a permutation of all slide indices"_n);
+    if (valid) {
+        py::object ordered = c.sorted({order});
+        valid = !ne(ordered, c.list(c.range({c.len(ids)})));
+    }
+    if (!valid) raise(PyExc_ValueError, "new_order must be a permutation of all slide indices"_n);
     for (py::object& sld_id : each(ids)) call_method(sld_id_lst, "remove"_n, {sld_id});
     for (py::object& i : each(order)) call_method(sld_id_lst, "append"_n, {item(ids, i)});
     return py::none();
