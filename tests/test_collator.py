@@ -493,6 +493,14 @@ def test_append_slide_within_one_deck_shares_the_parts(decks, tmp_path):
     assert content[4:] == content[:4]
 
 
+def test_append_slide_looks_up_the_layout_choice_at_call_time(monkeypatch):
+    base = Presentation()
+    chosen = base.slide_layouts[3]
+    monkeypatch.setattr(collator, "_blankest_layout", lambda prs: chosen)
+    _append_slide(base, blank_slide(Presentation()))
+    assert base.slides[0].slide_layout == chosen
+
+
 def test_append_slide_takes_over_parts_whose_names_are_free(tmp_path):
     """Without a collision the new slide relates the source's own part object."""
     src = Presentation()
