@@ -3,7 +3,8 @@
     python benchmarks/memory.py [--calls 10000]
 
 Reports traced memory (tracemalloc) and allocated blocks after a warm-up and
-after every quarter of the calls, for each function on a small deck.
+after every quarter of the calls, for each function on a small deck (fewer
+calls for merge and split, which read and write whole decks).
 """
 
 import argparse
@@ -13,8 +14,11 @@ import tempfile
 import tracemalloc
 from pathlib import Path
 
+from bench_collator import picture_deck
 from bench_text import build_deck
+from pptx import Presentation
 
+from tessaly.collator import merge, reorder_slides, split
 from tessaly.extract import extract_text
 
 
@@ -44,6 +48,15 @@ def main():
         deck = Path(tmp) / "small.pptx"
         build_deck(deck, 3)
         measure("extract_text", lambda: extract_text(deck), args.calls)
+        # File-to-file deck operations cost milliseconds each: fewer calls.
+        heavy = max(40, args.calls // 100)
+        pictures = Path(tmp) / "pictures.pptx"
+        picture_deck(pictures, 3)
+        out = Path(tmp) / "merged.pptx"
+        measure("merge (every part copied under a free name)", lambda: merge([pictures, pictures], out), heavy)
+        measure("split", lambda: split(deck, Path(tmp) / "parts"), heavy)
+        prs = Presentation(str(deck))
+        measure("reorder_slides", lambda: reorder_slides(prs, [2, 0, 1]), args.calls)
 
 
 if __name__ == "__main__":

@@ -164,3 +164,14 @@ def test_none_element_and_theme_without_colour():
     bare.theme = Theme(None, None)
     assert resolve_color(el('<a:schemeClr val="accent1"/>'), bare) is None
     assert bare.theme.minor_font == "Calibri"
+
+
+def test_preset_colours_do_not_depend_on_earlier_pillow_calls():
+    # Pillow replaces a colour-table entry by its parsed tuple once any caller
+    # has used that name (Image.new(..., "red")); the preset must still resolve.
+    from PIL import Image, ImageColor
+
+    Image.new("RGB", (1, 1), "crimson")
+    assert not isinstance(ImageColor.colormap["crimson"], str)
+    assert resolve_color(el('<a:prstClr val="crimson"/>'), Ctx()) == (220, 20, 60, 255)
+    assert resolve_color(el('<a:prstClr val="#ff0000"/>'), Ctx()) is None

@@ -125,6 +125,8 @@ py::object or_else(py::object value, py::handle fallback) {
     return truthy(value) ? std::move(value) : borrow(fallback);
 }
 
+py::object str_of(py::handle value) { return steal(PyObject_Str(value.ptr())); }
+
 py::object integer(long value) { return steal(PyLong_FromLong(value)); }
 py::object real(double value) { return steal(PyFloat_FromDouble(value)); }
 

@@ -163,6 +163,9 @@ bool is_builtin_function(py::handle value, const char* name);
 // `value if truthy(value) else fallback`: Python's `value or fallback`.
 py::object or_else(py::object value, py::handle fallback);
 
+// str(value) by the str type itself: for a module's own bookkeeping, where
+// no Python code of the text calls the builtin name `str` (else Call::str).
+py::object str_of(py::handle value);
 py::object integer(long value);   // an int constant
 py::object real(double value);    // a float constant
 py::object tuple(std::initializer_list<py::handle> items);  // (a, b, ...)

@@ -5,8 +5,12 @@ Failures print one line on stderr and exit with status 1, without a traceback.
 """
 
 import argparse
+import contextlib
 import json
+import os
 import sys
+import tempfile
+from pathlib import Path
 
 
 def _print_json(data):
@@ -131,6 +135,115 @@ def _positive_int(text):
     return value
 
 
+@contextlib.contextmanager
+def _atomic_output(path):
+    """Yield a temporary path next to *path*; on success it replaces *path* in one rename.
+
+    On failure the temporary file is removed and *path* is left as it was. The new file
+    gets the mode of the file it replaces, or the usual mode for a new file.
+    """
+    path = Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    fd, tmp = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
+    os.close(fd)
+    try:
+        yield Path(tmp)
+        try:
+            mode = path.stat().st_mode & 0o7777
+        except FileNotFoundError:
+            umask = os.umask(0)
+            os.umask(umask)
+            mode = 0o666 & ~umask
+        os.chmod(tmp, mode)
+        os.replace(tmp, path)
+    except BaseException:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(tmp)
+        raise
+
+
+def _save(prs, out):
+    with _atomic_output(out) as tmp:
+        prs.save(str(tmp))
+    print(out)
+
+
+def _slide_positions(numbers, count, what):
+    """0-based positions for 1-based slide numbers (negative ones count from the end)."""
+    positions = []
+    for number in numbers:
+        if not (1 <= number <= count or -count <= number <= -1):
+            raise ValueError(f"{what}: slide {number} out of range (the deck has {count} slides)")
+        positions.append(number - 1 if number > 0 else count + number)
+    return positions
+
+
+def _split(args):
+    import shutil
+
+    from tessaly.collator import split
+
+    outdir = Path(args.outdir)
+    created = not outdir.exists()
+    outdir.mkdir(parents=True, exist_ok=True)
+    # The parts are written into a private directory inside OUTDIR and renamed into
+    # place only when all of them were written.
+    staging = Path(tempfile.mkdtemp(dir=outdir, prefix=".tessaly-split-"))
+    try:
+        written = split(args.deck, staging, per_file=args.per_file, password=args.password)
+        finished = []
+        for path in written:
+            final = outdir / path.name
+            os.replace(path, final)
+            finished.append(final)
+    except BaseException:
+        shutil.rmtree(staging, ignore_errors=True)
+        if created:
+            with contextlib.suppress(OSError):
+                outdir.rmdir()
+        raise
+    shutil.rmtree(staging, ignore_errors=True)
+    for path in finished:
+        print(path)
+
+
+def _merge(args):
+    from tessaly.collator import merge
+
+    with _atomic_output(args.out) as tmp:
+        merge([args.first, *args.rest], tmp, password=args.password)
+    print(args.out)
+
+
+def _delete(args):
+    from tessaly.collator import delete_slide
+    from tessaly.opener import open_presentation
+
+    prs = open_presentation(args.deck, args.password)
+    positions = _slide_positions(args.index, len(prs.slides), "delete")
+    if len(set(positions)) != len(positions):
+        raise ValueError("delete: a slide is named more than once")
+    for position in sorted(positions, reverse=True):
+        delete_slide(prs, position)
+    _save(prs, args.out)
+
+
+def _reorder(args):
+    from tessaly.collator import reorder_slides
+    from tessaly.opener import open_presentation
+
+    try:
+        numbers = [int(item) for item in args.order.split(",")]
+    except ValueError:
+        raise ValueError(f"reorder: ORDER must be slide numbers separated by commas, got {args.order!r}") from None
+    prs = open_presentation(args.deck, args.password)
+    count = len(prs.slides)
+    if sorted(numbers) != list(range(1, count + 1)):
+        raise ValueError(f"reorder: ORDER must name every slide 1..{count} exactly once, got {args.order}")
+    reorder_slides(prs, [n - 1 for n in numbers])
+    _save(prs, args.out)
+
+
 def _add_deck(parser, password=True):
     parser.add_argument("deck", help="path of the .pptx deck")
     if password:
@@ -170,6 +283,46 @@ def build_parser():
     font.add_argument("--italic", action="store_true", help="ask for an italic face")
     font.add_argument("--size", type=int, default=12, metavar="PX", help="size in pixels (default 12)")
     font.set_defaults(run=_font)
+
+    pw_help = "password of encrypted input decks"
+
+    split = commands.add_parser("split", help="cut a deck into files of N slides, print their paths",
+                                description="Cut DECK into files of N consecutive slides each, named "
+                                "<stem>_<first slide number>.pptx in OUTDIR; prints their paths.")
+    split.add_argument("deck", metavar="DECK", help="path of the .pptx deck")
+    split.add_argument("outdir", metavar="OUTDIR", help="directory for the parts (created if missing)")
+    split.add_argument("--per-file", type=int, default=1, metavar="N",
+                       help="slides per output file (default 1)")
+    split.add_argument("--password", default=None, help=pw_help)
+    split.set_defaults(run=_split)
+
+    merge = commands.add_parser("merge", help="append the slides of decks to the first deck, write OUT",
+                                description="Write OUT: the first DECK (its size, masters and theme) "
+                                "followed by the slides of the other decks, in order.")
+    merge.add_argument("out", metavar="OUT", help="path of the merged deck to write")
+    merge.add_argument("first", metavar="DECK", help="the base deck")
+    merge.add_argument("rest", metavar="DECK", nargs="+", help="decks whose slides are appended")
+    merge.add_argument("--password", default=None, help=pw_help + " (one password for all)")
+    merge.set_defaults(run=_merge)
+
+    delete = commands.add_parser("delete", help="write a copy of a deck without some slides",
+                                 description="Write OUT: DECK without the slides numbered INDEX.")
+    delete.add_argument("deck", metavar="DECK", help="path of the .pptx deck (left unchanged unless it is also OUT)")
+    delete.add_argument("index", type=int, nargs="+", metavar="INDEX",
+                        help="slide numbers to remove, counted from 1 (-1 is the last slide)")
+    delete.add_argument("-o", "--out", required=True, help="path of the deck to write")
+    delete.add_argument("--password", default=None, help=pw_help)
+    delete.set_defaults(run=_delete)
+
+    reorder = commands.add_parser("reorder", help="write a copy of a deck with its slides in a new order",
+                                  description="Write OUT: the slides of DECK in the order ORDER.")
+    reorder.add_argument("deck", metavar="DECK", help="path of the .pptx deck (left unchanged unless it is also OUT)")
+    reorder.add_argument("order", metavar="ORDER",
+                         help="every slide number once, counted from 1 and separated by commas: "
+                         "3,1,2 puts the third slide first")
+    reorder.add_argument("-o", "--out", required=True, help="path of the deck to write")
+    reorder.add_argument("--password", default=None, help=pw_help)
+    reorder.set_defaults(run=_reorder)
 
     return parser
 

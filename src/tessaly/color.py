@@ -65,10 +65,13 @@ def _preset_rgb(name):
         if low.startswith(short) and not low.startswith(full):
             low = full + low[len(short):]
             break
-    spec = ImageColor.colormap.get(low)
-    if not isinstance(spec, str) or not spec.startswith("#") or len(spec) != 7:
+    # Only names of Pillow's colour table (getrgb would also parse "#abc",
+    # "rgb(...)" and the like); getrgb, because Pillow replaces a table entry
+    # by its parsed tuple once any caller has asked for that colour.
+    if low not in ImageColor.colormap:
         return None
-    return spec[1:]
+    r, g, b = ImageColor.getrgb(low)[:3]
+    return f"{r:02X}{g:02X}{b:02X}"
 
 
 # --- number attributes ------------------------------------------------------

@@ -1,0 +1,820 @@
+import copy
+import hashlib
+import inspect
+import io
+import pathlib
+import posixpath
+import re
+import zipfile
+from types import SimpleNamespace
+
+import pytest
+from lxml import etree
+from pptx import Presentation
+from pptx.chart.data import CategoryChartData
+from pptx.enum.chart import XL_CHART_TYPE
+from pptx.opc.constants import CONTENT_TYPE as CT
+from pptx.opc.constants import RELATIONSHIP_TYPE as RT
+from pptx.oxml.ns import qn
+from pptx.parts.slide import SlideLayoutPart, SlideMasterPart
+from pptx.presentation import Presentation as PptxPresentation
+from pptx.util import Emu
+
+import tessaly.collator as collator
+import tessaly.opener
+from conftest import add_textbox, blank_slide, encrypt, fresh_namespace, png_bytes
+from tessaly.collator import _append_slide, _blankest_layout, delete_slide, merge, reorder_slides, split
+
+R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+PERMUTATION = "new_order must be a permutation of all slide indices"
+
+
+# ---------------------------------------------------------------- deck builders
+
+
+def text_deck(path, n, prefix="S"):
+    """`n` blank slides, each with one text box "<prefix><k>" (k from 1)."""
+    prs = Presentation()
+    for k in range(1, n + 1):
+        add_textbox(blank_slide(prs), f"{prefix}{k}")
+    prs.save(path)
+    return path
+
+
+def strip_notes_body(slide):
+    """Give `slide` a notes page whose body placeholder is gone."""
+    notes = slide.notes_slide
+    notes.notes_text_frame.text = "lost body"
+    body = notes.notes_placeholder._element
+    body.getparent().remove(body)
+    assert notes.notes_text_frame is None
+
+
+def rich_deck(path, tag, color):
+    """Four slides holding everything that crosses packages.
+
+    1. title, two pictures (`color` and a fixed blue), notes "notes of <tag>"
+    2. a column chart with its embedded workbook, an empty notes page
+    3. a video part with its poster image, no notes page
+    4. a web hyperlink on a run, a jump to slide 1 on a shape, a notes page
+       without a body placeholder
+    Two decks built with different colours share part names
+    (/ppt/media/image1.png, /ppt/charts/chart1.xml, ...) with different bytes.
+    """
+    prs = Presentation()
+    first = prs.slides.add_slide(prs.slide_layouts[0])
+    first.shapes.title.text = f"Pictures {tag}"
+    first.shapes.add_picture(io.BytesIO(png_bytes(color)), Emu(0), Emu(0))
+    first.shapes.add_picture(io.BytesIO(png_bytes("blue", (9, 9))), Emu(100_000), Emu(0))
+    first.notes_slide.notes_text_frame.text = f"notes of {tag}"
+
+    chart_slide = blank_slide(prs)
+    data = CategoryChartData()
+    data.categories = ["a", "b", "c"]
+    data.add_series(f"series {tag}", (1, 2, 3) if tag == "A" else (7, 5, 3))
+    chart_slide.shapes.add_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, 0, 0, 3_000_000, 2_000_000, data)
+    chart_slide.notes_slide  # a notes page with empty text
+
+    video_slide = blank_slide(prs)
+    video_slide.shapes.add_movie(io.BytesIO(b"not really a video " + tag.encode()), 0, 0, 1_000_000,
+                                 1_000_000, mime_type="video/mp4")
+
+    link_slide = blank_slide(prs)
+    box = add_textbox(link_slide, f"see example {tag}")
+    box.text_frame.paragraphs[0].runs[0].hyperlink.address = f"https://example.com/{tag}"
+    jump = add_textbox(link_slide, "back to the start", top=600_000)
+    jump.click_action.target_slide = first
+    strip_notes_body(link_slide)
+
+    prs.save(path)
+    return path
+
+
+def add_master(prs, n_layouts=3):
+    """A second slide master (sharing the theme) with copies of the first `n_layouts` layouts."""
+    package = prs.part.package
+    first = prs.slide_masters[0]
+    ids = [int(e.get("id")) for e in prs.part._element.iter(qn("p:sldMasterId"), qn("p:sldLayoutId"))]
+    next_id = max(ids) + 1
+    element = copy.deepcopy(first._element)
+    layout_list = element.find(qn("p:sldLayoutIdLst"))
+    for child in list(layout_list):
+        layout_list.remove(child)
+    for master in prs.slide_masters:
+        for entry in master._element.find(qn("p:sldLayoutIdLst")):
+            next_id = max(next_id, int(entry.get("id")) + 1)
+    master_part = SlideMasterPart(package.next_partname("/ppt/slideMasters/slideMaster%d.xml"),
+                                  CT.PML_SLIDE_MASTER, package, element)
+    master_part.relate_to(first.part.part_related_by(RT.THEME), RT.THEME)
+    entry = etree.SubElement(prs.part._element.find(qn("p:sldMasterIdLst")), qn("p:sldMasterId"))
+    entry.set("id", str(next_id))
+    entry.set(qn("r:id"), prs.part.relate_to(master_part, RT.SLIDE_MASTER))
+    for layout in list(first.slide_layouts)[:n_layouts]:
+        next_id += 1
+        layout_part = SlideLayoutPart(package.next_partname("/ppt/slideLayouts/slideLayout%d.xml"),
+                                      CT.PML_SLIDE_LAYOUT, package, copy.deepcopy(layout._element))
+        layout_part.relate_to(master_part, RT.SLIDE_MASTER)
+        entry = etree.SubElement(layout_list, qn("p:sldLayoutId"))
+        entry.set("id", str(next_id))
+        entry.set(qn("r:id"), master_part.relate_to(layout_part, RT.SLIDE_LAYOUT))
+    return master_part.slide_master
+
+
+def clear_placeholders(layout):
+    for ph in list(layout.placeholders):
+        ph._element.getparent().remove(ph._element)
+
+
+def multi_master_deck(path, zero_at):
+    """Two masters (11 and 3 layouts); the layouts at `zero_at` ((master, layout) pairs) lose
+    every placeholder. Saved and reopened, so the package is a real one."""
+    prs = Presentation()
+    add_master(prs)
+    for m, k in zero_at:
+        clear_placeholders(prs.slide_masters[m].slide_layouts[k])
+    prs.save(path)
+    return Presentation(path)
+
+
+def rewrite_members(path, change):
+    """Rewrite the zip at `path`, passing every member's (name, bytes) through `change`."""
+    with zipfile.ZipFile(path) as z:
+        members = [(info.filename, z.read(info)) for info in z.infolist()]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in members:
+            z.writestr(name, change(name, data))
+
+
+# ---------------------------------------------------------------- checks
+
+
+def check_package(path):
+    """The saved package is sound: unique member names, a content type for every part,
+    every internal relationship target present, every relationship id the XML names
+    present, and every part reachable from the package relationships."""
+    with zipfile.ZipFile(path) as z:
+        names = z.namelist()
+        assert len(names) == len(set(names)), sorted(n for n in set(names) if names.count(n) > 1)
+        members = set(names)
+        types = etree.fromstring(z.read("[Content_Types].xml"))
+        defaults = {e.get("Extension").lower() for e in types if e.tag.endswith("Default")}
+        overrides = {e.get("PartName").lower() for e in types if e.tag.endswith("Override")}
+        parts = {n for n in names if n != "[Content_Types].xml" and not n.endswith(".rels")}
+        for name in parts:
+            ext = name.rsplit(".", 1)[-1].lower()
+            assert "/" + name.lower() in overrides or ext in defaults, f"no content type: {name}"
+        reached, todo = set(), ["/"]
+        while todo:
+            source = todo.pop()
+            folder, base = posixpath.split(source)
+            rels_name = posixpath.join(folder, "_rels", base + ".rels").lstrip("/")
+            ids = set()
+            if rels_name in members:
+                for rel in etree.fromstring(z.read(rels_name)):
+                    ids.add(rel.get("Id"))
+                    if rel.get("TargetMode") == "External":
+                        continue
+                    ref = rel.get("Target")
+                    target = posixpath.normpath(ref if ref.startswith("/") else posixpath.join(folder, ref))
+                    assert target.lstrip("/") in members, f"{source} -> missing {target}"
+                    if target not in reached:
+                        reached.add(target)
+                        todo.append(target)
+            if source.endswith(".xml"):
+                for element in etree.fromstring(z.read(source.lstrip("/"))).iter():
+                    for attr, value in element.attrib.items():
+                        if attr.startswith("{%s}" % R_NS) and value:  # a movie's play action has r:id=""
+                            assert value in ids, f"{source}: {attr}={value} names no relationship"
+        orphans = parts - {t.lstrip("/") for t in reached}
+        assert not orphans, f"orphaned parts: {sorted(orphans)}"
+        for name in members - parts - {"[Content_Types].xml", "_rels/.rels"}:
+            folder, base = posixpath.split(name)
+            owner = posixpath.join(posixpath.dirname(folder), base[: -len(".rels")])
+            assert owner in members, f"relationships of a missing part: {name}"
+
+
+def slide_texts(slide):
+    return [shape.text_frame.text for shape in slide.shapes if shape.has_text_frame]
+
+
+def notes_of(slide):
+    if not slide.has_notes_slide:
+        return None
+    frame = slide.notes_slide.notes_text_frame
+    return None if frame is None else frame.text or None  # empty notes travel as none
+
+
+def part_bytes(part):
+    """A part's bytes with those of the parts it relates to (a chart's workbook)."""
+    children = [part_bytes(r.target_part) for r in part.rels.values()
+                if not r.is_external and r.reltype not in (RT.SLIDE_LAYOUT, RT.SLIDE, RT.NOTES_SLIDE)]
+    return part.blob, children
+
+
+def slide_content(slide):
+    """What a reader sees of a slide: its texts and notes, and for every relationship the
+    slide XML names, in document order: the bytes of pictures, media and charts, the
+    address of web links and the texts of the slide a jump leads to."""
+    refs = []
+    for element in slide._element.iter():
+        for attr, value in element.attrib.items():
+            if not attr.startswith("{%s}" % R_NS) or not value:
+                continue
+            rel = slide.part.rels[value]
+            tag = etree.QName(element).localname
+            if rel.is_external:
+                refs.append((tag, rel.reltype, rel.target_ref))
+            elif rel.reltype == RT.SLIDE:
+                refs.append((tag, rel.reltype, slide_texts(rel.target_part.slide)))
+            else:
+                refs.append((tag, rel.reltype, part_bytes(rel.target_part)))
+    return slide_texts(slide), notes_of(slide), refs
+
+
+def deck_content(path):
+    return [slide_content(s) for s in Presentation(str(path)).slides]
+
+
+def digest(path):
+    return hashlib.sha256(pathlib.Path(path).read_bytes()).hexdigest()
+
+
+@pytest.fixture
+def untouched():
+    """Call with input paths; asserts at teardown that their bytes did not change."""
+    seen = {}
+
+    def watch(*paths):
+        for p in paths:
+            seen[p] = digest(p)
+        return paths[0] if len(paths) == 1 else paths
+
+    yield watch
+    for p, h in seen.items():
+        assert digest(p) == h, f"input changed: {p}"
+
+
+@pytest.fixture(scope="module")
+def decks(tmp_path_factory):
+    d = tmp_path_factory.mktemp("collator")
+    return SimpleNamespace(
+        a=rich_deck(d / "a.pptx", "A", "red"),
+        b=rich_deck(d / "b.pptx", "B", "green"),
+        a_twin=rich_deck(d / "a_twin.pptx", "A", "red"),  # same images, other file
+        ten=text_deck(d / "ten.pptx", 10),
+        empty=text_deck(d / "empty.pptx", 0),
+    )
+
+
+def test_rich_deck_is_what_the_tests_rely_on(decks):
+    check_package(decks.a)
+    content = deck_content(decks.a)
+    assert [c[1] for c in content] == ["notes of A", None, None, None]
+    kinds = [[r[1].rsplit("/", 1)[-1] for r in c[2]] for c in content]
+    assert kinds == [["image", "image"], ["chart"], ["video", "media", "image"], ["hyperlink", "slide"]]
+    b = deck_content(decks.b)
+    assert content[0][2][0] != b[0][2][0] and content[0][2][1] == b[0][2][1]
+    with zipfile.ZipFile(decks.a) as za, zipfile.ZipFile(decks.b) as zb:
+        shared = {"ppt/media/image1.png", "ppt/charts/chart1.xml", "ppt/embeddings/Microsoft_Excel_Sheet1.xlsx"}
+        assert shared <= set(za.namelist()) & set(zb.namelist())
+        assert all(za.read(n) != zb.read(n) for n in shared)
+
+
+# ---------------------------------------------------------------- the module
+
+
+def test_namespace_and_introspection():
+    assert fresh_namespace("tessaly.collator") == [
+        "copy", "Path", "RT", "qn", "_Prs", "open_presentation",
+        "split", "delete_slide", "reorder_slides", "merge", "_append_slide", "_blankest_layout",
+    ]
+    assert collator.copy is copy and collator.Path is pathlib.Path and collator.RT is RT
+    assert collator.qn is qn and collator._Prs is PptxPresentation
+    assert collator.open_presentation is tessaly.opener.open_presentation
+    assert collator.__doc__.startswith(
+        "Deck operations: split, delete, reorder, merge.\n\n"
+        "Split/delete/reorder manipulate one package in place - fully safe.\n"
+        "Merge copies slide parts across packages including their images/media and\n"
+        "notes; layout/master references resolve against the target deck's template.\n"
+    )
+    assert "similar templates" in collator.__doc__
+
+    expected = {
+        split: ("(pptx_path, out_dir, *, per_file: 'int' = 1, password: 'str | None' = None) -> 'list[Path]'",
+                "Split a deck into files of *per_file* slides each. Returns paths."),
+        merge: ("(pptx_paths, out_path, *, password: 'str | None' = None) -> 'Path'",
+                "Concatenate decks: first file is the base (its size/theme win), slides\n"
+                "    of the rest are appended. Returns out_path. *password* opens any encrypted\n"
+                "    inputs (one password applies to all)."),
+        delete_slide: ("(prs: '_Prs', index: 'int') -> 'None'",
+                       "Remove slide *index* (0-based) from an open Presentation."),
+        reorder_slides: ("(prs: '_Prs', new_order: 'list[int]') -> 'None'",
+                         "Reorder slides of an open Presentation. new_order is a permutation of\n"
+                         "    0-based current positions."),
+        _append_slide: ("(base: '_Prs', src_slide) -> 'None'",
+                        "Deep-copy one slide (XML + media/image rels + notes) into *base*."),
+        _blankest_layout: ("(prs: '_Prs')", "Layout with the fewest placeholders (ideally 'Blank')."),
+    }
+    for fn, (signature, doc) in expected.items():
+        assert str(inspect.signature(fn)) == signature, fn.__name__
+        assert fn.__doc__ == doc
+        assert fn.__module__ == "tessaly.collator"
+        assert fn.__defaults__ is None
+    assert split.__kwdefaults__ == {"per_file": 1, "password": None}
+    assert merge.__kwdefaults__ == {"password": None}
+    assert _blankest_layout.__annotations__ == {"prs": "_Prs"}
+
+
+@pytest.mark.parametrize("fn, args", [
+    (split, ("a.pptx", "out", 2)),
+    (merge, (["a.pptx"], "out.pptx", "pw")),
+    (delete_slide, (None,)),
+    (reorder_slides, (None, [0], 1)),
+    (_append_slide, (None,)),
+    (_blankest_layout, ()),
+])
+def test_wrong_argument_counts(fn, args, tmp_path):
+    with pytest.raises(TypeError, match=fn.__name__):
+        fn(*args)
+    assert not (tmp_path / "out").exists()
+
+
+# ---------------------------------------------------------------- _blankest_layout
+
+
+def fake_prs(*masters):
+    """A presentation-like object whose masters hold layouts with these placeholder counts."""
+    return SimpleNamespace(slide_masters=[
+        SimpleNamespace(slide_layouts=[SimpleNamespace(name=f"m{m}l{k}", placeholders=[None] * n)
+                                       for k, n in enumerate(counts)])
+        for m, counts in enumerate(masters)])
+
+
+@pytest.mark.parametrize("masters, chosen", [
+    (([3, 1, 2],), "m0l1"),
+    (([2, 0, 0], [0]), "m0l1"),          # equal counts: the first met wins
+    (([2, 1], [0, 0]), "m1l0"),          # a later master may hold the blankest
+    (([4, 4], [], [4]), "m0l0"),         # a master without layouts is passed over
+])
+def test_blankest_layout_picks_fewest_placeholders_first_met(masters, chosen):
+    assert _blankest_layout(fake_prs(*masters)).name == chosen
+
+
+def test_blankest_layout_without_layouts_raises_min_error():
+    with pytest.raises(ValueError, match="empty"):
+        _blankest_layout(fake_prs([], []))
+
+
+@pytest.mark.parametrize("zero_at, chosen", [
+    ([], (0, 6)),                  # the stock template: 'Blank' with its three footer placeholders
+    ([(0, 9), (1, 0)], (0, 9)),    # zero-placeholder layouts in both masters: the first master's
+    ([(1, 2), (1, 1)], (1, 1)),    # both in the second master: the earlier position
+])
+def test_blankest_layout_on_real_masters_and_append_uses_it(tmp_path, zero_at, chosen):
+    base = multi_master_deck(tmp_path / "masters.pptx", zero_at)
+    expected = base.slide_masters[chosen[0]].slide_layouts[chosen[1]]
+    assert _blankest_layout(base) == expected
+    src = Presentation(str(text_deck(tmp_path / "src.pptx", 1)))
+    _append_slide(base, src.slides[0])
+    new = base.slides[-1]
+    layout_rels = [r for r in new.part.rels.values() if r.reltype == RT.SLIDE_LAYOUT]
+    assert [r.target_part for r in layout_rels] == [expected.part]
+    base.save(tmp_path / "out.pptx")
+    check_package(tmp_path / "out.pptx")
+    assert slide_texts(Presentation(str(tmp_path / "out.pptx")).slides[-1]) == ["S1"]
+
+
+# ---------------------------------------------------------------- _append_slide
+
+
+def test_append_slide_copies_content_and_leaves_the_source_alone(decks, tmp_path):
+    base = Presentation(str(decks.b))
+    src = Presentation(str(decks.a))
+    before = [etree.tostring(s._element) for s in src.slides]
+    names_before = sorted(str(p.partname) for p in src.part.package.iter_parts())
+    for slide in src.slides:
+        assert _append_slide(base, slide) is None
+    assert [etree.tostring(s._element) for s in src.slides] == before
+    assert sorted(str(p.partname) for p in src.part.package.iter_parts()) == names_before
+
+    blankest = _blankest_layout(base).part
+    for copied in list(base.slides)[4:]:
+        layouts = [r.target_part for r in copied.part.rels.values() if r.reltype == RT.SLIDE_LAYOUT]
+        assert layouts == [blankest]
+    out = tmp_path / "appended.pptx"
+    base.save(out)
+    check_package(out)
+    merged = Presentation(str(out))
+    for copied, source in zip(list(merged.slides)[4:], src.slides):
+        assert copied.slide_layout.name == "Blank"
+        # the shape tree and background are the source's: no layout placeholders are left over
+        assert [s.name for s in copied.shapes] == [s.name for s in source.shapes]
+    # web link: a new external relationship with the same address
+    link = merged.slides[7].shapes[0].text_frame.paragraphs[0].runs[0].hyperlink
+    assert link.address == "https://example.com/A"
+    assert merged.slides[7].part.rels[link._hlinkClick.rId].is_external
+    assert deck_content(out)[4:] == deck_content(decks.a)
+
+
+@pytest.mark.parametrize("notes, expected", [
+    ("filled", "some notes"),
+    ("empty", None),
+    ("missing", None),
+    ("no body", None),  # a notes page without a body placeholder copies no notes
+])
+def test_append_slide_notes(tmp_path, notes, expected):
+    src = Presentation()
+    slide = blank_slide(src)
+    if notes == "filled":
+        slide.notes_slide.notes_text_frame.text = "some notes"
+    elif notes == "empty":
+        slide.notes_slide
+    elif notes == "no body":
+        strip_notes_body(slide)
+    base = Presentation()
+    _append_slide(base, slide)
+    new = base.slides[0]
+    assert new.has_notes_slide == (expected is not None)
+    assert notes_of(new) == expected
+
+
+def test_append_slide_rewrites_each_reference_once(tmp_path):
+    """The source slide's pictures A and B are rId1 and rId2, its layout rId3; the copy
+    relates A as rId2 and B as rId3, so A's new id equals B's old id."""
+    path = tmp_path / "shuffled.pptx"
+    prs = Presentation()
+    slide = blank_slide(prs)
+    slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    slide.shapes.add_picture(io.BytesIO(png_bytes("green")), 0, 0)
+    pictures = slide._element.findall(".//" + qn("p:pic"))
+    assert [p.find(".//" + qn("a:blip")).get(qn("r:embed")) for p in pictures] == ["rId2", "rId3"]
+    # namespace-less attributes that look like relationship ids are never touched
+    pictures[0].find(".//" + qn("p:cNvPr")).set("descr", "rId2")
+    pictures[1].find(".//" + qn("p:cNvPr")).set("name", "rId1")
+    prs.save(path)
+    shift = {"rId1": "rId3", "rId2": "rId1", "rId3": "rId2"}
+
+    def change(name, data):
+        if name in ("ppt/slides/slide1.xml", "ppt/slides/_rels/slide1.xml.rels"):
+            data = re.sub(rb'(r:embed|Id)="(rId\d)"', lambda m: b'%s="%s"' % (
+                m.group(1), shift[m.group(2).decode()].encode()), data)
+        return data
+
+    rewrite_members(path, change)
+    src = Presentation(str(path)).slides[0]
+    # python-pptx gives them in file order: the layout first, then rId1 (A) -> new rId2 and
+    # rId2 (B) -> new rId3; rewriting rId2 once more would send A's picture to B.
+    assert list(src.part.rels.keys()) == ["rId3", "rId1", "rId2"]
+    assert src.part.rels["rId3"].reltype == RT.SLIDE_LAYOUT
+
+    base = Presentation()
+    _append_slide(base, src)
+    new = base.slides[0]
+    pics = new._element.findall(".//" + qn("p:pic"))
+    embeds = [p.find(".//" + qn("a:blip")).get(qn("r:embed")) for p in pics]
+    assert embeds == ["rId2", "rId3"]
+    assert [new.part.related_part(e).blob for e in embeds] == [png_bytes("red"), png_bytes("green")]
+    assert pics[0].find(".//" + qn("p:cNvPr")).get("descr") == "rId2"
+    assert pics[1].find(".//" + qn("p:cNvPr")).get("name") == "rId1"
+    assert [r.reltype for r in new.part.rels.values()].count(RT.SLIDE_LAYOUT) == 1
+
+
+def test_append_slide_within_one_deck_shares_the_parts(decks, tmp_path):
+    prs = Presentation(str(decks.a))
+    for slide in list(prs.slides):
+        _append_slide(prs, slide)
+    originals = [r.target_part for r in prs.slides[0].part.rels.values() if r.reltype == RT.IMAGE]
+    copies = [r.target_part for r in prs.slides[4].part.rels.values() if r.reltype == RT.IMAGE]
+    assert copies == originals  # the same part objects: nothing to rename, nothing duplicated
+    out = tmp_path / "doubled.pptx"
+    prs.save(out)
+    check_package(out)
+    content = deck_content(out)
+    assert content[4:] == content[:4]
+
+
+def test_append_slide_looks_up_the_layout_choice_at_call_time(monkeypatch):
+    base = Presentation()
+    chosen = base.slide_layouts[3]
+    monkeypatch.setattr(collator, "_blankest_layout", lambda prs: chosen)
+    _append_slide(base, blank_slide(Presentation()))
+    assert base.slides[0].slide_layout == chosen
+
+
+def test_append_slide_takes_over_parts_whose_names_are_free(tmp_path):
+    """Without a collision the new slide relates the source's own part object."""
+    src = Presentation()
+    slide = blank_slide(src)
+    slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    base = Presentation()
+    _append_slide(base, slide)
+    [rel] = [r for r in base.slides[0].part.rels.values() if r.reltype == RT.IMAGE]
+    assert rel.target_part is slide.part.rels["rId2"].target_part
+
+
+# ---------------------------------------------------------------- merge
+
+
+@pytest.mark.parametrize("others", [
+    ["b"],               # different images, charts and media under the same part names
+    ["a_twin"],          # the same images under the same part names
+    ["a"],               # a deck merged with itself
+    ["b", "a", "b"],
+])
+def test_merge_keeps_every_part(decks, tmp_path, untouched, others):
+    inputs = [decks.a] + [getattr(decks, name) for name in others]
+    untouched(*inputs)
+    out = tmp_path / "merged.pptx"
+    assert merge(inputs, out) == out
+    check_package(out)
+    expected = [c for path in inputs for c in deck_content(path)]
+    assert deck_content(out) == expected
+
+
+def test_merge_sources_of_different_sizes_and_paths(decks, tmp_path, untouched):
+    untouched(decks.ten, decks.a)
+    out = tmp_path / "new" / "dir" / "merged.pptx"
+    result = merge((p for p in [str(decks.ten), decks.a]), str(out))  # read once, str or Path
+    assert result == out and isinstance(result, pathlib.Path)
+    check_package(out)
+    merged = Presentation(str(out))
+    assert (merged.slide_width, merged.slide_height) == (Presentation(str(decks.ten)).slide_width,
+                                                         Presentation(str(decks.ten)).slide_height)
+    assert [slide_texts(s) for s in merged.slides][:10] == [[f"S{k}"] for k in range(1, 11)]
+    assert deck_content(out)[10:] == deck_content(decks.a)
+
+
+def test_merge_onto_a_split_part_whose_slide_names_do_not_start_at_one(decks, tmp_path):
+    """A split output keeps its slides' part names (slide4.xml ...); slides added to it
+    must not take those names again."""
+    middle = split(decks.ten, tmp_path / "parts", per_file=3)[1]
+    out = tmp_path / "merged.pptx"
+    merge([middle, decks.ten, decks.a], out)
+    check_package(out)
+    content = deck_content(out)
+    assert [c[0] for c in content[:13]] == [[f"S{k}"] for k in [4, 5, 6] + list(range(1, 11))]
+    assert content[13:] == deck_content(decks.a)
+
+
+def test_merge_onto_a_split_part_holding_a_linked_slide(decks, tmp_path):
+    """The second half of the rich deck keeps its jump to slide 1, so slide 1 stays in the
+    package, unlisted, under its old name, which python-pptx gives to the first listed slide
+    when it lists them."""
+    second = split(decks.a, tmp_path / "parts", per_file=2)[1]
+    out = tmp_path / "merged.pptx"
+    merge([second, decks.b], out)
+    check_package(out)
+    assert deck_content(out) == deck_content(decks.a)[2:] + deck_content(decks.b)
+
+
+def test_merge_single_deck_is_a_resaved_copy(decks, tmp_path, untouched):
+    untouched(decks.a)
+    out = tmp_path / "copy.pptx"
+    merge([decks.a], out)
+    assert deck_content(out) == deck_content(decks.a)
+    check_package(out)
+
+
+def test_merge_replaces_an_existing_output(decks, tmp_path):
+    out = tmp_path / "out.pptx"
+    out.write_bytes(b"old")
+    merge([decks.ten, decks.ten], out)
+    assert len(Presentation(str(out)).slides) == 20
+
+
+def test_merge_encrypted_inputs_with_one_password(decks, tmp_path, untouched):
+    locked = encrypt(decks.a, tmp_path / "locked.pptx", "pw")
+    untouched(locked, decks.ten)
+    out = tmp_path / "out.pptx"
+    merge([decks.ten, locked], out, password="pw")
+    assert deck_content(out)[10:] == deck_content(decks.a)
+
+
+@pytest.mark.parametrize("inputs, error, message", [
+    ([], ValueError, "^no input decks$"),
+    (iter(()), ValueError, "^no input decks$"),
+    (["ten", "missing"], FileNotFoundError, "missing"),
+    (["missing", "ten"], FileNotFoundError, "missing"),
+    (["ten", "not_a_deck"], ValueError, "is not a valid .pptx file"),
+    (["ten", "locked"], ValueError, "is password-protected"),
+])
+def test_merge_errors_write_nothing(decks, tmp_path, untouched, inputs, error, message):
+    (tmp_path / "not_a_deck.pptx").write_text("plain text")
+    encrypt(decks.ten, tmp_path / "locked.pptx", "pw")
+    files = {"ten": decks.ten, "missing": tmp_path / "missing.pptx",
+             "not_a_deck": tmp_path / "not_a_deck.pptx", "locked": tmp_path / "locked.pptx"}
+    if isinstance(inputs, list):
+        inputs = [files[k] for k in inputs]
+    untouched(decks.ten, tmp_path / "locked.pptx")
+    out = tmp_path / "sub" / "out.pptx"
+    with pytest.raises(error, match=message):
+        merge(inputs, out)
+    assert not out.parent.exists()
+
+
+def test_merge_looks_its_helpers_up_at_call_time(decks, tmp_path, monkeypatch):
+    opened, appended = [], []
+    real_open = collator.open_presentation
+
+    def recording_open(path, password):
+        opened.append((pathlib.Path(path).name, password))
+        return real_open(path, password)
+
+    monkeypatch.setattr(collator, "open_presentation", recording_open)
+    monkeypatch.setattr(collator, "_append_slide", lambda base, slide: appended.append(slide_texts(slide)))
+    merge([decks.ten, decks.ten], tmp_path / "out.pptx", password="pw")
+    assert opened == [("ten.pptx", "pw"), ("ten.pptx", "pw")]
+    assert appended == [[f"S{k}"] for k in range(1, 11)]
+
+
+# ---------------------------------------------------------------- split
+
+
+@pytest.mark.parametrize("per_file, suffixes, sizes", [
+    (3, ["001", "004", "007", "010"], [3, 3, 3, 1]),
+    (1, [f"{k:03d}" for k in range(1, 11)], [1] * 10),
+    (10, ["001"], [10]),
+    (25, ["001"], [10]),
+])
+def test_split_chunks(decks, tmp_path, untouched, per_file, suffixes, sizes):
+    untouched(decks.ten)
+    paths = split(decks.ten, tmp_path / "out", per_file=per_file)
+    assert paths == [tmp_path / "out" / f"ten_{s}.pptx" for s in suffixes]
+    assert sorted(p.name for p in (tmp_path / "out").iterdir()) == [p.name for p in paths]
+    source = Presentation(str(decks.ten))
+    start = 0
+    for path, size in zip(paths, sizes):
+        check_package(path)
+        part = Presentation(str(path))
+        assert [slide_texts(s) for s in part.slides] == [[f"S{k}"] for k in range(start + 1, start + size + 1)]
+        assert (part.slide_width, part.slide_height) == (source.slide_width, source.slide_height)
+        assert [len(m.slide_layouts) for m in part.slide_masters] == [len(m.slide_layouts) for m in source.slide_masters]
+        start += size
+
+
+@pytest.mark.parametrize("per_file", [1, 3])
+def test_split_keeps_pictures_charts_media_and_links(decks, tmp_path, untouched, per_file):
+    untouched(decks.a)
+    paths = split(str(decks.a), str(tmp_path), per_file=per_file)
+    got = []
+    for path in paths:
+        check_package(path)
+        got += deck_content(path)
+    assert got == deck_content(decks.a)
+
+
+def test_split_edge_names_and_places(decks, tmp_path, monkeypatch):
+    assert split(decks.empty, tmp_path / "none") == []
+    assert (tmp_path / "none").is_dir()
+    dotted = tmp_path / "q3.final.pptx"
+    dotted.write_bytes(decks.ten.read_bytes())
+    monkeypatch.chdir(tmp_path)
+    paths = split("q3.final.pptx", "rel", per_file=6)
+    assert paths == [pathlib.Path("rel/q3.final_001.pptx"), pathlib.Path("rel/q3.final_007.pptx")]
+    assert not paths[0].is_absolute()
+
+
+def test_split_encrypted_source(decks, tmp_path):
+    locked = encrypt(decks.ten, tmp_path / "locked.pptx", "pw")
+    paths = split(locked, tmp_path / "out", per_file=5, password="pw")
+    assert [len(Presentation(str(p)).slides) for p in paths] == [5, 5]
+
+
+def test_split_calls_in_order_through_module_globals(tmp_path, monkeypatch):
+    """1001 slides by 100: the counting opening, then one opening per chunk deleting from the
+    top down; the chunk starting at slide 1001 is named with four digits."""
+    calls = []
+
+    class FakePrs:
+        slides = [None] * 1001
+
+        def save(self, name):
+            calls.append(("save", pathlib.Path(name).name))
+
+    monkeypatch.setattr(collator, "open_presentation", lambda path, pw: calls.append(("open", pw)) or FakePrs())
+    monkeypatch.setattr(collator, "delete_slide", lambda prs, i: calls.append(i))
+    paths = split("deck.pptx", tmp_path, per_file=100, password="pw")
+    assert [p.name for p in paths][-2:] == ["deck_901.pptx", "deck_1001.pptx"]
+    assert calls[:2] == [("open", "pw"), ("open", "pw")]
+    first_chunk = calls[2:calls.index(("save", "deck_001.pptx"))]
+    assert first_chunk == list(range(1000, 99, -1))
+    assert calls[-2:] == [0, ("save", "deck_1001.pptx")]
+
+
+@pytest.mark.parametrize("per_file", [0, -1])
+def test_split_rejects_per_file_below_one_before_touching_anything(tmp_path, per_file):
+    with pytest.raises(ValueError, match=rf"^per_file must be >= 1, got {per_file}$"):
+        split(tmp_path / "missing.pptx", tmp_path / "out", per_file=per_file)
+    assert not (tmp_path / "out").exists()
+
+
+def test_split_unopenable_source_creates_no_directory(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        split(tmp_path / "missing.pptx", tmp_path / "out")
+    assert not (tmp_path / "out").exists()
+
+
+# ---------------------------------------------------------------- delete and reorder
+
+
+def texts_in_order(prs):
+    return [slide_texts(s)[0] for s in prs.slides]
+
+
+@pytest.fixture
+def five(tmp_path):
+    return Presentation(str(text_deck(tmp_path / "five.pptx", 5)))
+
+
+@pytest.mark.parametrize("index, left", [
+    (0, ["S2", "S3", "S4", "S5"]),
+    (2, ["S1", "S2", "S4", "S5"]),
+    (-1, ["S1", "S2", "S3", "S4"]),
+    (-5, ["S2", "S3", "S4", "S5"]),
+])
+def test_delete_slide(five, tmp_path, index, left):
+    rid = five.slides._sldIdLst[index].get(qn("r:id"))
+    assert delete_slide(five, index) is None
+    assert rid not in five.part.rels
+    assert texts_in_order(five) == left
+    five.save(tmp_path / "out.pptx")
+    check_package(tmp_path / "out.pptx")
+    reopened = Presentation(str(tmp_path / "out.pptx"))
+    assert texts_in_order(reopened) == left
+    with zipfile.ZipFile(tmp_path / "out.pptx") as z:
+        assert sum(n.startswith("ppt/slides/slide") for n in z.namelist()) == 4
+
+
+@pytest.mark.parametrize("index, error, message", [
+    (5, ValueError, r"^slide index 5 out of range \(0\.\.4\)$"),
+    (-6, ValueError, r"^slide index -6 out of range \(0\.\.4\)$"),
+    ("1", TypeError, "not supported between"),
+    (None, TypeError, "not supported between"),
+])
+def test_delete_slide_errors_change_nothing(five, index, error, message):
+    with pytest.raises(error, match=message):
+        delete_slide(five, index)
+    assert texts_in_order(five) == ["S1", "S2", "S3", "S4", "S5"]
+    assert len(five.part.rels) == 11
+
+
+def test_delete_slide_on_empty_deck(new_deck):
+    with pytest.raises(ValueError, match=r"^slide index 0 out of range \(0\.\.-1\)$"):
+        delete_slide(new_deck, 0)
+
+
+@pytest.mark.parametrize("order, expected", [
+    ([2, 0, 1, 3, 4], ["S3", "S1", "S2", "S4", "S5"]),
+    ([0, 1, 2, 3, 4], ["S1", "S2", "S3", "S4", "S5"]),
+    ((4, 3, 2, 1, 0), ["S5", "S4", "S3", "S2", "S1"]),
+    (lambda: iter([1, 0, 2, 3, 4]), ["S2", "S1", "S3", "S4", "S5"]),  # a one-shot iterator is read once
+    ([True, False, 2, 3, 4], ["S2", "S1", "S3", "S4", "S5"]),  # bools are ints
+])
+def test_reorder_slides(five, tmp_path, order, expected):
+    order = order() if callable(order) else order
+    assert reorder_slides(five, order) is None
+    assert texts_in_order(five) == expected
+    five.save(tmp_path / "out.pptx")
+    check_package(tmp_path / "out.pptx")
+    assert texts_in_order(Presentation(str(tmp_path / "out.pptx"))) == expected
+
+
+@pytest.mark.parametrize("order", [
+    [0, 0, 1, 2, 3],
+    [0, 1, 2, 3],
+    [0, 1, 2, 3, 4, 5],
+    [-1, 0, 1, 2, 3],
+    [1, 2, 3, 4, 5],
+    [],
+    [1.0, 0, 2, 3, 4],                  # equal to a position, not an int
+    lambda: iter([1.0, 0.0, 2.0, 3.0, 4.0]),
+    lambda: (x for x in [4, 3, 2, 1, 0.0]),
+    ["0", 1, 2, 3, 4],
+    [None, 1, 2, 3, 4],
+])
+def test_reorder_slides_refuses_non_permutations_before_changing_anything(five, order):
+    order = order() if callable(order) else order
+    with pytest.raises(ValueError, match=f"^{PERMUTATION}$"):
+        reorder_slides(five, order)
+    assert texts_in_order(five) == ["S1", "S2", "S3", "S4", "S5"]
+    assert len(five.part.rels) == 11
+
+
+def test_reorder_empty_deck(new_deck):
+    reorder_slides(new_deck, [])
+    assert len(new_deck.slides) == 0
+    with pytest.raises(ValueError, match=PERMUTATION):
+        reorder_slides(new_deck, [0])
+
+
+def test_delete_and_reorder_rounds_keep_the_package_sound(decks, tmp_path, untouched):
+    untouched(decks.a)
+    prs = Presentation(str(decks.a))
+    source = deck_content(decks.a)
+    reorder_slides(prs, [3, 1, 0, 2])
+    delete_slide(prs, 1)
+    reorder_slides(prs, [2, 0, 1])
+    out = tmp_path / "out.pptx"
+    prs.save(out)
+    check_package(out)
+    assert deck_content(out) == [source[2], source[3], source[0]]
