@@ -5,6 +5,7 @@ zip timestamps, so the mutated copies are the same bytes on every run.
 """
 
 import io
+import re
 import zipfile
 from pathlib import Path
 
@@ -143,12 +144,19 @@ BUILDERS = {
 
 
 def repack(data):
-    """The same zip members in the same order, with fixed timestamps."""
+    """The same zip members in the same order, with fixed timestamps.
+
+    Embedded workbooks (chart data) are repacked too, their creation time fixed.
+    """
     out = io.BytesIO()
     with zipfile.ZipFile(io.BytesIO(data)) as src, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as dst:
         for info in src.infolist():
-            dst.writestr(zipfile.ZipInfo(info.filename, FIXED_TIME), src.read(info),
-                         compress_type=zipfile.ZIP_DEFLATED)
+            blob = src.read(info)
+            if info.filename.endswith(".xlsx"):
+                blob = repack(blob)
+            elif info.filename == "docProps/core.xml":
+                blob = re.sub(rb"(<dcterms:(created|modified)[^>]*>)[^<]*", rb"\g<1>2000-01-01T00:00:00Z", blob)
+            dst.writestr(zipfile.ZipInfo(info.filename, FIXED_TIME), blob, compress_type=zipfile.ZIP_DEFLATED)
     return out.getvalue()
 
 
