@@ -258,6 +258,10 @@ class Run:
             print(f"{entry.name:<{width}}  " + "  ".join(f"{c[o]:>9}" for o in outcomes) + f"  {top}")
         print(f"{'total':<{width}}  " + "  ".join(f"{totals[o]:>9}" for o in outcomes))
         calls = sum(totals.values())
+        for name, types in self.exceptions.items():
+            if types.get("SystemError"):
+                # A native function returned an error without setting an exception, or the reverse.
+                print(f"fuzz: warning: {name} raised SystemError {types['SystemError']} times")
         print(f"\nfuzz: seed {self.args.seed}, {self.args.decks} decks, {calls} calls in {self.elapsed:.0f} s; "
               f"crashes {totals['crash']} (sanitizer reports {self.sanitizer_reports}), hangs {totals['hang']}")
         summary = {
