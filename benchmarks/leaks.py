@@ -47,7 +47,8 @@ def growth(fn, calls, settle):
     """
     # The samples go into lists made before tracing starts, so that measuring
     # adds no tracked object of its own between two samples.
-    samples = [[0, 0, 0] for _ in range(5)]
+    # Their slots start as large ints, so replacing one frees as much as it takes.
+    samples = [[10**6 + 1, 10**6 + 2, 10**6 + 3] for _ in range(5)]
 
     def sample(into):
         gc.collect()
@@ -72,6 +73,7 @@ def growth(fn, calls, settle):
     try:
         for _ in range(calls // 2):
             fn()
+        window(1)  # the first window's own allocations (specialised bytecode, caches) are not the calls'
         slice_calls = max(1, (calls - calls // 2) // 4)
         rates = window(slice_calls)
         made += 4 * slice_calls

@@ -49,7 +49,10 @@ def main():
     os.dup2(2, 1)
     entries = {entry.name: entry for entry in table.available(report=lambda message: None)}
     if "tessaly.fonts.find_font" in entries:
-        entries["tessaly.fonts.find_font"].resolve()("Calibri", 12)  # builds the font index once
+        try:
+            entries["tessaly.fonts.find_font"].resolve()("Calibri", 12)  # builds the font index once
+        except Exception:
+            pass  # the fuzzed calls will show it
     answers.write(json.dumps({"ready": sorted(entries)}) + "\n")
     for line in sys.stdin:
         request = json.loads(line)
