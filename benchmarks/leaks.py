@@ -17,6 +17,7 @@ that filled up), otherwise it is marked LEAK and the exit status is 1.
 import argparse
 import gc
 import inspect
+import itertools
 import statistics
 import sys
 import tempfile
@@ -148,6 +149,21 @@ def cases(entry, decks, scratch):
     odd = [object(), 12.5, b"\xff", None, ["x"]]
     yield "wrong argument types", lambda: fn(*odd[:max(required, 1)])
     yield "wrong argument count", lambda: fn(*range(required + 3))
+    for label, make in EXTRA.get(entry.name, ()):
+        yield label, make(fn)
+
+
+def _cycling(values, call):
+    it = itertools.cycle(values)
+    return lambda: call(next(it))
+
+
+# Cases beyond the deck and argument cases, per function.
+EXTRA = {
+    # Sizes that cycle through more values than the 512-entry cache holds: every call misses.
+    "tessaly.fonts.find_font": [("cache misses", lambda fn: _cycling(range(6, 1006), lambda px: fn("Calibri", px)))],
+    "tessaly.fonts.was_substituted": [("many families", lambda fn: _cycling([f"Family {k}" for k in range(1000)], fn))],
+}
 
 
 def main():
