@@ -115,7 +115,12 @@ def test_harness_classifies_results_exceptions_crashes_hangs_and_reports(tmp_pat
     assert per["json.dump"] == {"result": 2, "crash": 1}
     assert per["json.load"] == {"result": 2, "hang": 1}
     assert per["os.getcwd"] == {"result": 2, "crash": 1}
-    assert summary["sanitizer_reports"] == 1
+    # Under ASan the staged SIGSEGV is reported by the sanitizer too, so count at least the staged report.
+    assert summary["sanitizer_reports"] >= 1
+    details = {f["call"]: f["detail"] for f in summary["failures"]}
+    assert details["os.getcwd"] == "sanitizer report"
+    assert "SIGSEGV" in details["json.dump"] or "sanitizer" in details["json.dump"]
+    assert details["json.load"] == "no answer in 3 s"
     failures = {(f["call"], f["outcome"], f["deck"]) for f in summary["failures"]}
     assert failures == {("json.dump", "crash", 1), ("json.load", "hang", 2), ("os.getcwd", "crash", 0)}
     for f in summary["failures"]:
