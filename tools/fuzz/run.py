@@ -288,9 +288,10 @@ def repro(directory):
     scratch.mkdir(exist_ok=True)
     print(f"repro: {call['call']} on {directory / 'deck.pptx'} (password {call['password']!r}); "
           f"recorded: {call['outcome']} ({call['detail']})", flush=True)
-    import worker
-
-    print(f"repro: {worker.run_one(entries, {**call, 'deck': str(directory / 'deck.pptx'), 'scratch': str(scratch)})}")
+    entry = entries[call["call"]]
+    # No handler here: an exception shows its traceback, a crash ends this process.
+    result = entry.run(entry.resolve(), table.Target(directory / "deck.pptx", call["password"], scratch))
+    print(f"repro: result {table.summary(result)}")
 
 
 def main(argv=None):
