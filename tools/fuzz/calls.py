@@ -1,0 +1,235 @@
+"""Every public function of the native modules, and how to call it on a deck.
+
+One entry per function: `Call(module, function, run, needs=...)`, where
+`run(fn, target)` calls `fn` on the deck described by `target` and returns
+the result. An entry whose module (or one of `needs`) does not import is
+skipped. Adding a native module is one entry per public function here; the
+fuzz harness and the leak script both read this table.
+"""
+
+import importlib
+import io
+import os
+import re
+import shutil
+import zipfile
+from dataclasses import dataclass, field
+from pathlib import Path
+
+# Native modules whose public functions must all have an entry below.
+NATIVE_MODULES = ["tessaly.opener", "tessaly.extract", "tessaly.fonts", "tessaly.chart",
+                  "tessaly.collator", "tessaly.fastread"]
+
+
+class Target:
+    """One deck as the calls see it: its path, the password to try, a scratch directory."""
+
+    def __init__(self, deck, password, scratch):
+        self.deck = Path(deck)
+        self.password = password
+        self.scratch = Path(scratch)
+        self._prs = None
+
+    def presentation(self):
+        """The deck opened by tessaly.opener (the same object for every reading call on this target)."""
+        if self._prs is None:
+            from tessaly.opener import open_presentation
+
+            self._prs = open_presentation(self.deck, password=self.password)
+        return self._prs
+
+    def fresh_presentation(self):
+        from tessaly.opener import open_presentation
+
+        return open_presentation(self.deck, password=self.password)
+
+    def out(self, name):
+        """A path in the scratch directory, emptied first."""
+        path = self.scratch / name
+        if path.is_dir():
+            shutil.rmtree(path)
+        elif path.exists():
+            path.unlink()
+        return path
+
+    def fonts(self, limit=4):
+        """(family, size in pixels, bold, italic) requests taken from the deck's own XML.
+
+        Sizes that are not integers are passed through as text, so the call sees them.
+        """
+        requests = []
+        try:
+            with zipfile.ZipFile(self.deck) as z:
+                for name in z.namelist():
+                    if re.search(r"^ppt/(slides|theme)/[^/]+\.xml$", name) and len(requests) < limit:
+                        xml = z.read(name)
+                        faces = re.findall(rb'typeface="([^"]*)"', xml)
+                        sizes = re.findall(rb'\bsz="([^"]*)"', xml)
+                        for k, face in enumerate(faces[:limit]):
+                            raw = sizes[k % len(sizes)].decode("utf-8", "replace") if sizes else "1800"
+                            size = int(raw) * 96 // 7200 if re.fullmatch(r"-?\d{1,30}", raw) else raw
+                            requests.append((face.decode("utf-8", "replace"), size, bool(k & 1), bool(k & 2)))
+        except Exception:
+            pass
+        return requests[:limit] or [("Calibri", 24, False, False), ("", 0, True, True)]
+
+
+def walk_shapes(shapes):
+    for shape in shapes:
+        yield shape
+        if getattr(shape, "shape_type", None) == 6:  # a group
+            yield from walk_shapes(shape.shapes)
+
+
+def summary(result):
+    """A short, stable description of a result."""
+    if isinstance(result, (list, tuple)):
+        return f"{type(result).__name__}[{len(result)}]"
+    return type(result).__name__
+
+
+# --- how each function is called ---------------------------------------------------
+
+def run_deck(fn, t):
+    return fn(t.deck, password=t.password)
+
+
+def run_open(fn, t):
+    return fn(t.deck, password=t.password)
+
+
+def run_slide_title(fn, t):
+    return [fn(slide) for slide in t.presentation().slides]
+
+
+def run_extract_images(fn, t):
+    return fn(t.deck, t.out("images"), password=t.password)
+
+
+def run_find_font(fn, t):
+    return [fn(family, size, bold, italic) for family, size, bold, italic in t.fonts()]
+
+
+def run_was_substituted(fn, t):
+    return [fn(family) for family, _, _, _ in t.fonts()]
+
+
+def run_draw_chart(fn, t):
+    from tessaly.render import RenderContext
+
+    prs = t.presentation()
+    drawn = []
+    for slide in prs.slides:
+        for shape in walk_shapes(slide.shapes):
+            if getattr(shape, "has_chart", False):
+                try:
+                    ctx = RenderContext(prs, slide, dpi=24)
+                except TypeError:
+                    ctx = RenderContext(prs, slide)
+                drawn.append(fn(shape, ctx))
+    return drawn
+
+
+def run_split(fn, t):
+    return fn(t.deck, t.out("split"), per_file=2, password=t.password)
+
+
+def run_merge(fn, t):
+    return fn([t.deck, t.deck], t.out("merged.pptx"), password=t.password)
+
+
+def run_delete_slide(fn, t):
+    prs = t.fresh_presentation()
+    count = len(prs.slides)
+    fn(prs, -1)
+    if count > 1:
+        fn(prs, 0)
+    prs.save(io.BytesIO())
+    return len(prs.slides)
+
+
+def run_reorder_slides(fn, t):
+    prs = t.fresh_presentation()
+    fn(prs, list(reversed(range(len(prs.slides)))))
+    prs.save(io.BytesIO())
+    return len(prs.slides)
+
+
+@dataclass
+class Call:
+    module: str
+    function: str
+    run: object
+    needs: tuple = field(default=())
+
+    @property
+    def name(self):
+        return f"{self.module}.{self.function}"
+
+    def resolve(self):
+        return getattr(importlib.import_module(self.module), self.function)
+
+
+CALLS = [
+    Call("tessaly.opener", "open_presentation", run_open),
+    Call("tessaly.extract", "slide_title", run_slide_title),
+    Call("tessaly.extract", "extract_text", run_deck),
+    Call("tessaly.extract", "extract_tables", run_deck),
+    Call("tessaly.extract", "extract_images", run_extract_images),
+    Call("tessaly.extract", "extract_metadata", run_deck),
+    Call("tessaly.fonts", "find_font", run_find_font),
+    Call("tessaly.fonts", "was_substituted", run_was_substituted),
+    Call("tessaly.chart", "draw_chart", run_draw_chart, needs=("tessaly.render",)),
+    Call("tessaly.collator", "split", run_split),
+    Call("tessaly.collator", "merge", run_merge),
+    Call("tessaly.collator", "delete_slide", run_delete_slide),
+    Call("tessaly.collator", "reorder_slides", run_reorder_slides),
+    Call("tessaly.fastread", "extract_text", run_deck),
+    Call("tessaly.fastread", "extract_tables", run_deck),
+    Call("tessaly.fastread", "extract_metadata", run_deck),
+]
+
+
+# TESSALY_FUZZ_CALLS names a Python file whose CALLS list replaces the table
+# above (the harness's own tests use it to stage crashes and hangs).
+if os.environ.get("TESSALY_FUZZ_CALLS"):
+    import runpy
+
+    CALLS = runpy.run_path(os.environ["TESSALY_FUZZ_CALLS"])["CALLS"]
+
+
+def available(calls=None, report=print):
+    """The entries whose modules import; `report` is told about each module skipped."""
+    usable, skipped = [], {}
+    for call in CALLS if calls is None else calls:
+        missing = None
+        for module in (call.module, *call.needs):
+            if module in skipped:
+                missing = module
+                break
+            try:
+                importlib.import_module(module)
+            except ImportError as e:
+                skipped[module] = f"{type(e).__name__}: {e}"
+                report(f"skipped {module} ({skipped[module]})")
+                missing = module
+                break
+        if missing is None:
+            usable.append(call)
+    return usable
+
+
+def uncovered(calls=None):
+    """Public functions of importable native modules that have no entry in `calls`."""
+    covered = {call.name for call in (CALLS if calls is None else calls)}
+    missing = []
+    for name in NATIVE_MODULES:
+        try:
+            module = importlib.import_module(name)
+        except ImportError:
+            continue
+        for attr, value in vars(module).items():
+            if (not attr.startswith("_") and callable(value) and not isinstance(value, type)
+                    and getattr(value, "__module__", None) == name and f"{name}.{attr}" not in covered):
+                missing.append(f"{name}.{attr}")
+    return missing
