@@ -52,6 +52,12 @@ def check_wheel(path: Path) -> list[str]:
     for needed in ("tessaly/py.typed", "tessaly/__init__.py", "tessaly/cli.py"):
         if needed not in present:
             problems.append(f"wheel lacks {needed}")
+    metadata = next((zipfile.ZipFile(path).read(n).decode() for n in names
+                     if n.endswith(".dist-info/METADATA")), "")
+    for field in ("License-Expression: MIT", "Requires-Python: >=3.13",
+                  "Classifier: Programming Language :: Python :: 3.13", "Classifier: Typing :: Typed"):
+        if not any(line.startswith(field) for line in metadata.splitlines()):
+            problems.append(f"wheel metadata lacks {field!r}")
     licences = [f.name for f in files if ".dist-info/licenses/" in str(f)]
     for needed in ("LICENSE", *FONT_LICENCES):
         if needed not in licences:
