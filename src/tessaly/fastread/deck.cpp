@@ -30,7 +30,9 @@ struct PresentationReader : XmlHandler {
             if (const char* cx = attribute(attrs, "cx")) out.cx = cx;
             if (const char* cy = attribute(attrs, "cy")) out.cy = cy;
         }
-        if (depth == 3 && in_list && std::strcmp(name, NS_P "sldId") == 0) {
+        if (depth == 3 && in_list) {
+            // python-pptx iterates every child of p:sldIdLst and reads its r:id.
+            if (std::strcmp(name, NS_P "sldId") != 0) fall_back("p:sldIdLst holding something else than p:sldId");
             const char* rid = attribute(attrs, NS_R "id");
             if (rid == nullptr) fall_back("p:sldId without r:id");
             out.slide_rids.emplace_back(rid);
@@ -57,7 +59,7 @@ Deck::Deck(std::string_view data) : package_(data) {
         const std::string& ct = part.content_type;
         if (&part == presentation_) {
             PresentationReader reader;
-            parse_xml(*part.blob, &reader, false);
+            parse_xml(*part.blob, &reader, true);  // strict: a comment would be a child of p:sldIdLst
             if (!reader.root_ok) fall_back("presentation part with another root");
             presentation_xml_ = std::move(reader.out);
         } else if (ct == CT_SLIDE || ct == CT_LAYOUT || ct == CT_MASTER || ct == CT_NOTES) {
