@@ -145,6 +145,7 @@ public:
     const std::vector<std::string>& xml_parts() const { return xml_parts_; }
 
 private:
+    void drop_dangling(Part& part);
     Archive archive_;
     Part root_;
     std::unordered_map<std::string, Part> parts_;

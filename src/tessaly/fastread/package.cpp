@@ -162,7 +162,13 @@ Package::Package(std::string_view data) : archive_(data) {
         for (const Relationship* rel : part.rel_order) {
             if (rel->external || visited.count(rel->target)) continue;
             const std::string* blob = archive_.member(rel->target.substr(1));
-            if (blob == nullptr) fall_back("relationship to a missing part");
+            if (blob == nullptr) {
+                // A part the package lacks (a "voided" target such as /ppt/slides/NULL):
+                // python-pptx loads no part and drops the relationships to it.
+                if (archive_.member(rels_member(rel->target))) fall_back("relationships of a missing part");
+                visited.insert(rel->target);
+                continue;
+            }
             Part& target = parts_[rel->target];
             target.name = rel->target;
             target.blob = blob;
@@ -172,6 +178,8 @@ Package::Package(std::string_view data) : archive_(data) {
     };
     root_.name = "/";
     load_rels(load_rels, root_);
+    drop_dangling(root_);
+    for (auto& [name, part] : parts_) drop_dangling(part);
 
     for (const std::string& name : order) {
         Part& part = parts_.at(name);
@@ -185,6 +193,24 @@ Package::Package(std::string_view data) : archive_(data) {
         }
         if (parsed_as_xml(part.content_type)) xml_parts_.push_back(name);
     }
+}
+
+// _Relationships.load_from_xml: internal relationships to partnames that are
+// not loaded parts are skipped.
+void Package::drop_dangling(Part& part) {
+    std::vector<const Relationship*> kept;
+    for (const Relationship* rel : part.rel_order) {
+        if (rel->external || parts_.count(rel->target)) {
+            kept.push_back(rel);
+            continue;
+        }
+        for (auto it = part.rels.begin(); it != part.rels.end(); ++it)
+            if (&it->second == rel) {
+                part.rels.erase(it);
+                break;
+            }
+    }
+    part.rel_order = std::move(kept);
 }
 
 const Part& Package::part(const std::string& name) const {

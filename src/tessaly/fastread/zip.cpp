@@ -74,10 +74,17 @@ std::uint32_t crc_of(const std::string& data) {
 }  // namespace
 
 Archive::Archive(std::string_view d) {
-    // End of central directory record, with no archive comment after it.
+    // End of central directory record: the last 22 bytes, else (an archive
+    // comment follows it) the last "PK\5\6" within 64 KiB of the end, as
+    // zipfile's _EndRecData finds it.
     if (d.size() < 22) fall_back("not a zip archive");
-    const std::size_t eocd = d.size() - 22;
-    if (u32(d, eocd) != 0x06054b50) fall_back("zip comment or no zip archive");
+    std::size_t eocd = d.size() - 22;
+    if (u32(d, eocd) != 0x06054b50 || u16(d, eocd + 20) != 0) {
+        const std::size_t from = d.size() > 65536 + 22 ? d.size() - 65536 - 22 : 0;
+        const std::size_t found = d.rfind(std::string_view("PK\x05\x06", 4));
+        if (found == std::string_view::npos || found < from || found + 22 > d.size()) fall_back("not a zip archive");
+        eocd = found;
+    }
     if (u16(d, eocd + 4) != 0 || u16(d, eocd + 6) != 0) fall_back("multi-disk zip");
     const std::uint32_t cd_size = u32(d, eocd + 12), cd_offset = u32(d, eocd + 16);
     if (cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF || u16(d, eocd + 10) == 0xFFFF) fall_back("zip64 archive");
