@@ -241,6 +241,13 @@ def decks(tmp_path_factory):
     paths["dates"] = rewrite(paths["plain"], folder / "dates.pptx", lambda n, d: re.sub(
         rb"<dcterms:created([^>]*)>[^<]*<", rb"<dcterms:created\1>2003-12-31T10:14:55-08:30<", d).replace(
         b"<cp:revision>1</cp:revision>", b"<cp:revision>-4</cp:revision>") if n == "docProps/core.xml" else d)
+    paths["zip_comment"] = folder / "zip_comment.pptx"
+    paths["zip_comment"].write_bytes(paths["plain"].read_bytes())
+    with zipfile.ZipFile(paths["zip_comment"], "a") as z:
+        z.comment = b"archive comment"
+    voided = b'<Relationship Id="rId901" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide" Target="slides/NULL"/>'
+    paths["voided"] = rewrite(paths["plain"], folder / "voided.pptx", lambda n, d: d.replace(
+        b"</Relationships>", voided + b"</Relationships>") if n == "ppt/_rels/presentation.xml.rels" else d)
     return paths
 
 
@@ -271,7 +278,7 @@ def compare(path, password=None):
     return mismatches, fell_back
 
 
-@pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates"])
+@pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates", "zip_comment", "voided"])
 def test_every_kind_of_deck_without_fallback(decks, name):
     fastread.fallbacks(clear=True)
     mismatches, _ = compare(decks[name], "pw")

@@ -12,9 +12,9 @@ using namespace bridge;
 namespace {
 
 // The core-properties elements the record uses; the first child of each name counts.
-const char* const core_names[] = {
-    NS_DC "title", NS_DC "creator", NS_DC "subject", NS_CP "keywords", NS_DC "description",
-    NS_DCTERMS "created", NS_DCTERMS "modified", NS_CP "lastModifiedBy", NS_CP "revision",
+const std::pair<Ns, const char*> core_names[] = {
+    {Ns::DC, "title"}, {Ns::DC, "creator"}, {Ns::DC, "subject"}, {Ns::CP, "keywords"}, {Ns::DC, "description"},
+    {Ns::DCTERMS, "created"}, {Ns::DCTERMS, "modified"}, {Ns::CP, "lastModifiedBy"}, {Ns::CP, "revision"},
 };
 constexpr std::size_t core_count = sizeof(core_names) / sizeof(core_names[0]);
 
@@ -24,12 +24,12 @@ struct CoreReader : XmlHandler {
     int depth = 0;
     int current = -1;  // index into core_names of the element being read
     std::optional<std::string> values[core_count];
-    void start(const char* name, const char**) override {
+    void start(Name name, const Attrs&) override {
         ++depth;
-        if (depth == 1) root_ok = std::strcmp(name, NS_CP "coreProperties") == 0;
+        if (depth == 1) root_ok = name.is(Ns::CP, "coreProperties");
         if (depth == 2) {
             for (std::size_t i = 0; i < core_count; ++i)
-                if (std::strcmp(name, core_names[i]) == 0 && !values[i]) {
+                if (name.is(core_names[i].first, core_names[i].second) && !values[i]) {
                     current = static_cast<int>(i);
                     values[i] = std::string();
                 }
@@ -37,7 +37,7 @@ struct CoreReader : XmlHandler {
             fall_back("markup inside a core property");
         }
     }
-    void end(const char*) override {
+    void end() override {
         if (depth == 2) current = -1;
         --depth;
     }

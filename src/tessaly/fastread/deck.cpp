@@ -10,8 +10,8 @@ namespace {
 
 // Well-formedness only, for the parts python-pptx parses and no job reads.
 struct NullReader : XmlHandler {
-    void start(const char*, const char**) override {}
-    void end(const char*) override {}
+    void start(Name, const Attrs&) override {}
+    void end() override {}
     void text(const char*, int) override {}
 };
 
@@ -21,24 +21,24 @@ struct PresentationReader : XmlHandler {
     Deck::Presentation out;
     int depth = 0;
     bool root_ok = false, in_list = false, list_taken = false, size_taken = false;
-    void start(const char* name, const char** attrs) override {
+    void start(Name name, const Attrs& attrs) override {
         ++depth;
-        if (depth == 1) root_ok = std::strcmp(name, NS_P "presentation") == 0;
-        if (depth == 2 && std::strcmp(name, NS_P "sldIdLst") == 0 && !list_taken) list_taken = in_list = true;
-        if (depth == 2 && std::strcmp(name, NS_P "sldSz") == 0 && !size_taken) {
+        if (depth == 1) root_ok = name.is(Ns::P, "presentation");
+        if (depth == 2 && name.is(Ns::P, "sldIdLst") && !list_taken) list_taken = in_list = true;
+        if (depth == 2 && name.is(Ns::P, "sldSz") && !size_taken) {
             size_taken = out.sld_sz = true;
-            if (const char* cx = attribute(attrs, "cx")) out.cx = cx;
-            if (const char* cy = attribute(attrs, "cy")) out.cy = cy;
+            if (const char* cx = attrs.get("cx")) out.cx = cx;
+            if (const char* cy = attrs.get("cy")) out.cy = cy;
         }
         if (depth == 3 && in_list) {
             // python-pptx iterates every child of p:sldIdLst and reads its r:id.
-            if (std::strcmp(name, NS_P "sldId") != 0) fall_back("p:sldIdLst holding something else than p:sldId");
-            const char* rid = attribute(attrs, NS_R "id");
+            if (!name.is(Ns::P, "sldId")) fall_back("p:sldIdLst holding something else than p:sldId");
+            const char* rid = attrs.get(Ns::R, "id");
             if (rid == nullptr) fall_back("p:sldId without r:id");
             out.slide_rids.emplace_back(rid);
         }
     }
-    void end(const char*) override {
+    void end() override {
         if (depth == 2) in_list = false;
         --depth;
     }

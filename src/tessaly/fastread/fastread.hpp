@@ -8,6 +8,7 @@
 #include "bridge.hpp"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,32 +46,44 @@ private:
 // ---------------------------------------------------------------------------
 // xml.cpp: expat through pyexpat's C API capsule.
 
-// Element names arrive as "namespace-uri}local" ("...presentationml/2006/main}sp").
+// Namespaces the reader knows; any other URI is Other, no namespace is None.
+enum class Ns : std::uint8_t { None, A, P, R, PR, CT, CP, DC, DCTERMS, Other };
+
+// An element's namespace and local name (valid during the callback).
+struct Name {
+    Ns ns;
+    const char* local;
+    bool is(Ns n, const char* l) const { return ns == n && std::strcmp(local, l) == 0; }
+};
+
+struct XmlRun;
+
+// An element's attributes as expat gives them (qualified names, values).
+class Attrs {
+public:
+    Attrs(const char** raw, const XmlRun* run) : raw_(raw), run_(run) {}
+    const char* get(const char* local) const;         // an attribute without a prefix
+    const char* get(Ns ns, const char* local) const;  // a prefixed one ("r:id" is get(Ns::R, "id"))
+private:
+    const char** raw_;
+    const XmlRun* run_;
+};
+
 class XmlHandler {
 public:
     virtual ~XmlHandler() = default;
-    virtual void start(const char* name, const char** attrs) = 0;
-    virtual void end(const char* name) = 0;
+    virtual void start(Name name, const Attrs& attrs) = 0;
+    virtual void end() = 0;
     virtual void text(const char* data, int len) = 0;
 };
 
-// Parses `doc` completely.  Falls back on anything expat and lxml (as
-// python-pptx configures it) may treat differently: a DOCTYPE, comments and
-// processing instructions (only in `strict` parts, where text is read),
-// nesting deeper than lxml allows, very long names, and any parse error.
+// Parses `doc` completely.  Namespaces are resolved here (expat's own
+// namespace processing costs more than the rest of the parse); everything
+// expat's would refuse (an unbound prefix, an undeclared one, two attributes
+// of one expanded name) falls back, as do a DOCTYPE, comments and processing
+// instructions in `strict` parts (where text is read), nesting deeper than
+// lxml allows, very long names, and any parse error.
 void parse_xml(std::string_view doc, XmlHandler* handler, bool strict);
-
-// The attribute `name` of an element, or null.
-const char* attribute(const char** attrs, const char* name);
-
-#define NS_A "http://schemas.openxmlformats.org/drawingml/2006/main}"
-#define NS_P "http://schemas.openxmlformats.org/presentationml/2006/main}"
-#define NS_R "http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
-#define NS_PR "http://schemas.openxmlformats.org/package/2006/relationships}"
-#define NS_CT "http://schemas.openxmlformats.org/package/2006/content-types}"
-#define NS_CP "http://schemas.openxmlformats.org/package/2006/metadata/core-properties}"
-#define NS_DC "http://purl.org/dc/elements/1.1/}"
-#define NS_DCTERMS "http://purl.org/dc/terms/}"
 
 // ---------------------------------------------------------------------------
 // shapes.cpp: a slide-like part (slide, layout, master, notes slide) read
@@ -107,7 +120,8 @@ struct ShapeRecord {
 };
 
 struct ShapeTree {
-    std::string root;     // the root element's name
+    Ns root_ns = Ns::None;
+    std::string root;     // the root element's local name
     bool sp_tree = false;  // p:cSld/p:spTree found
     std::vector<int> top;  // the spTree's shape elements, in order
     std::vector<ShapeRecord> shapes;

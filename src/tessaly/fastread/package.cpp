@@ -76,20 +76,20 @@ struct ContentTypes : XmlHandler {
     int depth = 0;
     bool root_ok = false;
     std::unordered_map<std::string, std::string> defaults, overrides;  // lower-cased keys
-    void start(const char* name, const char** attrs) override {
+    void start(Name name, const Attrs& attrs) override {
         ++depth;
-        if (depth == 1) root_ok = std::strcmp(name, NS_CT "Types") == 0;
+        if (depth == 1) root_ok = name.is(Ns::CT, "Types");
         if (depth != 2) return;
-        const bool is_default = std::strcmp(name, NS_CT "Default") == 0;
-        const bool is_override = std::strcmp(name, NS_CT "Override") == 0;
+        const bool is_default = name.is(Ns::CT, "Default");
+        const bool is_override = name.is(Ns::CT, "Override");
         if (!is_default && !is_override) return;
-        const char* key = attribute(attrs, is_default ? "Extension" : "PartName");
-        const char* type = attribute(attrs, "ContentType");
+        const char* key = attrs.get(is_default ? "Extension" : "PartName");
+        const char* type = attrs.get("ContentType");
         if (key == nullptr || type == nullptr) fall_back("content type entry without its attributes");
         if (!ascii(key)) fall_back("content type key not plain ASCII");
         (is_default ? defaults : overrides)[lower(key)] = type;
     }
-    void end(const char*) override { --depth; }
+    void end() override { --depth; }
     void text(const char*, int) override {}
 };
 
@@ -98,14 +98,14 @@ struct RelsReader : XmlHandler {
     std::string base;
     Part* part;
     int depth = 0;
-    void start(const char* name, const char** attrs) override {
+    void start(Name name, const Attrs& attrs) override {
         ++depth;
-        if (depth == 1 && std::strcmp(name, NS_PR "Relationships") != 0) fall_back("rels part with another root");
-        if (depth != 2 || std::strcmp(name, NS_PR "Relationship") != 0) return;
-        const char* id = attribute(attrs, "Id");
-        const char* type = attribute(attrs, "Type");
-        const char* target = attribute(attrs, "Target");
-        const char* mode = attribute(attrs, "TargetMode");
+        if (depth == 1 && !name.is(Ns::PR, "Relationships")) fall_back("rels part with another root");
+        if (depth != 2 || !name.is(Ns::PR, "Relationship")) return;
+        const char* id = attrs.get("Id");
+        const char* type = attrs.get("Type");
+        const char* target = attrs.get("Target");
+        const char* mode = attrs.get("TargetMode");
         if (id == nullptr || type == nullptr || target == nullptr) fall_back("relationship without its attributes");
         if (mode != nullptr && std::strcmp(mode, "External") != 0 && std::strcmp(mode, "Internal") != 0)
             fall_back("relationship with an unknown TargetMode");
@@ -117,7 +117,7 @@ struct RelsReader : XmlHandler {
         if (!fresh) fall_back("duplicate relationship id");
         part->rel_order.push_back(&slot->second);
     }
-    void end(const char*) override { --depth; }
+    void end() override { --depth; }
     void text(const char*, int) override {}
 };
 

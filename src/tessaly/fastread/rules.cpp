@@ -98,10 +98,9 @@ const ShapeRecord& record(const ShapeTree& tree, int i) { return tree.shapes[sta
 // The tree of a layout or master as python-pptx reaches it: a root whose
 // class has p:cSld (OneAndOnlyOne), and its p:spTree.
 const ShapeTree& checked(const ShapeTree& tree) {
-    static const std::unordered_set<std::string> roots = {
-        NS_P "sld", NS_P "sldLayout", NS_P "sldMaster", NS_P "notes", NS_P "notesMaster",
-    };
-    if (!roots.count(tree.root) || !tree.sp_tree) fall_back("slide-like part without p:cSld/p:spTree");
+    static const std::unordered_set<std::string> roots = {"sld", "sldLayout", "sldMaster", "notes", "notesMaster"};
+    if (tree.root_ns != Ns::P || !roots.count(tree.root) || !tree.sp_tree)
+        fall_back("slide-like part without p:cSld/p:spTree");
     return tree;
 }
 
@@ -223,7 +222,7 @@ py::object notes_of(const Deck& deck, const Part& slide) {
     if (notes_part == nullptr) return py::none();
     if (notes_part->content_type != CT_NOTES) fall_back("notes relationship to another kind of part");
     const ShapeTree& notes = deck.tree(*notes_part);
-    if (notes.root != NS_P "notes" || !notes.sp_tree) fall_back("notes slide without p:notes/p:cSld/p:spTree");
+    if (notes.root_ns != Ns::P || notes.root != "notes" || !notes.sp_tree) fall_back("notes slide without p:notes/p:cSld/p:spTree");
     for (int i : notes.top) {
         const ShapeRecord& s = record(notes, i);
         if (!s.ph || ph_type(s) != "body") continue;
@@ -236,7 +235,7 @@ py::object notes_of(const Deck& deck, const Part& slide) {
 
 const ShapeTree& slide_tree(const Deck& deck, const Part& slide) {
     const ShapeTree& tree = deck.tree(slide);
-    if (tree.root != NS_P "sld" || !tree.sp_tree) fall_back("slide without p:sld/p:cSld/p:spTree");
+    if (tree.root_ns != Ns::P || tree.root != "sld" || !tree.sp_tree) fall_back("slide without p:sld/p:cSld/p:spTree");
     return tree;
 }
 

@@ -10,17 +10,12 @@ namespace fastread {
 
 namespace {
 
-constexpr std::size_t a_len = sizeof(NS_A) - 1, p_len = sizeof(NS_P) - 1;
-
-// The local name of a DrawingML (a:) or PresentationML (p:) element, else null.
-const char* local_a(const char* name) { return std::strncmp(name, NS_A, a_len) == 0 ? name + a_len : nullptr; }
-const char* local_p(const char* name) { return std::strncmp(name, NS_P, p_len) == 0 ? name + p_len : nullptr; }
 bool is(const char* local, const char* wanted) { return local != nullptr && std::strcmp(local, wanted) == 0; }
 
 // p:spTree's shape children: CT_GroupShape._shape_tags.
-bool shape_tag(const char* name, ShapeTag& tag) {
-    const char* p = local_p(name);
-    if (p == nullptr) return false;
+bool shape_tag(Name name, ShapeTag& tag) {
+    if (name.ns != Ns::P) return false;
+    const char* p = name.local;
     if (std::strcmp(p, "sp") == 0) tag = ShapeTag::Sp;
     else if (std::strcmp(p, "grpSp") == 0) tag = ShapeTag::GrpSp;
     else if (std::strcmp(p, "graphicFrame") == 0) tag = ShapeTag::GraphicFrame;
@@ -70,23 +65,24 @@ struct TreeReader : XmlHandler {
         f.shape = index;
     }
 
-    void start(const char* name, const char** attrs) override {
+    void start(Name name, const Attrs& attrs) override {
         Frame f;
         if (stack.empty()) {
-            tree.root = name;
+            tree.root_ns = name.ns;
+            tree.root = name.local;
             f.role = ROOT;
             stack.push_back(f);
             return;
         }
         Frame& parent = stack.back();
         f.shape = parent.shape;
-        const char* a = local_a(name);
-        const char* p = local_p(name);
+        const char* a = name.ns == Ns::A ? name.local : nullptr;
+        const char* p = name.ns == Ns::P ? name.local : nullptr;
 
         // a:rPr anywhere beneath a p:sp: the first one is the shape's ("find('.//a:rPr')").
         if (f.shape >= 0 && is(a, "rPr") && shape(f.shape).tag == ShapeTag::Sp && !shape(f.shape).rpr) {
             shape(f.shape).rpr = true;
-            if (const char* sz = attribute(attrs, "sz")) shape(f.shape).rpr_sz = sz;
+            if (const char* sz = attrs.get("sz")) shape(f.shape).rpr_sz = sz;
         }
         // Any element inside a:t: lxml's text would stop there; reading it is not certain.
         if (parent.role & T) {
@@ -122,8 +118,8 @@ struct TreeReader : XmlHandler {
             ShapeRecord& s = shape(f.shape);
             if (is(p, "ph") && !s.ph) {
                 s.ph = true;
-                if (const char* type = attribute(attrs, "type")) s.ph_type = type;
-                if (const char* idx = attribute(attrs, "idx")) s.ph_idx = idx;
+                if (const char* type = attrs.get("type")) s.ph_type = type;
+                if (const char* idx = attrs.get("idx")) s.ph_idx = idx;
             }
         }
         // The roles below may sit on the same element as FIRST (p:nvSpPr is usually first).
@@ -132,7 +128,7 @@ struct TreeReader : XmlHandler {
             Seen& k = seen[static_cast<std::size_t>(f.shape)];
             if (is(p, "cNvSpPr") && !k.cnvsppr) {
                 k.cnvsppr = true, s.cnvsppr = true;
-                if (const char* box = attribute(attrs, "txBox")) s.txbox = box;
+                if (const char* box = attrs.get("txBox")) s.txbox = box;
             }
             if (is(p, "nvPr") && (parent.role & FIRST)) f.role = NVPR;
         } else if (parent.role & SPPR) {
@@ -145,13 +141,13 @@ struct TreeReader : XmlHandler {
             ShapeRecord& s = shape(f.shape);
             if (is(a, "off") && !s.off) {
                 s.off = true;
-                if (const char* y = attribute(attrs, "y")) s.y = y;
+                if (const char* y = attrs.get("y")) s.y = y;
             }
         } else if (parent.role & GRAPHIC) {
             Seen& k = seen[static_cast<std::size_t>(f.shape)];
             if (is(a, "graphicData") && !k.gdata) {
                 k.gdata = true, shape(f.shape).graphic_data = true, f.role = GDATA;
-                if (const char* uri = attribute(attrs, "uri")) shape(f.shape).uri = uri;
+                if (const char* uri = attrs.get("uri")) shape(f.shape).uri = uri;
             }
         } else if (parent.role & GDATA) {
             if (is(a, "tbl") && !shape(f.shape).table) shape(f.shape).table = true, f.role = TBL;
@@ -179,7 +175,7 @@ struct TreeReader : XmlHandler {
         stack.push_back(f);
     }
 
-    void end(const char*) override {
+    void end() override {
         const Frame f = stack.back();
         stack.pop_back();
         if ((f.role & RUN) && !f.flag && sink) sink->broken = true;  // a:r's a:t is required

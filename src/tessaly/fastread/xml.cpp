@@ -4,6 +4,7 @@
 #include "fastread.hpp"
 
 #include <cstring>
+#include <random>
 
 namespace fastread {
 
@@ -55,6 +56,9 @@ struct ExpatCAPI {
     void (*SetUnknownEncodingHandler)(XML_Parser parser, XML_UnknownEncodingHandler handler, void* data);
     void (*SetUserData)(XML_Parser parser, void* userData);
     void (*SetStartDoctypeDeclHandler)(XML_Parser parser, XML_StartDoctypeDeclHandler start);
+    enum XML_Status (*SetEncoding)(XML_Parser parser, const XML_Char* encoding);
+    int (*DefaultUnknownEncodingHandler)(void* data, const XML_Char* name, XML_Encoding* info);
+    int (*SetHashSalt)(XML_Parser parser, unsigned long hash_salt);  // may be null (expat < 2.1)
 };
 
 // The capsule's table; it lives as long as pyexpat, which is never unloaded.
@@ -78,56 +82,165 @@ const ExpatCAPI& expat() {
 constexpr int max_depth = 200;
 constexpr std::size_t max_name = 10000;
 
-struct Run {
-    XmlHandler* handler;
-    bool strict;
+constexpr const char* xml_uri = "http://www.w3.org/XML/1998/namespace";
+constexpr const char* xmlns_uri = "http://www.w3.org/2000/xmlns/";
+
+Ns known_ns(const char* uri) {
+    static const std::pair<const char*, Ns> known[] = {
+        {"http://schemas.openxmlformats.org/drawingml/2006/main", Ns::A},
+        {"http://schemas.openxmlformats.org/presentationml/2006/main", Ns::P},
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::R},
+        {"http://schemas.openxmlformats.org/package/2006/relationships", Ns::PR},
+        {"http://schemas.openxmlformats.org/package/2006/content-types", Ns::CT},
+        {"http://schemas.openxmlformats.org/package/2006/metadata/core-properties", Ns::CP},
+        {"http://purl.org/dc/elements/1.1/", Ns::DC},
+        {"http://purl.org/dc/terms/", Ns::DCTERMS},
+    };
+    for (const auto& [text, ns] : known)
+        if (std::strcmp(uri, text) == 0) return ns;
+    return Ns::Other;
+}
+
+}  // namespace
+
+// One parse: the handler, the namespace bindings in scope, the first failure.
+struct XmlRun {
+    struct Binding {
+        std::string prefix;  // "" for the default namespace
+        std::string uri;     // "" undeclares the default namespace
+        Ns ns;
+        int depth;
+    };
+    XmlHandler* handler = nullptr;
+    bool strict = false;
     int depth = 0;
     const char* failure = nullptr;
+    std::vector<Binding> bindings;
+
+    // The binding of `prefix` (length n) in scope, or null.
+    const Binding* lookup(const char* prefix, std::size_t n) const {
+        for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
+            if (it->prefix.size() == n && std::memcmp(it->prefix.data(), prefix, n) == 0) return &*it;
+        return nullptr;
+    }
+    // Splits a qualified name; false for a name namespace processing refuses.
+    static bool split(const char* qname, const char*& colon) {
+        colon = std::strchr(qname, ':');
+        if (colon == nullptr) return true;
+        return colon != qname && colon[1] != '\0' && std::strchr(colon + 1, ':') == nullptr;
+    }
+    // The binding of a prefixed attribute or element name; fails when unbound.
+    const Binding* resolve(const char* qname, const char* colon) {
+        const Binding* b = lookup(qname, static_cast<std::size_t>(colon - qname));
+        if (b == nullptr || b->uri.empty()) failure = "unbound XML namespace prefix";
+        return b;
+    }
+
+    void start(const char* qname, const char** attrs) {
+        ++depth;
+        if (depth > max_depth) { failure = "XML nested too deeply"; return; }
+        // Declarations first: they are in scope for the element's own name.
+        for (const char** a = attrs; *a; a += 2) {
+            const char* name = a[0];
+            if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
+            const char* prefix = name[5] ? name + 6 : "";
+            const char* uri = a[1];
+            if ((name[5] && (*prefix == '\0' || *uri == '\0' || std::strchr(prefix, ':'))) ||
+                std::strncmp(prefix, "xml", 3) == 0 || std::strcmp(uri, xml_uri) == 0 || std::strcmp(uri, xmlns_uri) == 0) {
+                failure = "XML namespace declaration namespace processing refuses";
+                return;
+            }
+            bindings.push_back({prefix, uri, *uri ? known_ns(uri) : Ns::None, depth});
+        }
+        // Attribute names: bound prefixes, and no two of one expanded name.
+        const Binding* prefixed[64];
+        const char* locals[64];
+        std::size_t count = 0;
+        for (const char** a = attrs; *a; a += 2) {
+            const char* colon;
+            if (!split(a[0], colon)) { failure = "XML name with misplaced colons"; return; }
+            if (colon == nullptr || std::strncmp(a[0], "xmlns:", 6) == 0) continue;
+            const Binding* b = std::strncmp(a[0], "xml:", 4) == 0 ? nullptr : resolve(a[0], colon);
+            if (failure) return;
+            if (count == 64) { failure = "too many prefixed XML attributes"; return; }
+            for (std::size_t k = 0; k < count; ++k)
+                if (std::strcmp(locals[k], colon + 1) == 0 &&
+                    (prefixed[k] == b || (prefixed[k] && b && prefixed[k]->uri == b->uri))) {
+                    failure = "duplicate XML attribute after namespace processing";
+                    return;
+                }
+            prefixed[count] = b, locals[count++] = colon + 1;
+        }
+        const char* colon;
+        if (!split(qname, colon)) { failure = "XML name with misplaced colons"; return; }
+        if (std::strlen(qname) > max_name) { failure = "XML name too long"; return; }
+        Name name{Ns::None, qname};
+        if (colon != nullptr) {
+            if (std::strncmp(qname, "xml:", 4) == 0 || std::strncmp(qname, "xmlns:", 6) == 0) {
+                failure = "XML element in a reserved namespace";
+                return;
+            }
+            const Binding* b = resolve(qname, colon);
+            if (failure) return;
+            name = Name{b->ns, colon + 1};
+        } else if (const Binding* b = lookup("", 0)) {
+            name.ns = b->ns;
+        }
+        handler->start(name, Attrs(attrs, this));
+    }
+
+    void end() {
+        while (!bindings.empty() && bindings.back().depth == depth) bindings.pop_back();
+        --depth;
+        handler->end();
+    }
 };
 
+namespace {
+
 void on_start(void* data, const XML_Char* name, const XML_Char** attrs) {
-    auto* run = static_cast<Run*>(data);
-    if (run->failure) return;
-    if (++run->depth > max_depth) run->failure = "XML nested too deeply";
-    else if (std::strlen(name) > max_name) run->failure = "XML name too long";
+    auto* run = static_cast<XmlRun*>(data);
     if (run->failure) return;
     try {
-        run->handler->start(name, attrs);
+        run->start(name, attrs);
     } catch (const Fallback& f) {  // nothing may unwind through expat's C frames
         run->failure = f.reason;
     } catch (...) {
         run->failure = "reader error";
     }
 }
-void on_end(void* data, const XML_Char* name) {
-    auto* run = static_cast<Run*>(data);
+void on_end(void* data, const XML_Char*) {
+    auto* run = static_cast<XmlRun*>(data);
     if (run->failure) return;
-    --run->depth;
     try {
-        run->handler->end(name);
+        run->end();
+    } catch (const Fallback& f) {
+        run->failure = f.reason;
     } catch (...) {
         run->failure = "reader error";
     }
 }
 void on_text(void* data, const XML_Char* s, int len) {
-    auto* run = static_cast<Run*>(data);
+    auto* run = static_cast<XmlRun*>(data);
     if (run->failure) return;
     try {
         run->handler->text(s, len);
+    } catch (const Fallback& f) {
+        run->failure = f.reason;
     } catch (...) {
         run->failure = "reader error";
     }
 }
 void on_comment(void* data, const XML_Char*) {
-    auto* run = static_cast<Run*>(data);
+    auto* run = static_cast<XmlRun*>(data);
     if (run->strict && !run->failure) run->failure = "XML comment in a part read for text";
 }
 void on_pi(void* data, const XML_Char*, const XML_Char*) {
-    auto* run = static_cast<Run*>(data);
+    auto* run = static_cast<XmlRun*>(data);
     if (run->strict && !run->failure) run->failure = "XML processing instruction in a part read for text";
 }
 void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-    auto* run = static_cast<Run*>(data);
+    auto* run = static_cast<XmlRun*>(data);
     if (!run->failure) run->failure = "XML with a DOCTYPE";
 }
 
@@ -138,15 +251,27 @@ struct ParserOwner {
     }
 };
 
+// One random hash salt per process, so expat does not ask the system for
+// fresh randomness for every part (and its tables stay hard to flood).
+unsigned long process_salt() {
+    static const unsigned long salt = [] {
+        std::random_device device;
+        return (static_cast<unsigned long>(device()) << 32 ^ device()) | 1;
+    }();
+    return salt;
+}
+
 }  // namespace
 
 void parse_xml(std::string_view doc, XmlHandler* handler, bool strict) {
     const ExpatCAPI& api = expat();
     if (doc.size() > 9'000'000) fall_back("XML part too large");  // lxml's text-node limit is 10 MB
-    static const XML_Char separator[] = "}";
-    ParserOwner owner{api.ParserCreate_MM(nullptr, nullptr, separator)};
+    ParserOwner owner{api.ParserCreate_MM(nullptr, nullptr, nullptr)};
     if (owner.parser == nullptr) throw std::bad_alloc();
-    Run run{handler, strict};
+    if (api.SetHashSalt != nullptr) api.SetHashSalt(owner.parser, process_salt());
+    XmlRun run;
+    run.handler = handler;
+    run.strict = strict;
     api.SetUserData(owner.parser, &run);
     api.SetElementHandler(owner.parser, on_start, on_end);
     api.SetCharacterDataHandler(owner.parser, on_text);
@@ -158,9 +283,19 @@ void parse_xml(std::string_view doc, XmlHandler* handler, bool strict) {
     if (run.failure) fall_back(run.failure);
 }
 
-const char* attribute(const char** attrs, const char* name) {
-    for (; attrs[0] != nullptr; attrs += 2)
-        if (std::strcmp(attrs[0], name) == 0) return attrs[1];
+const char* Attrs::get(const char* local) const {
+    for (const char** a = raw_; *a; a += 2)
+        if (std::strcmp(a[0], local) == 0) return a[1];
+    return nullptr;
+}
+
+const char* Attrs::get(Ns ns, const char* local) const {
+    for (const char** a = raw_; *a; a += 2) {
+        const char* colon = std::strchr(a[0], ':');
+        if (colon == nullptr || std::strcmp(colon + 1, local) != 0 || std::strncmp(a[0], "xmlns:", 6) == 0) continue;
+        const XmlRun::Binding* b = run_->lookup(a[0], static_cast<std::size_t>(colon - a[0]));
+        if (b != nullptr && b->ns == ns) return a[1];
+    }
     return nullptr;
 }
 
