@@ -6,6 +6,7 @@
 // falls back.
 #include "fastread.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
@@ -28,6 +29,7 @@ std::uint32_t u32(std::string_view d, std::size_t at) { return u16(d, at) | u16(
 struct Entry {
     std::string name;
     std::uint32_t flags, method, crc, csize, usize, offset;
+    std::size_t end;  // where the next local header (or the central directory) starts
 };
 
 #ifdef TESSALY_HAVE_ZLIB
@@ -97,6 +99,7 @@ Archive::Archive(std::string_view d) {
     while (at < eocd) {
         if (at + 46 > eocd || u32(d, at) != 0x02014b50) fall_back("bad central directory");
         Entry e{};
+        if (u16(d, at + 6) > 63) fall_back("zip version zipfile does not read");
         e.flags = u16(d, at + 8);
         e.method = u16(d, at + 10);
         e.crc = u32(d, at + 16);
@@ -111,6 +114,7 @@ Archive::Archive(std::string_view d) {
             if (x + 4 > xend) fall_back("bad zip extra field");
             const std::uint32_t id = u16(d, x), len = u16(d, x + 2);
             if (id == 1) fall_back("zip64 archive");
+            if (id == 0x7075) fall_back("zip unicode path field");  // zipfile would rename the member
             if (x + 4 + len > xend) fall_back("bad zip extra field");
             x += 4 + len;
         }
@@ -124,6 +128,17 @@ Archive::Archive(std::string_view d) {
         entries.push_back(std::move(e));
     }
 
+    // zipfile refuses a member whose data runs into the next one ("Overlapped entries").
+    std::vector<Entry*> by_offset;
+    for (Entry& e : entries) by_offset.push_back(&e);
+    std::sort(by_offset.begin(), by_offset.end(), [](const Entry* a, const Entry* b) { return a->offset > b->offset; });
+    std::size_t end = cd_offset;
+    for (Entry* e : by_offset) {
+        if (e->offset >= end) fall_back("zip members sharing their data");
+        e->end = end;
+        end = e->offset;
+    }
+
     for (const Entry& e : entries) {
         // Local header: its name must be the central directory's, as zipfile checks.
         const std::size_t h = e.offset;
@@ -131,7 +146,7 @@ Archive::Archive(std::string_view d) {
         const std::size_t name_len = u16(d, h + 26), extra_len = u16(d, h + 28);
         if (h + 30 + name_len > cd_offset || d.substr(h + 30, name_len) != e.name) fall_back("bad zip local header");
         const std::size_t start = h + 30 + name_len + extra_len;
-        if (start + e.csize > cd_offset) fall_back("zip member overruns the archive");
+        if (start + e.csize > e.end) fall_back("zip member overruns the next one");
         std::string_view packed = d.substr(start, e.csize);
         std::string data;
         if (e.method == 0) {
