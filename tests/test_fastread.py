@@ -375,6 +375,14 @@ def mutations(path, rng):
                                                                             rb"\1<!--c-->", d) if n == name else d))
     out.append(("doctype", lambda n, d: d.replace(b"?>", b'?><!DOCTYPE x [<!ENTITY e "E">]>', 1)
                 if n == "ppt/slides/slide1.xml" else d))
+    # lxml drops the blanks before a CDATA section (remove_blank_text); expat keeps them.
+    out.append(("cdata", lambda n, d: re.sub(rb"<a:t>([^<]*)</a:t>", rb"<a:t> <![CDATA[\1]]></a:t>", d)
+                if n.startswith("ppt/slides/") else d))
+    name = rng.choice(xml_names)
+    decl = rng.choice([b"version='2.0'", b"version='1.1'", b"encoding='US-ASCII'", b"encoding='ISO-8859-1'"])
+    out.append((f"declaration {decl!r} in {name}", lambda n, d, name=name, decl=decl: re.sub(
+        rb"version='1.0' encoding='UTF-8'|version=\"1.0\" encoding=\"UTF-8\"",
+        decl if decl.startswith(b"version") else b"version='1.0' " + decl, d, count=1) if n == name else d))
     raw = []
     data = path.read_bytes()
     for _ in range(3):

@@ -3,6 +3,7 @@
 // few declarations below mirror CPython's Include/pyexpat.h.
 #include "fastread.hpp"
 
+#include <cctype>
 #include <cstring>
 #include <random>
 
@@ -239,6 +240,41 @@ void on_pi(void* data, const XML_Char*, const XML_Char*) {
     auto* run = static_cast<XmlRun*>(data);
     if (run->strict && !run->failure) run->failure = "XML processing instruction in a part read for text";
 }
+// The value of pseudo-attribute `name` in an XML declaration, or "" when absent.
+std::string_view declared(std::string_view decl, std::string_view name) {
+    std::size_t at = decl.find(name);
+    if (at == std::string_view::npos) return {};
+    at = decl.find_first_of("\"'", at + name.size());
+    if (at == std::string_view::npos) return {};
+    const std::size_t end = decl.find(decl[at], at + 1);
+    return end == std::string_view::npos ? std::string_view() : decl.substr(at + 1, end - at - 1);
+}
+
+bool same_ascii(std::string_view a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    return true;
+}
+
+// What expat reports without a handler of its own: the XML declaration (version
+// 1.0 and UTF-8/UTF-16 only, where expat and libxml2 surely agree) and the
+// CDATA delimiters (libxml2, dropping blank text, may drop the blanks before
+// one: text-bearing parts with CDATA fall back).
+void on_default(void* data, const XML_Char* s, int len) {
+    auto* run = static_cast<XmlRun*>(data);
+    if (run->failure) return;
+    const std::string_view text(s, static_cast<std::size_t>(len));
+    if (text.rfind("<![CDATA[", 0) == 0) {
+        if (run->strict) run->failure = "CDATA in a part read for text";
+    } else if (text.rfind("<?xml", 0) == 0 && run->depth == 0) {
+        const std::string_view encoding = declared(text, "encoding");
+        if (declared(text, "version") != "1.0" ||
+            !(encoding.empty() || same_ascii(encoding, "utf-8") || same_ascii(encoding, "utf-16")))
+            run->failure = "XML declaration other than version 1.0 in UTF-8 or UTF-16";
+    }
+}
+
 void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
     auto* run = static_cast<XmlRun*>(data);
     if (!run->failure) run->failure = "XML with a DOCTYPE";
@@ -278,6 +314,7 @@ void parse_xml(std::string_view doc, XmlHandler* handler, bool strict) {
     api.SetCommentHandler(owner.parser, on_comment);
     api.SetProcessingInstructionHandler(owner.parser, on_pi);
     api.SetStartDoctypeDeclHandler(owner.parser, on_doctype);
+    api.SetDefaultHandlerExpand(owner.parser, on_default);
     const XML_Status status = api.Parse(owner.parser, doc.data(), static_cast<int>(doc.size()), 1);
     if (status != XML_STATUS_OK) fall_back("malformed XML part");
     if (run.failure) fall_back(run.failure);
