@@ -59,7 +59,13 @@ std::uint32_t crc_of(const std::string& data) {
 std::string inflate_member(std::string_view packed, std::size_t usize) {
     py::object zlib = import_module("zlib"_n);
     py::object d = call(attr(zlib, "decompressobj"_n), {integer(-15)});
-    py::object out = call_method(d, "decompress"_n, {py::bytes(packed.data(), packed.size())});
+    py::object out;
+    try {
+        out = call_method(d, "decompress"_n, {py::bytes(packed.data(), packed.size())});
+    } catch (py::error_already_set& error) {
+        if (!matches(error, attr(zlib, "error"_n))) throw;
+        fall_back("member does not inflate to its size");
+    }
     if (!truthy(attr(d, "eof"_n))) fall_back("member does not inflate to its size");
     std::string data = py::cast<std::string>(py::bytes(out));
     if (data.size() != usize) fall_back("member does not inflate to its size");
