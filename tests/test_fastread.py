@@ -5,7 +5,6 @@ copies of them, and hold fastread against tessaly.extract: equal records, or
 a counted fallback, or the same exception type from both.
 """
 
-import copy
 import inspect
 import io
 import json
@@ -22,7 +21,7 @@ from pptx.util import Emu, Pt
 
 import tessaly.extract as extract
 import tessaly.fastread as fastread
-from conftest import add_textbox, blank_slide, encrypt
+from conftest import add_textbox, blank_slide, encrypt, png_bytes
 
 JOBS = ["extract_text", "extract_tables", "extract_metadata"]
 
@@ -165,7 +164,23 @@ def deck_fields(prs):
     body.append(etree.fromstring(f'<a:p xmlns:a="{a}"><a:r><a:t>tail &amp; &lt;entities&gt;</a:t></a:r></a:p>'))
 
 
+def deck_media(prs):
+    """A picture, a chart (its own XML part) and an external hyperlink."""
+    from pptx.chart.data import CategoryChartData
+    from pptx.enum.chart import XL_CHART_TYPE
+
+    slide = blank_slide(prs)
+    slide.shapes.add_picture(io.BytesIO(png_bytes()), 0, 0)
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1, 2))
+    slide.shapes.add_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, 0, 0, 100_000, 100_000, data)
+    box = add_textbox(slide, "linked text", size=2400)
+    box.text_frame.paragraphs[0].runs[0].hyperlink.address = "https://example.com/"
+
+
 BUILDERS = {
+    "media": deck_media,
     "plain": deck_plain,
     "groups": deck_groups,
     "placeholders": deck_placeholders,
@@ -321,7 +336,8 @@ XML_EDITS = [
                                          b'ContentType="application/vnd.openxmlformats-officedocument.'
                                          b'presentationml.slide+xml"']),
     ("uri", rb'uri="http://schemas.openxmlformats.org/drawingml/2006/table"',
-     [b'uri="http://schemas.openxmlformats.org/drawingml/2006/chart"', b'uri="x"']),
+     [b'uri="http://schemas.openxmlformats.org/drawingml/2006/chart"', b'uri="x"',
+      b'uri="http://schemas.openxmlformats.org/presentationml/2006/ole"']),
     ("date", rb">\d{4}-\d\d-\d\dT[\d:]+Z<", [b">2003<", b">2003-12<", b">2003-02-30<", b">2003-12-31T10:14:55+05:00<",
                                                b">2003-12-31t10:14:55Z<", b">garbage<", b"><"]),
     ("revision", rb"<cp:revision>\d+</cp:revision>", [b"<cp:revision>0</cp:revision>", b"<cp:revision>x</cp:revision>",
@@ -398,7 +414,7 @@ def mutations(path, rng):
 def test_damaged_decks_match_or_fall_back(decks, tmp_path):
     rng = random.Random(20261212)
     mismatches, total, fell = [], 0, 0
-    for name in ["plain", "groups", "placeholders", "notes", "tables", "unicode", "fields", "masters", "dates"]:
+    for name in ["plain", "groups", "placeholders", "notes", "tables", "unicode", "fields", "masters", "dates", "media"]:
         edits, raw = mutations(decks[name], rng)
         for i, (label, change) in enumerate(edits):
             path = rewrite(decks[name], tmp_path / f"{name}-{i}.pptx", change)

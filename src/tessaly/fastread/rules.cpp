@@ -67,8 +67,7 @@ Kind shape_type(const ShapeRecord& s) {
     case ShapeTag::GraphicFrame:
         if (!s.graphic || !s.graphic_data || !s.uri) fall_back("p:graphicFrame without a:graphic/a:graphicData/@uri");
         if (*s.uri == "http://schemas.openxmlformats.org/drawingml/2006/table") return Kind::Table;
-        if (*s.uri == "http://schemas.openxmlformats.org/presentationml/2006/ole") fall_back("OLE object frame");
-        return Kind::Other;  // CHART or None
+        return Kind::Other;  // CHART, EMBEDDED/LINKED_OLE_OBJECT (read without raising) or None
     case ShapeTag::CxnSp:
     case ShapeTag::Pic:
         return Kind::Other;  // LINE, PICTURE, MEDIA or PLACEHOLDER
