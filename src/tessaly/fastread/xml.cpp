@@ -4,6 +4,7 @@
 #include "fastread.hpp"
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <random>
 
@@ -291,8 +292,12 @@ struct ParserOwner {
 // fresh randomness for every part (and its tables stay hard to flood).
 unsigned long process_salt() {
     static const unsigned long salt = [] {
-        std::random_device device;
-        return (static_cast<unsigned long>(device()) << 32 ^ device()) | 1;
+        try {
+            std::random_device device;
+            return (static_cast<unsigned long>(device()) << 32 ^ device()) | 1;
+        } catch (...) {  // no entropy source: the clock, still not predictable from the input
+            return static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
+        }
     }();
     return salt;
 }
