@@ -1,0 +1,142 @@
+// tessaly.fastread: the text, table and metadata records of tessaly.extract,
+// read straight from the package.  Whatever the reader cannot reproduce with
+// certainty goes, for the whole deck, to tessaly.extract, and is counted.
+#include "fastread.hpp"
+
+namespace fastread {
+namespace {
+
+using namespace bridge;
+
+// The deck's bytes as tessaly.opener would open them: the file itself, or the
+// package decrypted in memory from an OLE compound file, with opener's errors.
+py::object deck_bytes(const Call& c, py::handle pptx_path, py::handle password) {
+    py::object data = with_context(c.open({pptx_path, "rb"_n}), [](py::handle f) { return call_method(f, "read"_n); });
+    if (!data) fall_back("deck file could not be read");
+    if (ne(slice(data, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return data;
+
+    if (!truthy(password))
+        raise(PyExc_ValueError, fstring({field(pptx_path), " is password-protected; pass password=... to open it"_n}));
+    py::object msoffcrypto = import_statement("msoffcrypto"_n, c.globals());
+    py::object buf = call(attr(c.global("io"_n), "BytesIO"_n));
+    with_context(c.open({pptx_path, "rb"_n}), [&](py::handle f) {
+        py::object office = call(attr(msoffcrypto, "OfficeFile"_n), {f});
+        call_method(office, "load_key"_n, {{"password"_n, password}});
+        return try_except([&] { return call_method(office, "decrypt"_n, {buf}); }, PyExc_Exception,
+                          [&](py::handle e) -> py::object {
+                              py::object text = fstring({"wrong password for "_n, field(pptx_path), ": "_n, field(e)});
+                              raise_from(PyExc_ValueError, text, e);
+                          });
+    });
+    return call_method(buf, "getvalue"_n);
+}
+
+// Counts the fallback in _FALLBACKS, logs it at DEBUG on "tessaly", and gives
+// the deck to tessaly.extract's function of the same name.
+py::object fall_back_to_extract(const Call& c, const char* job, const char* reason) {
+    py::handle pptx_path = c["pptx_path"_n], password = c["password"_n];
+    py::object key = py::str(reason);
+    py::object counts = c.global("_FALLBACKS"_n);
+    set_item(counts, key, add(call_method(counts, "get"_n, {key, integer(0)}), integer(1)));
+    py::object log = c.global("_log"_n);
+    call_method(log, "debug"_n, {"fastread: %s falls back to tessaly.extract: %s"_n, pptx_path, key});
+    py::object extract = import_from("tessaly.extract"_n, py::str(job), c.globals());
+    return call(extract, {pptx_path, {"password"_n, password}});
+}
+
+// One job: read the deck, build its records, or fall back for the whole deck.
+template <py::object (*Build)(const Deck&, const Call&)>
+py::object run(const Call& c, const char* job) {
+    const char* reason = nullptr;
+    try {
+        py::object data = deck_bytes(c, c["pptx_path"_n], c["password"_n]);
+        if (!PyBytes_Check(data.ptr())) fall_back("deck file read as something else than bytes");
+        const Deck deck(std::string_view(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))));
+        return Build(deck, c);
+    } catch (const Fallback& f) {
+        reason = f.reason;
+    }
+    return fall_back_to_extract(c, job, reason);
+}
+
+py::object build_text(const Deck& deck, const Call&) { return text_records(deck); }
+py::object build_tables(const Deck& deck, const Call&) { return table_records(deck); }
+py::object build_metadata(const Deck& deck, const Call& c) {
+    py::object emu = import_from("pptx.util"_n, "Emu"_n, c.globals());
+    return metadata_record(deck, emu);
+}
+
+py::object extract_text(const Call& c) { return run<build_text>(c, "extract_text"); }
+py::object extract_tables(const Call& c) { return run<build_tables>(c, "extract_tables"); }
+py::object extract_metadata(const Call& c) { return run<build_metadata>(c, "extract_metadata"); }
+
+py::object fallbacks(const Call& c) {
+    py::object counts = c.global("_FALLBACKS"_n);
+    py::object copy = call(c.global("dict"_n), {counts});
+    if (truthy(c["clear"_n])) call_method(counts, "clear"_n);
+    return copy;
+}
+
+const FunctionSpec extract_text_spec{
+    .name = "extract_text",
+    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
+    .returns = "list[dict]",
+    .doc = "[{'slide': 1, 'title': str|None, 'texts': [str], 'notes': str|None}]",
+    .body = extract_text,
+};
+
+const FunctionSpec extract_tables_spec{
+    .name = "extract_tables",
+    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
+    .returns = "list[dict]",
+    .doc = "[{'slide': 1, 'rows': [[str]]}] for every table in the deck.",
+    .body = extract_tables,
+};
+
+const FunctionSpec extract_metadata_spec{
+    .name = "extract_metadata",
+    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
+    .returns = "dict",
+    .doc = "Core document properties + slide count/size.",
+    .body = extract_metadata,
+};
+
+const FunctionSpec fallbacks_spec{
+    .name = "fallbacks",
+    .params = {kwonly("clear", false_, "bool")},
+    .returns = "dict[str, int]",
+    .doc = "How often each reason made the reader hand a deck to tessaly.extract.\n\n"
+           "    Returns a new dict {reason: count} of the fallbacks in this process;\n"
+           "    clear=True also sets the counts back to zero.\n    ",
+    .body = fallbacks,
+};
+
+void fill(ModuleBuilder& m) {
+    m.import("io");
+    m.import("logging");
+    m.set("_OLE_MAGIC", py::bytes("\xD0\xCF\x11\xE0", 4));
+    m.set("_FALLBACKS", py::dict());
+    m.set("_log", call_method(m.get("logging"), "getLogger"_n, {"tessaly"_n}));
+    m.def(extract_text_spec);
+    m.def(extract_tables_spec);
+    m.def(extract_metadata_spec);
+    m.def(fallbacks_spec);
+}
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT,
+    "tessaly.fastread",
+    "Fast package reader: the text, table and metadata records of tessaly.extract,\n"
+    "read straight from the .pptx (zip, zlib and expat) without python-pptx objects.\n\n"
+    "Whatever the reader cannot reproduce with certainty (a malformed part, an\n"
+    "element where a rule depends on it, anything python-pptx would refuse) is not\n"
+    "guessed: the whole deck goes to the tessaly.extract function of the same name,\n"
+    "with its results and exceptions.  fallbacks() tells how often, by reason, and\n"
+    "each fallback is logged at DEBUG on the \"tessaly\" logger.\n",
+    0, nullptr, module_slots<fill>(), nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+}  // namespace fastread
+
+PyMODINIT_FUNC PyInit_fastread() { return PyModuleDef_Init(&fastread::module_def); }

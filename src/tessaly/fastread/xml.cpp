@@ -1,0 +1,344 @@
+// XML through the expat that CPython ships, reached through pyexpat's C API
+// capsule ("pyexpat.expat_CAPI"), so the build needs no expat headers: the
+// few declarations below mirror CPython's Include/pyexpat.h.
+#include "fastread.hpp"
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <random>
+
+namespace fastread {
+
+using namespace bridge;
+
+namespace {
+
+// expat's types, as pyexpat.h uses them (XML_Char is char in pyexpat).
+struct XML_ParserStruct;
+using XML_Parser = XML_ParserStruct*;
+using XML_Char = char;
+using XML_LChar = char;
+using XML_Size = unsigned long;
+using XML_Bool = unsigned char;
+enum XML_Status { XML_STATUS_ERROR = 0, XML_STATUS_OK = 1, XML_STATUS_SUSPENDED = 2 };
+enum XML_Error { XML_ERROR_NONE = 0 };
+struct XML_Memory_Handling_Suite;
+struct XML_Encoding;
+using XML_StartElementHandler = void (*)(void*, const XML_Char*, const XML_Char**);
+using XML_EndElementHandler = void (*)(void*, const XML_Char*);
+using XML_CharacterDataHandler = void (*)(void*, const XML_Char*, int);
+using XML_CommentHandler = void (*)(void*, const XML_Char*);
+using XML_DefaultHandler = void (*)(void*, const XML_Char*, int);
+using XML_StartNamespaceDeclHandler = void (*)(void*, const XML_Char*, const XML_Char*);
+using XML_EndNamespaceDeclHandler = void (*)(void*, const XML_Char*);
+using XML_ProcessingInstructionHandler = void (*)(void*, const XML_Char*, const XML_Char*);
+using XML_UnknownEncodingHandler = int (*)(void*, const XML_Char*, XML_Encoding*);
+using XML_StartDoctypeDeclHandler = void (*)(void*, const XML_Char*, const XML_Char*, const XML_Char*, int);
+
+struct ExpatCAPI {
+    char* magic;
+    int size;
+    int MAJOR_VERSION, MINOR_VERSION, MICRO_VERSION;
+    const XML_LChar* (*ErrorString)(enum XML_Error code);
+    enum XML_Error (*GetErrorCode)(XML_Parser parser);
+    XML_Size (*GetErrorColumnNumber)(XML_Parser parser);
+    XML_Size (*GetErrorLineNumber)(XML_Parser parser);
+    enum XML_Status (*Parse)(XML_Parser parser, const char* s, int len, int isFinal);
+    XML_Parser (*ParserCreate_MM)(const XML_Char* encoding, const XML_Memory_Handling_Suite* memsuite,
+                                  const XML_Char* namespaceSeparator);
+    void (*ParserFree)(XML_Parser parser);
+    void (*SetCharacterDataHandler)(XML_Parser parser, XML_CharacterDataHandler handler);
+    void (*SetCommentHandler)(XML_Parser parser, XML_CommentHandler handler);
+    void (*SetDefaultHandlerExpand)(XML_Parser parser, XML_DefaultHandler handler);
+    void (*SetElementHandler)(XML_Parser parser, XML_StartElementHandler start, XML_EndElementHandler end);
+    void (*SetNamespaceDeclHandler)(XML_Parser parser, XML_StartNamespaceDeclHandler start,
+                                    XML_EndNamespaceDeclHandler end);
+    void (*SetProcessingInstructionHandler)(XML_Parser parser, XML_ProcessingInstructionHandler handler);
+    void (*SetUnknownEncodingHandler)(XML_Parser parser, XML_UnknownEncodingHandler handler, void* data);
+    void (*SetUserData)(XML_Parser parser, void* userData);
+    void (*SetStartDoctypeDeclHandler)(XML_Parser parser, XML_StartDoctypeDeclHandler start);
+    enum XML_Status (*SetEncoding)(XML_Parser parser, const XML_Char* encoding);
+    int (*DefaultUnknownEncodingHandler)(void* data, const XML_Char* name, XML_Encoding* info);
+    int (*SetHashSalt)(XML_Parser parser, unsigned long hash_salt);  // may be null (expat < 2.1)
+};
+
+// The capsule's table; it lives as long as pyexpat, which is never unloaded.
+const ExpatCAPI& expat() {
+    static const ExpatCAPI* api = nullptr;
+    if (api == nullptr) {
+        auto* found = static_cast<const ExpatCAPI*>(PyCapsule_Import("pyexpat.expat_CAPI", 0));
+        if (found == nullptr) throw_error();
+        if (std::strncmp(found->magic, "pyexpat.expat_CAPI 1.", 21) != 0 ||
+            found->size < static_cast<int>(sizeof(ExpatCAPI))) {
+            PyErr_SetString(PyExc_ImportError, "pyexpat.expat_CAPI is not the expected version");
+            throw_error();
+        }
+        api = found;
+    }
+    return *api;
+}
+
+// lxml (libxml2) refuses nesting deeper than 256 without huge_tree, and
+// very long names; stay well inside both.
+constexpr int max_depth = 200;
+constexpr std::size_t max_name = 10000;
+
+constexpr const char* xml_uri = "http://www.w3.org/XML/1998/namespace";
+constexpr const char* xmlns_uri = "http://www.w3.org/2000/xmlns/";
+
+Ns known_ns(const char* uri) {
+    static const std::pair<const char*, Ns> known[] = {
+        {"http://schemas.openxmlformats.org/drawingml/2006/main", Ns::A},
+        {"http://schemas.openxmlformats.org/presentationml/2006/main", Ns::P},
+        {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::R},
+        {"http://schemas.openxmlformats.org/package/2006/relationships", Ns::PR},
+        {"http://schemas.openxmlformats.org/package/2006/content-types", Ns::CT},
+        {"http://schemas.openxmlformats.org/package/2006/metadata/core-properties", Ns::CP},
+        {"http://purl.org/dc/elements/1.1/", Ns::DC},
+        {"http://purl.org/dc/terms/", Ns::DCTERMS},
+    };
+    for (const auto& [text, ns] : known)
+        if (std::strcmp(uri, text) == 0) return ns;
+    return Ns::Other;
+}
+
+}  // namespace
+
+// One parse: the handler, the namespace bindings in scope, the first failure.
+struct XmlRun {
+    struct Binding {
+        std::string prefix;  // "" for the default namespace
+        std::string uri;     // "" undeclares the default namespace
+        Ns ns;
+        int depth;
+    };
+    XmlHandler* handler = nullptr;
+    bool strict = false;
+    int depth = 0;
+    const char* failure = nullptr;
+    std::vector<Binding> bindings;
+
+    // The binding of `prefix` (length n) in scope, or null.
+    const Binding* lookup(const char* prefix, std::size_t n) const {
+        for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
+            if (it->prefix.size() == n && std::memcmp(it->prefix.data(), prefix, n) == 0) return &*it;
+        return nullptr;
+    }
+    // Splits a qualified name; false for a name namespace processing refuses.
+    static bool split(const char* qname, const char*& colon) {
+        colon = std::strchr(qname, ':');
+        if (colon == nullptr) return true;
+        return colon != qname && colon[1] != '\0' && std::strchr(colon + 1, ':') == nullptr;
+    }
+    // The binding of a prefixed attribute or element name; fails when unbound.
+    const Binding* resolve(const char* qname, const char* colon) {
+        const Binding* b = lookup(qname, static_cast<std::size_t>(colon - qname));
+        if (b == nullptr || b->uri.empty()) failure = "unbound XML namespace prefix";
+        return b;
+    }
+
+    void start(const char* qname, const char** attrs) {
+        ++depth;
+        if (depth > max_depth) { failure = "XML nested too deeply"; return; }
+        // Declarations first: they are in scope for the element's own name.
+        for (const char** a = attrs; *a; a += 2) {
+            const char* name = a[0];
+            if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
+            const char* prefix = name[5] ? name + 6 : "";
+            const char* uri = a[1];
+            if ((name[5] && (*prefix == '\0' || *uri == '\0' || std::strchr(prefix, ':'))) ||
+                std::strncmp(prefix, "xml", 3) == 0 || std::strcmp(uri, xml_uri) == 0 || std::strcmp(uri, xmlns_uri) == 0) {
+                failure = "XML namespace declaration namespace processing refuses";
+                return;
+            }
+            bindings.push_back({prefix, uri, *uri ? known_ns(uri) : Ns::None, depth});
+        }
+        // Attribute names: bound prefixes, and no two of one expanded name.
+        const Binding* prefixed[64];
+        const char* locals[64];
+        std::size_t count = 0;
+        for (const char** a = attrs; *a; a += 2) {
+            const char* colon;
+            if (!split(a[0], colon)) { failure = "XML name with misplaced colons"; return; }
+            if (colon == nullptr || std::strncmp(a[0], "xmlns:", 6) == 0) continue;
+            const Binding* b = std::strncmp(a[0], "xml:", 4) == 0 ? nullptr : resolve(a[0], colon);
+            if (failure) return;
+            if (count == 64) { failure = "too many prefixed XML attributes"; return; }
+            for (std::size_t k = 0; k < count; ++k)
+                if (std::strcmp(locals[k], colon + 1) == 0 &&
+                    (prefixed[k] == b || (prefixed[k] && b && prefixed[k]->uri == b->uri))) {
+                    failure = "duplicate XML attribute after namespace processing";
+                    return;
+                }
+            prefixed[count] = b, locals[count++] = colon + 1;
+        }
+        const char* colon;
+        if (!split(qname, colon)) { failure = "XML name with misplaced colons"; return; }
+        if (std::strlen(qname) > max_name) { failure = "XML name too long"; return; }
+        Name name{Ns::None, qname};
+        if (colon != nullptr) {
+            if (std::strncmp(qname, "xml:", 4) == 0 || std::strncmp(qname, "xmlns:", 6) == 0) {
+                failure = "XML element in a reserved namespace";
+                return;
+            }
+            const Binding* b = resolve(qname, colon);
+            if (failure) return;
+            name = Name{b->ns, colon + 1};
+        } else if (const Binding* b = lookup("", 0)) {
+            name.ns = b->ns;
+        }
+        handler->start(name, Attrs(attrs, this));
+    }
+
+    void end() {
+        while (!bindings.empty() && bindings.back().depth == depth) bindings.pop_back();
+        --depth;
+        handler->end();
+    }
+};
+
+namespace {
+
+void on_start(void* data, const XML_Char* name, const XML_Char** attrs) {
+    auto* run = static_cast<XmlRun*>(data);
+    if (run->failure) return;
+    try {
+        run->start(name, attrs);
+    } catch (const Fallback& f) {  // nothing may unwind through expat's C frames
+        run->failure = f.reason;
+    } catch (...) {
+        run->failure = "reader error";
+    }
+}
+void on_end(void* data, const XML_Char*) {
+    auto* run = static_cast<XmlRun*>(data);
+    if (run->failure) return;
+    try {
+        run->end();
+    } catch (const Fallback& f) {
+        run->failure = f.reason;
+    } catch (...) {
+        run->failure = "reader error";
+    }
+}
+void on_text(void* data, const XML_Char* s, int len) {
+    auto* run = static_cast<XmlRun*>(data);
+    if (run->failure) return;
+    try {
+        run->handler->text(s, len);
+    } catch (const Fallback& f) {
+        run->failure = f.reason;
+    } catch (...) {
+        run->failure = "reader error";
+    }
+}
+void on_comment(void* data, const XML_Char*) {
+    auto* run = static_cast<XmlRun*>(data);
+    if (run->strict && !run->failure) run->failure = "XML comment in a part read for text";
+}
+void on_pi(void* data, const XML_Char*, const XML_Char*) {
+    auto* run = static_cast<XmlRun*>(data);
+    if (run->strict && !run->failure) run->failure = "XML processing instruction in a part read for text";
+}
+// The value of pseudo-attribute `name` in an XML declaration, or "" when absent.
+std::string_view declared(std::string_view decl, std::string_view name) {
+    std::size_t at = decl.find(name);
+    if (at == std::string_view::npos) return {};
+    at = decl.find_first_of("\"'", at + name.size());
+    if (at == std::string_view::npos) return {};
+    const std::size_t end = decl.find(decl[at], at + 1);
+    return end == std::string_view::npos ? std::string_view() : decl.substr(at + 1, end - at - 1);
+}
+
+bool same_ascii(std::string_view a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+    return true;
+}
+
+// What expat reports without a handler of its own: the XML declaration (version
+// 1.0 and UTF-8/UTF-16 only, where expat and libxml2 surely agree) and the
+// CDATA delimiters (libxml2, dropping blank text, may drop the blanks before
+// one: text-bearing parts with CDATA fall back).
+void on_default(void* data, const XML_Char* s, int len) {
+    auto* run = static_cast<XmlRun*>(data);
+    if (run->failure) return;
+    const std::string_view text(s, static_cast<std::size_t>(len));
+    if (text.rfind("<![CDATA[", 0) == 0) {
+        if (run->strict) run->failure = "CDATA in a part read for text";
+    } else if (text.rfind("<?xml", 0) == 0 && run->depth == 0) {
+        const std::string_view encoding = declared(text, "encoding");
+        if (declared(text, "version") != "1.0" ||
+            !(encoding.empty() || same_ascii(encoding, "utf-8") || same_ascii(encoding, "utf-16")))
+            run->failure = "XML declaration other than version 1.0 in UTF-8 or UTF-16";
+    }
+}
+
+void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+    auto* run = static_cast<XmlRun*>(data);
+    if (!run->failure) run->failure = "XML with a DOCTYPE";
+}
+
+struct ParserOwner {
+    XML_Parser parser;
+    ~ParserOwner() {
+        if (parser) expat().ParserFree(parser);
+    }
+};
+
+// One random hash salt per process, so expat does not ask the system for
+// fresh randomness for every part (and its tables stay hard to flood).
+unsigned long process_salt() {
+    static const unsigned long salt = [] {
+        try {
+            std::random_device device;
+            return (static_cast<unsigned long>(device()) << 32 ^ device()) | 1;
+        } catch (...) {  // no entropy source: the clock, still not predictable from the input
+            return static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count()) | 1;
+        }
+    }();
+    return salt;
+}
+
+}  // namespace
+
+void parse_xml(std::string_view doc, XmlHandler* handler, bool strict) {
+    const ExpatCAPI& api = expat();
+    if (doc.size() > 9'000'000) fall_back("XML part too large");  // lxml's text-node limit is 10 MB
+    ParserOwner owner{api.ParserCreate_MM(nullptr, nullptr, nullptr)};
+    if (owner.parser == nullptr) throw std::bad_alloc();
+    if (api.SetHashSalt != nullptr) api.SetHashSalt(owner.parser, process_salt());
+    XmlRun run;
+    run.handler = handler;
+    run.strict = strict;
+    api.SetUserData(owner.parser, &run);
+    api.SetElementHandler(owner.parser, on_start, on_end);
+    api.SetCharacterDataHandler(owner.parser, on_text);
+    api.SetCommentHandler(owner.parser, on_comment);
+    api.SetProcessingInstructionHandler(owner.parser, on_pi);
+    api.SetStartDoctypeDeclHandler(owner.parser, on_doctype);
+    api.SetDefaultHandlerExpand(owner.parser, on_default);
+    const XML_Status status = api.Parse(owner.parser, doc.data(), static_cast<int>(doc.size()), 1);
+    if (status != XML_STATUS_OK) fall_back("malformed XML part");
+    if (run.failure) fall_back(run.failure);
+}
+
+const char* Attrs::get(const char* local) const {
+    for (const char** a = raw_; *a; a += 2)
+        if (std::strcmp(a[0], local) == 0) return a[1];
+    return nullptr;
+}
+
+const char* Attrs::get(Ns ns, const char* local) const {
+    for (const char** a = raw_; *a; a += 2) {
+        const char* colon = std::strchr(a[0], ':');
+        if (colon == nullptr || std::strcmp(colon + 1, local) != 0 || std::strncmp(a[0], "xmlns:", 6) == 0) continue;
+        const XmlRun::Binding* b = run_->lookup(a[0], static_cast<std::size_t>(colon - a[0]));
+        if (b != nullptr && b->ns == ns) return a[1];
+    }
+    return nullptr;
+}
+
+}  // namespace fastread

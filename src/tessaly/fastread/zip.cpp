@@ -1,0 +1,174 @@
+// The zip container: the central directory read here, each member inflated
+// (zlib's C API when its header was there at build time, else Python's zlib
+// module, one call per member) and checked as Python's zipfile checks it.
+// Anything zipfile might read differently (zip64, encryption, other
+// compression methods, duplicate names, a comment, data before the archive)
+// falls back.
+#include "fastread.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#ifdef TESSALY_HAVE_ZLIB
+#include <zlib.h>
+#endif
+
+namespace fastread {
+
+using namespace bridge;
+
+namespace {
+
+std::uint32_t u16(std::string_view d, std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(d[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 1])) << 8;
+}
+std::uint32_t u32(std::string_view d, std::size_t at) { return u16(d, at) | u16(d, at + 2) << 16; }
+
+struct Entry {
+    std::string name;
+    std::uint32_t flags, method, crc, csize, usize, offset;
+    std::size_t end;  // where the next local header (or the central directory) starts
+};
+
+#ifdef TESSALY_HAVE_ZLIB
+// Raw deflate of exactly `usize` bytes ending the stream.
+std::string inflate_member(std::string_view packed, std::size_t usize) {
+    std::string out(usize + 1, '\0');  // one byte more, to see a member that is longer
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) fall_back("zlib init failed");
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(usize + 1);
+    int rc = inflate(&z, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && z.total_out == usize;
+    inflateEnd(&z);
+    if (!whole) fall_back("member does not inflate to its size");
+    out.resize(usize);
+    return out;
+}
+
+std::uint32_t crc_of(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+#else
+// Without zlib's header: Python's zlib module, one decompressobj per member.
+std::string inflate_member(std::string_view packed, std::size_t usize) {
+    py::object zlib = import_module("zlib"_n);
+    py::object d = call(attr(zlib, "decompressobj"_n), {integer(-15)});
+    py::object out;
+    try {
+        out = call_method(d, "decompress"_n, {py::bytes(packed.data(), packed.size())});
+    } catch (py::error_already_set& error) {
+        if (!matches(error, attr(zlib, "error"_n))) throw;
+        fall_back("member does not inflate to its size");
+    }
+    if (!truthy(attr(d, "eof"_n))) fall_back("member does not inflate to its size");
+    std::string data = py::cast<std::string>(py::bytes(out));
+    if (data.size() != usize) fall_back("member does not inflate to its size");
+    return data;
+}
+
+std::uint32_t crc_of(const std::string& data) {
+    py::object zlib = import_module("zlib"_n);
+    py::object crc = call(attr(zlib, "crc32"_n), {py::bytes(data.data(), data.size())});
+    return static_cast<std::uint32_t>(PyLong_AsUnsignedLong(crc.ptr()));
+}
+#endif
+
+}  // namespace
+
+Archive::Archive(std::string_view d) {
+    // End of central directory record: the last 22 bytes, else (an archive
+    // comment follows it) the last "PK\5\6" within 64 KiB of the end, as
+    // zipfile's _EndRecData finds it.
+    if (d.size() < 22) fall_back("not a zip archive");
+    std::size_t eocd = d.size() - 22;
+    if (u32(d, eocd) != 0x06054b50 || u16(d, eocd + 20) != 0) {
+        const std::size_t from = d.size() > 65536 + 22 ? d.size() - 65536 - 22 : 0;
+        const std::size_t found = d.rfind(std::string_view("PK\x05\x06", 4));
+        if (found == std::string_view::npos || found < from || found + 22 > d.size()) fall_back("not a zip archive");
+        eocd = found;
+    }
+    if (u16(d, eocd + 4) != 0 || u16(d, eocd + 6) != 0) fall_back("multi-disk zip");
+    const std::uint32_t cd_size = u32(d, eocd + 12), cd_offset = u32(d, eocd + 16);
+    if (cd_size == 0xFFFFFFFF || cd_offset == 0xFFFFFFFF || u16(d, eocd + 10) == 0xFFFF) fall_back("zip64 archive");
+    if (static_cast<std::uint64_t>(cd_offset) + cd_size != eocd) fall_back("data before or inside the zip archive");
+    if (eocd >= 20 && u32(d, eocd - 20) == 0x07064b50) fall_back("zip64 archive");
+
+    std::vector<Entry> entries;
+    std::unordered_set<std::string> names;
+    std::size_t at = cd_offset;
+    while (at < eocd) {
+        if (at + 46 > eocd || u32(d, at) != 0x02014b50) fall_back("bad central directory");
+        Entry e{};
+        if (u16(d, at + 6) > 63) fall_back("zip version zipfile does not read");
+        e.flags = u16(d, at + 8);
+        e.method = u16(d, at + 10);
+        e.crc = u32(d, at + 16);
+        e.csize = u32(d, at + 20);
+        e.usize = u32(d, at + 24);
+        const std::size_t name_len = u16(d, at + 28), extra_len = u16(d, at + 30), comment_len = u16(d, at + 32);
+        e.offset = u32(d, at + 42);
+        if (at + 46 + name_len + extra_len + comment_len > eocd) fall_back("bad central directory");
+        e.name.assign(d.substr(at + 46, name_len));
+        // Extra fields: well formed, and none of them zip64.
+        for (std::size_t x = at + 46 + name_len, xend = x + extra_len; x < xend;) {
+            if (x + 4 > xend) fall_back("bad zip extra field");
+            const std::uint32_t id = u16(d, x), len = u16(d, x + 2);
+            if (id == 1) fall_back("zip64 archive");
+            if (id == 0x7075) fall_back("zip unicode path field");  // zipfile would rename the member
+            if (x + 4 + len > xend) fall_back("bad zip extra field");
+            x += 4 + len;
+        }
+        at += 46 + name_len + extra_len + comment_len;
+        for (unsigned char ch : e.name)
+            if (ch == 0 || ch >= 0x80) fall_back("zip member name not plain ASCII");
+        if (e.flags & ~0x080Eu) fall_back("encrypted or unusual zip member");
+        if (e.method != 0 && e.method != 8) fall_back("zip compression method other than deflate");
+        if (e.csize == 0xFFFFFFFF || e.usize == 0xFFFFFFFF || e.offset == 0xFFFFFFFF) fall_back("zip64 archive");
+        if (!names.insert(e.name).second) fall_back("duplicate zip member");
+        entries.push_back(std::move(e));
+    }
+
+    // zipfile refuses a member whose data runs into the next one ("Overlapped entries").
+    std::vector<Entry*> by_offset;
+    for (Entry& e : entries) by_offset.push_back(&e);
+    std::sort(by_offset.begin(), by_offset.end(), [](const Entry* a, const Entry* b) { return a->offset > b->offset; });
+    std::size_t end = cd_offset;
+    for (Entry* e : by_offset) {
+        if (e->offset >= end) fall_back("zip members sharing their data");
+        e->end = end;
+        end = e->offset;
+    }
+
+    for (const Entry& e : entries) {
+        // Local header: its name must be the central directory's, as zipfile checks.
+        const std::size_t h = e.offset;
+        if (h + 30 > cd_offset || u32(d, h) != 0x04034b50) fall_back("bad zip local header");
+        const std::size_t name_len = u16(d, h + 26), extra_len = u16(d, h + 28);
+        if (h + 30 + name_len > cd_offset || d.substr(h + 30, name_len) != e.name) fall_back("bad zip local header");
+        const std::size_t start = h + 30 + name_len + extra_len;
+        if (start + e.csize > e.end) fall_back("zip member overruns the next one");
+        std::string_view packed = d.substr(start, e.csize);
+        std::string data;
+        if (e.method == 0) {
+            if (e.csize != e.usize) fall_back("stored zip member of two sizes");
+            data.assign(packed);
+        } else {
+            data = inflate_member(packed, e.usize);
+        }
+        if (crc_of(data) != e.crc) fall_back("zip member CRC mismatch");
+        members_.emplace(e.name, std::move(data));
+    }
+}
+
+const std::string* Archive::member(const std::string& name) const {
+    auto found = members_.find(name);
+    return found == members_.end() ? nullptr : &found->second;
+}
+
+}  // namespace fastread

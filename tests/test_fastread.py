@@ -1,0 +1,523 @@
+"""tessaly.fastread: the records of tessaly.extract, read from the package itself.
+
+The differential tests build decks of every kind, and a few hundred damaged
+copies of them, and hold fastread against tessaly.extract: equal records, or
+a counted fallback, or the same exception type from both.
+"""
+
+import inspect
+import io
+import json
+import logging
+import random
+import re
+import zipfile
+
+import pytest
+from lxml import etree
+from pptx import Presentation
+from pptx.oxml.ns import qn
+from pptx.util import Emu, Pt
+
+import tessaly.extract as extract
+import tessaly.fastread as fastread
+from conftest import add_textbox, blank_slide, encrypt, png_bytes
+
+JOBS = ["extract_text", "extract_tables", "extract_metadata"]
+
+
+# ---------------------------------------------------------------------------
+# Deck builders
+
+
+def rewrite(src, dst, change):
+    """Copy the zip `src` to `dst`, each member through change(name, data) (None drops it)."""
+    with zipfile.ZipFile(src) as zin, zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as zout:
+        for info in zin.infolist():
+            data = change(info.filename, zin.read(info.filename))
+            if data is not None:
+                zout.writestr(info.filename, data)
+    return dst
+
+
+def add_table(slide, rows, *, top=0):
+    frame = slide.shapes.add_table(len(rows), len(rows[0]), Emu(0), Emu(top), Emu(4_000_000), Emu(1_000_000))
+    for r, row in enumerate(rows):
+        for c, text in enumerate(row):
+            frame.table.cell(r, c).text = text
+    return frame
+
+
+def deck_plain(prs):
+    slide = prs.slides.add_slide(prs.slide_layouts[0])
+    slide.shapes.title.text = "Quarterly review\vsecond line"
+    slide.placeholders[1].text = "Subtitle  "
+    slide.notes_slide.notes_text_frame.text = "  speaker notes\nmore  "
+    slide = blank_slide(prs)
+    add_textbox(slide, "Large box", size=2800, top=900_000)
+    add_textbox(slide, "Same size higher", size=2800, top=100_000)
+    add_textbox(slide, "2024", size=4000)
+    add_textbox(slide, "multi\nline", size=2000, top=50_000)
+    slide = blank_slide(prs)
+    add_textbox(slide, "no size at all")
+    box = add_textbox(slide, "first run plain")
+    run = box.text_frame.paragraphs[0].add_run()
+    run.text = " then big"
+    run.font.size = Pt(40)
+
+
+def deck_groups(prs):
+    slide = blank_slide(prs)
+    add_textbox(slide, "before")
+    outer = slide.shapes.add_group_shape()
+    add_textbox(slide, "in outer", size=3000, shapes=outer.shapes)
+    inner = outer.shapes.add_group_shape()
+    add_textbox(slide, "in inner", shapes=inner.shapes)
+    add_table(slide, [["hidden", "table"]])  # top level after the group
+    grouped = slide.shapes.add_group_shape()
+    table = add_table(slide, [["grouped table"]])._element
+    grouped._element.append(table)  # moved into the group
+    add_textbox(slide, "after")
+
+
+def deck_placeholders(prs):
+    for layout in list(prs.slide_layouts)[:9]:
+        slide = prs.slides.add_slide(layout)
+        for ph in slide.placeholders:
+            if ph.has_text_frame:
+                ph.text_frame.text = f"{layout.name} {ph.placeholder_format.idx}"
+                ph.text_frame.paragraphs[0].runs[0].font.size = Pt(24 + ph.placeholder_format.idx)
+        if slide.shapes.title is not None:
+            slide.shapes.title.text = " \u00a0"  # blank title: the size rule decides, on inherited tops
+    # A placeholder with its own position, and one moved on the layout only.
+    slide = prs.slides.add_slide(prs.slide_layouts[1])
+    slide.placeholders[1].text = "moved body"
+    slide.placeholders[1].top = Emu(10)
+    slide.placeholders[1].text_frame.paragraphs[0].runs[0].font.size = Pt(30)
+    slide.shapes.title.text = ""
+    add_textbox(slide, "rival", size=3000, top=20)
+
+
+def deck_notes(prs):
+    slide = blank_slide(prs)
+    add_textbox(slide, "no notes")
+    slide = blank_slide(prs)
+    slide.notes_slide.notes_text_frame.text = " \n "  # blank notes
+    slide = blank_slide(prs)
+    slide.notes_slide.notes_text_frame.text = "real notes"
+    slide = blank_slide(prs)  # a notes page without a body placeholder
+    notes = slide.notes_slide
+    notes.notes_text_frame.text = "lost"
+    body = notes.notes_placeholder._element
+    body.getparent().remove(body)
+
+
+def deck_tables(prs):
+    slide = blank_slide(prs)
+    frame = add_table(slide, [["Region", "Q1", "Q2"], ["North", " 120 ", ""], ["  ", "a\nb", "x\vy"]])
+    table = frame.table
+    table.cell(0, 1).merge(table.cell(0, 2))
+    table.cell(1, 0).merge(table.cell(2, 0))
+    add_table(slide, [["second"]], top=2_000_000)
+    add_table(blank_slide(prs), [["other slide", "ü"]])
+
+
+def deck_unicode(prs):
+    slide = prs.slides.add_slide(prs.slide_layouts[5])
+    slide.shapes.title.text = "\u3000Ärger 𝔘𝔫𝔦𝔠𝔬𝔡𝔢 \u200a"
+    add_textbox(slide, "\u2028 עברית مرحبا 🎉\u00a0")
+    add_textbox(slide, "\x1c\x1d\x1e\x1f\x85")
+    add_textbox(slide, "日本語のタイトル", size=3600, top=5)
+    slide.notes_slide.notes_text_frame.text = "ñotes\u3000"
+    cp = prs.core_properties
+    cp.title, cp.author, cp.subject, cp.keywords, cp.comments = "Tïtle", "Äuthor", "sübject", "kw", "cömments"
+    cp.last_modified_by = "Ünknown"
+
+
+def deck_empty(prs):
+    blank_slide(prs)
+    slide = blank_slide(prs)
+    slide.shapes.add_textbox(0, 0, 10, 10)  # empty text frame
+    slide.shapes.add_shape(1, 0, 0, 10, 10)  # an auto shape without text
+    slide.shapes.add_connector(1, 0, 0, 10, 10)
+
+
+def deck_none(prs):
+    cp = prs.core_properties
+    cp.title = cp.author = cp.subject = cp.keywords = cp.comments = cp.last_modified_by = ""
+
+
+def deck_fields(prs):
+    """Runs, fields and line breaks written as raw XML."""
+    slide = blank_slide(prs)
+    box = add_textbox(slide, "x", size=2400)
+    body = box.text_frame._txBody
+    for p in body.findall(qn("a:p")):
+        body.remove(p)
+    a = "http://schemas.openxmlformats.org/drawingml/2006/main"
+    body.append(etree.fromstring(
+        f'<a:p xmlns:a="{a}"><a:r><a:rPr lang="en-US" sz="2600"/><a:t>Page </a:t></a:r>'
+        f'<a:fld id="{{B6F15528-21DE-4FAA-801E-634DDDAF4B2B}}" type="slidenum"><a:rPr lang="en-US"/>'
+        f'<a:t>7</a:t></a:fld><a:br/><a:r><a:t/></a:r><a:fld id="x" type="datetime"/>'
+        f'<a:r><a:t xml:space="preserve">  kept  </a:t></a:r></a:p>'))
+    body.append(etree.fromstring(f'<a:p xmlns:a="{a}"><a:endParaRPr/></a:p>'))
+    body.append(etree.fromstring(f'<a:p xmlns:a="{a}"><a:r><a:t>tail &amp; &lt;entities&gt;</a:t></a:r></a:p>'))
+
+
+def deck_media(prs):
+    """A picture, a chart (its own XML part) and an external hyperlink."""
+    from pptx.chart.data import CategoryChartData
+    from pptx.enum.chart import XL_CHART_TYPE
+
+    slide = blank_slide(prs)
+    slide.shapes.add_picture(io.BytesIO(png_bytes()), 0, 0)
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1, 2))
+    slide.shapes.add_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, 0, 0, 100_000, 100_000, data)
+    box = add_textbox(slide, "linked text", size=2400)
+    box.text_frame.paragraphs[0].runs[0].hyperlink.address = "https://example.com/"
+
+
+BUILDERS = {
+    "media": deck_media,
+    "plain": deck_plain,
+    "groups": deck_groups,
+    "placeholders": deck_placeholders,
+    "notes": deck_notes,
+    "tables": deck_tables,
+    "unicode": deck_unicode,
+    "empty": deck_empty,
+    "no_slides": deck_none,
+    "fields": deck_fields,
+}
+
+
+def with_second_master(src, dst):
+    """A copy of a default deck with a second slide master (its own copies of the
+    layouts, its title placeholder moved), and a slide that uses it."""
+    with zipfile.ZipFile(src) as z:
+        members = {n: z.read(n) for n in z.namelist()}
+    layouts = sorted(n for n in members if re.fullmatch(r"ppt/slideLayouts/slideLayout\d+\.xml", n))
+    offset = len(layouts)
+    members["ppt/slideMasters/slideMaster2.xml"] = re.sub(
+        rb'(<p:sp><p:nvSpPr><p:cNvPr id="\d+" name="Title Placeholder 1"/>.*?<a:off x="\d+" y=")\d+',
+        rb"\g<1>4321", members["ppt/slideMasters/slideMaster1.xml"], count=1, flags=re.S)
+    master_rels = members["ppt/slideMasters/_rels/slideMaster1.xml.rels"]
+    for i in range(offset, 0, -1):
+        old = f"slideLayout{i}.xml".encode()
+        new = f"slideLayout{i + offset}.xml".encode()
+        master_rels = master_rels.replace(b"/" + old, b"/" + new)
+        members[f"ppt/slideLayouts/slideLayout{i + offset}.xml"] = members[f"ppt/slideLayouts/slideLayout{i}.xml"].replace(
+            b'<p:ph type="title"/>', b'<p:ph type="title" idx="5"/>')  # reached through idx 5 below
+        members[f"ppt/slideLayouts/_rels/slideLayout{i + offset}.xml.rels"] = members[
+            f"ppt/slideLayouts/_rels/slideLayout{i}.xml.rels"].replace(b"slideMaster1.xml", b"slideMaster2.xml")
+    members["ppt/slideMasters/_rels/slideMaster2.xml.rels"] = master_rels
+    ct = members["[Content_Types].xml"].decode()
+    extra = '<Override PartName="/ppt/slideMasters/slideMaster2.xml" ContentType="application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml"/>'
+    for i in range(1, offset + 1):
+        extra += (f'<Override PartName="/ppt/slideLayouts/slideLayout{i + offset}.xml" ContentType="application/'
+                  'vnd.openxmlformats-officedocument.presentationml.slideLayout+xml"/>')
+    members["[Content_Types].xml"] = ct.replace("</Types>", extra + "</Types>").encode()
+    members["ppt/_rels/presentation.xml.rels"] = members["ppt/_rels/presentation.xml.rels"].replace(
+        b"</Relationships>",
+        b'<Relationship Id="rId900" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        b'slideMaster" Target="slideMasters/slideMaster2.xml"/></Relationships>')
+    members["ppt/presentation.xml"] = members["ppt/presentation.xml"].replace(
+        b"</p:sldMasterIdLst>", b'<p:sldMasterId id="2147483900" r:id="rId900"/></p:sldMasterIdLst>')
+    with zipfile.ZipFile(dst, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in members.items():
+            z.writestr(name, data)
+    prs = Presentation(dst)  # a slide on each master; sizes tie, so inherited tops decide
+    for layout in (prs.slide_masters[0].slide_layouts[1], prs.slide_masters[1].slide_layouts[1]):
+        slide = prs.slides.add_slide(layout)
+        title, body = sorted(slide.placeholders, key=lambda ph: not ph.name.startswith("Title"))[:2]
+        title.text = "Title on a master"
+        title.text_frame.paragraphs[0].runs[0].font.size = Pt(28)
+        body.text = "Body on a master"
+        body.text_frame.paragraphs[0].runs[0].font.size = Pt(28)
+        title._element.ph.set("idx", "5")  # no longer the title placeholder
+    prs.save(dst)
+    return dst
+
+
+@pytest.fixture(scope="module")
+def decks(tmp_path_factory):
+    """Every kind of deck, by name, as paths."""
+    folder = tmp_path_factory.mktemp("fastread")
+    paths = {}
+    for name, build in BUILDERS.items():
+        prs = Presentation()
+        build(prs)
+        paths[name] = folder / f"{name}.pptx"
+        prs.save(paths[name])
+    paths["masters"] = with_second_master(paths["no_slides"], folder / "masters.pptx")
+    paths["encrypted"] = encrypt(paths["plain"], folder / "encrypted.pptx", "pw")
+    paths["dates"] = rewrite(paths["plain"], folder / "dates.pptx", lambda n, d: re.sub(
+        rb"<dcterms:created([^>]*)>[^<]*<", rb"<dcterms:created\1>2003-12-31T10:14:55-08:30<", d).replace(
+        b"<cp:revision>1</cp:revision>", b"<cp:revision>-4</cp:revision>") if n == "docProps/core.xml" else d)
+    paths["zip_comment"] = folder / "zip_comment.pptx"
+    paths["zip_comment"].write_bytes(paths["plain"].read_bytes())
+    with zipfile.ZipFile(paths["zip_comment"], "a") as z:
+        z.comment = b"archive comment"
+    voided = b'<Relationship Id="rId901" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide" Target="slides/NULL"/>'
+    paths["voided"] = rewrite(paths["plain"], folder / "voided.pptx", lambda n, d: d.replace(
+        b"</Relationships>", voided + b"</Relationships>") if n == "ppt/_rels/presentation.xml.rels" else d)
+    return paths
+
+
+# ---------------------------------------------------------------------------
+# The differential check
+
+
+def outcome(fn, path, password):
+    try:
+        return "ok", fn(path, password=password)
+    except Exception as e:  # noqa: BLE001 - the exception type is the outcome
+        return "raised", type(e)
+
+
+def compare(path, password=None):
+    """Mismatches of fastread against extract over the three jobs, and whether it fell back."""
+    mismatches, fell_back = [], False
+    for job in JOBS:
+        before = sum(fastread.fallbacks().values())
+        fast = outcome(getattr(fastread, job), path, password)
+        fell = sum(fastread.fallbacks().values()) > before
+        fell_back |= fell
+        slow = outcome(getattr(extract, job), path, password)
+        if fell:
+            continue  # the deck went to extract itself
+        if fast != slow or (fast[0] == "ok" and json.dumps(fast[1]) != json.dumps(slow[1])):
+            mismatches.append((job, path.name, fast, slow))
+    return mismatches, fell_back
+
+
+@pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates", "zip_comment", "voided"])
+def test_every_kind_of_deck_without_fallback(decks, name):
+    fastread.fallbacks(clear=True)
+    mismatches, _ = compare(decks[name], "pw")
+    assert mismatches == []
+    assert fastread.fallbacks() == {}  # read natively, not handed over
+
+
+def test_records_are_the_expected_ones(decks):
+    """A few anchors, so that agreement is not agreement on nothing."""
+    text = fastread.extract_text(decks["plain"])
+    assert text[0] == {"slide": 1, "title": "Quarterly review\vsecond line", "texts": ["Subtitle"],
+                       "notes": "speaker notes\nmore"}
+    assert text[1]["title"] == "Same size higher"
+    assert fastread.extract_text(decks["notes"])[3]["notes"] is None
+    fields = fastread.extract_text(decks["fields"])[0]["texts"]
+    assert fields == ["Page 7\v  kept  \n\ntail & <entities>"]
+    assert fastread.extract_tables(decks["tables"])[0]["rows"][0] == ["Region", "Q1\nQ2", ""]  # merging moves the text into the origin cell
+    meta = fastread.extract_metadata(decks["dates"])
+    assert meta["created"] == "2003-12-31T18:44:55" and meta["revision"] is None
+    assert type(meta["slide_width_emu"]) is Emu
+    masters = fastread.extract_text(decks["masters"])
+    assert [r["title"] for r in masters] == ["Body on a master", "Title on a master"]
+
+
+# Damage that keeps the zip readable: (label, member pattern, bytes pattern, replacement)
+XML_EDITS = [
+    ("idx", rb'idx="\d+"', [b'idx="x"', b'idx="0"', b'idx="-1"', b'idx=" 1"', b'idx="4294967296"']),
+    ("type", rb'type="\w+"', [b'type="body"', b'type="title"', b'type="hdr"', b'type="bogus"', b'type=""']),
+    ("y", rb' y="\d+"', [b' y="1.5in"', b' y="-7"', b' y="+5"', b' y=""', b" y='3'"]),
+    ("sz", rb'sz="\d+"', [b'sz=""', b'sz="abc"', b'sz="2_400"', b'sz="99999"', b'sz="1999"']),
+    ("rid", rb'r:id="rId\d+"', [b'r:id="rId99"', b'r:id="rId1"', b'r:id=""']),
+    ("txBox", rb'txBox="1"', [b'txBox="yes"', b'txBox="0"', b'txBox="true"']),
+    ("target", rb'Target="[^"]+"', [b'Target="../nowhere.xml"', b'Target="/ppt/presentation.xml"',
+                                    b'Target="NULL" TargetMode="External"', b'Target="x" TargetMode="internal"']),
+    ("reltype", rb'Type="[^"]+/(slideLayout|notesSlide|slideMaster)"',
+     [b'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide"',
+      b'Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout"',
+      b'Type="http://example.com/other"']),
+    ("ctype", rb'ContentType="[^"]+"', [b'ContentType="application/xml"',
+                                         b'ContentType="application/vnd.openxmlformats-officedocument.'
+                                         b'presentationml.slide+xml"']),
+    ("uri", rb'uri="http://schemas.openxmlformats.org/drawingml/2006/table"',
+     [b'uri="http://schemas.openxmlformats.org/drawingml/2006/chart"', b'uri="x"',
+      b'uri="http://schemas.openxmlformats.org/presentationml/2006/ole"']),
+    ("date", rb">\d{4}-\d\d-\d\dT[\d:]+Z<", [b">2003<", b">2003-12<", b">2003-02-30<", b">2003-12-31T10:14:55+05:00<",
+                                               b">2003-12-31t10:14:55Z<", b">garbage<", b"><"]),
+    ("revision", rb"<cp:revision>\d+</cp:revision>", [b"<cp:revision>0</cp:revision>", b"<cp:revision>x</cp:revision>",
+                                                      b"<cp:revision>-2</cp:revision>", b"<cp:revision/>"]),
+    ("sldSz", rb'cx="\d+"', [b'cx="914400"', b'cx="abc"', b'cy="1"']),
+]
+RENAMES = [b"a:t", b"a:p", b"a:r", b"p:txBody", b"p:spPr", b"a:off", b"p:ph", b"p:nvPr", b"a:tbl", b"a:tr", b"a:tc",
+           b"p:cSld", b"p:spTree", b"p:sldIdLst", b"a:xfrm", b"a:graphicData", b"p:cNvSpPr", b"p:nvSpPr", b"a:rPr",
+           b"a:prstGeom", b"p:sp", b"p:grpSp", b"a:graphic", b"p:sldSz", b"dc:title", b"p:sldId", b"a:br", b"a:fld"]
+
+
+def mutations(path, rng):
+    """Deterministic damaged variants of the deck at `path`: (label, change) pairs
+    for rewrite(), and (label, raw-bytes function) pairs for file-level damage."""
+    with zipfile.ZipFile(path) as z:
+        members = {n: z.read(n) for n in z.namelist()}
+    xml_names = sorted(n for n in members if n.endswith((".xml", ".rels")))
+    out = []
+    for name in rng.sample(sorted(members), min(4, len(members))):
+        out.append((f"drop {name}", lambda n, d, name=name: None if n == name else d))
+    for _ in range(14):
+        label, pattern, options = rng.choice(XML_EDITS)
+        candidates = [n for n in xml_names if re.search(pattern, members[n])]
+        if not candidates:
+            continue
+        name = rng.choice(candidates)
+        hits = list(re.finditer(pattern, members[name]))
+        hit, new = rng.choice(hits), rng.choice(options)
+
+        def change(n, d, name=name, hit=hit, new=new):
+            return d[:hit.start()] + new + d[hit.end():] if n == name else d
+        out.append((f"{label} in {name} -> {new!r}", change))
+    for _ in range(6):
+        tag = rng.choice(RENAMES)
+        candidates = [n for n in xml_names if b"<" + tag + b" " in members[n] or b"<" + tag + b">" in members[n]]
+        if not candidates:
+            continue
+        name = rng.choice(candidates)
+        renamed = tag + b"zz"
+
+        def change(n, d, name=name, tag=tag, renamed=renamed):
+            if n != name:
+                return d
+            return re.sub(rb"(</?)" + re.escape(tag) + rb"(?=[ />])", rb"\g<1>" + renamed, d)
+        out.append((f"rename {tag!r} in {name}", change))
+    for _ in range(3):
+        name = rng.choice(xml_names)
+        cut = rng.randrange(len(members[name]))
+        out.append((f"truncate {name} at {cut}", lambda n, d, name=name, cut=cut: d[:cut] if n == name else d))
+        out.append((f"comment in {name}", lambda n, d, name=name: re.sub(rb"(<a:t>|<dc:title>|<p:spTree>)",
+                                                                            rb"\1<!--c-->", d) if n == name else d))
+    out.append(("doctype", lambda n, d: d.replace(b"?>", b'?><!DOCTYPE x [<!ENTITY e "E">]>', 1)
+                if n == "ppt/slides/slide1.xml" else d))
+    # lxml drops the blanks before a CDATA section (remove_blank_text); expat keeps them.
+    out.append(("cdata", lambda n, d: re.sub(rb"<a:t>([^<]*)</a:t>", rb"<a:t> <![CDATA[\1]]></a:t>", d)
+                if n.startswith("ppt/slides/") else d))
+    name = rng.choice(xml_names)
+    decl = rng.choice([b"version='2.0'", b"version='1.1'", b"encoding='US-ASCII'", b"encoding='ISO-8859-1'"])
+    out.append((f"declaration {decl!r} in {name}", lambda n, d, name=name, decl=decl: re.sub(
+        rb"version='1.0' encoding='UTF-8'|version=\"1.0\" encoding=\"UTF-8\"",
+        decl if decl.startswith(b"version") else b"version='1.0' " + decl, d, count=1) if n == name else d))
+    raw = []
+    data = path.read_bytes()
+    for _ in range(3):
+        at = rng.randrange(len(data))
+        raw.append((f"flip byte {at}", lambda b, at=at: b[:at] + bytes([b[at] ^ 0x5A]) + b[at + 1:]))
+        cut = rng.randrange(len(data))
+        raw.append((f"truncate file at {cut}", lambda b, cut=cut: b[:cut]))
+    raw.append(("zip comment", lambda b: b[:-2] + b"\x03\x00abc"))
+    raw.append(("empty file", lambda b: b""))
+    return out, raw
+
+
+def test_damaged_decks_match_or_fall_back(decks, tmp_path):
+    rng = random.Random(20261212)
+    mismatches, total, fell = [], 0, 0
+    for name in ["plain", "groups", "placeholders", "notes", "tables", "unicode", "fields", "masters", "dates", "media"]:
+        edits, raw = mutations(decks[name], rng)
+        for i, (label, change) in enumerate(edits):
+            path = rewrite(decks[name], tmp_path / f"{name}-{i}.pptx", change)
+            found, fell_back = compare(path)
+            mismatches += [(label, *m) for m in found]
+            total, fell = total + 1, fell + fell_back
+        for i, (label, damage) in enumerate(raw):
+            path = tmp_path / f"{name}-raw{i}.pptx"
+            path.write_bytes(damage(decks[name].read_bytes()))
+            found, fell_back = compare(path)
+            mismatches += [(label, *m) for m in found]
+            total, fell = total + 1, fell + fell_back
+    assert mismatches == []
+    assert total >= 200
+    assert 0 < fell < total  # damage reaches both paths
+
+
+# ---------------------------------------------------------------------------
+# Interface, errors and the fallback counter
+
+
+def test_signatures_and_docstrings_are_extracts():
+    for job in JOBS:
+        fast, slow = getattr(fastread, job), getattr(extract, job)
+        assert inspect.signature(fast) == inspect.signature(slow)
+        assert fast.__doc__ == slow.__doc__
+        assert fast.__kwdefaults__ == {"password": None}
+        assert fast.__module__ == "tessaly.fastread"
+    assert str(inspect.signature(fastread.fallbacks)) == "(*, clear: 'bool' = False) -> 'dict[str, int]'"
+    assert "fallbacks()" in fastread.__doc__
+
+
+def test_password_errors_are_openers(decks):
+    locked = decks["encrypted"]
+    for password in (None, ""):
+        with pytest.raises(ValueError, match=re.escape(f"{locked} is password-protected; pass password=... to open it")) as info:
+            fastread.extract_text(locked, password=password)
+        assert info.value.__cause__ is None
+    with pytest.raises(ValueError, match=re.escape(f"wrong password for {locked}: ")) as info:
+        fastread.extract_tables(locked, password="nope")
+    with pytest.raises(ValueError) as slow:
+        extract.extract_tables(locked, password="nope")
+    assert str(info.value) == str(slow.value)
+    assert type(info.value.__cause__) is type(slow.value.__cause__)
+
+
+@pytest.mark.parametrize("content", [b"", b"not a zip at all", b"PK\x03\x04 broken"])
+def test_not_a_deck_falls_back_to_openers_error(tmp_path, content):
+    path = tmp_path / "bad.pptx"
+    path.write_bytes(content)
+    fastread.fallbacks(clear=True)
+    with pytest.raises(ValueError, match=re.escape(f"{path} is not a valid .pptx file: ")) as info:
+        fastread.extract_metadata(path)
+    assert info.value.__cause__ is not None
+    assert sum(fastread.fallbacks().values()) == 1
+
+
+def test_missing_file_is_os_error(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        fastread.extract_text(tmp_path / "missing.pptx")
+    with pytest.raises(IsADirectoryError):
+        fastread.extract_text(tmp_path)
+
+
+def test_fallback_is_counted_logged_and_gives_extracts_result(decks, tmp_path, caplog):
+    path = rewrite(decks["plain"], tmp_path / "odd.pptx", lambda n, d: d.replace(b'txBox="1"', b'txBox="yes"'))
+    fastread.fallbacks(clear=True)
+    with caplog.at_level(logging.DEBUG, logger="tessaly"):
+        with pytest.raises(Exception) as fast:
+            fastread.extract_text(path)
+    with pytest.raises(Exception) as slow:
+        extract.extract_text(path)
+    assert type(fast.value) is type(slow.value)
+    assert fastread.fallbacks() == {"txBox not a boolean": 1}
+    assert fastread.fallbacks(clear=True) == {"txBox not a boolean": 1}
+    assert fastread.fallbacks() == {}
+    record, = [r for r in caplog.records if r.name == "tessaly"]
+    assert record.levelno == logging.DEBUG
+    assert record.getMessage() == f"fastread: {path} falls back to tessaly.extract: txBox not a boolean"
+
+
+def test_fallback_calls_extract_as_rebound(decks, monkeypatch):
+    """The fallback looks tessaly.extract's function up at call time."""
+    calls = []
+    monkeypatch.setattr(extract, "extract_tables", lambda p, *, password=None: calls.append((p, password)) or ["x"])
+    bad = decks["plain"].with_name("zero.pptx")
+    bad.write_bytes(b"")
+    assert fastread.extract_tables(bad, password="pw") == ["x"]
+    assert calls == [(bad, "pw")]
+
+
+def test_memory_is_flat_over_many_calls(decks):
+    import tracemalloc
+
+    path = decks["tables"]
+    for _ in range(50):
+        fastread.extract_text(path)
+    tracemalloc.start()
+    base = tracemalloc.get_traced_memory()[0]
+    for _ in range(1000):
+        fastread.extract_text(path)
+        fastread.extract_tables(path)
+        fastread.extract_metadata(path)
+    grown = tracemalloc.get_traced_memory()[0] - base
+    tracemalloc.stop()
+    assert grown < 100_000
