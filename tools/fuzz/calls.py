@@ -155,6 +155,13 @@ def run_reorder_slides(fn, t):
     return len(prs.slides)
 
 
+def run_fallbacks(fn, t):
+    # The reader's counter of decks it handed on; the deck itself plays no part.
+    counts = fn()
+    assert all(isinstance(k, str) and isinstance(v, int) for k, v in counts.items())
+    return sum(counts.values())
+
+
 @dataclass
 class Call:
     module: str
@@ -187,6 +194,7 @@ CALLS = [
     Call("tessaly.fastread", "extract_text", run_deck),
     Call("tessaly.fastread", "extract_tables", run_deck),
     Call("tessaly.fastread", "extract_metadata", run_deck),
+    Call("tessaly.fastread", "fallbacks", run_fallbacks),
 ]
 
 
