@@ -179,7 +179,7 @@ class Inputs:
     .pptx, sorted) and `-` (one deck read from stdin into a private temporary file)."""
 
     def __init__(self, names):
-        self.decks = []  # (label, path)
+        self.decks = []  # (label, path); the label is the name the user gave, or "-"
         self.several = len(names) > 1
         self._stdin_file = None
         if names.count("-") > 1:
@@ -281,7 +281,10 @@ def run_one(work, label, path, index, options):
     try:
         return work(label, path, index, options), None
     except Exception as exc:
-        return None, error_record(label, exc)
+        record = error_record(label, exc)
+        if path != label:  # a deck from stdin: name it as the user did
+            record["error"] = record["error"].replace(path, label)
+        return None, record
 
 
 def run_batch(inputs, work, emit, options, jobs, fail_fast):
