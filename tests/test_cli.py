@@ -505,3 +505,15 @@ def test_readme_example_runs(line, tmp_path):
     result = subprocess.run(["bash", "-o", "pipefail", "-c", line], cwd=tmp_path, env=env,
                             capture_output=True, text=True, timeout=120)
     assert result.returncode == 0, result.stderr
+
+
+def test_md_multiline_title_and_line_breaks(tmp_path):
+    prs = Presentation()
+    slide = prs.slides.add_slide(prs.slide_layouts[1])
+    slide.shapes.title.text = "Two\nlines"
+    slide.placeholders[1].text_frame.text = "soft\vbreak"
+    add_textbox(slide, "box\vwith break", top=6_000_000)
+    prs.save(tmp_path / "t.pptx")
+    status, out, err = run("md", tmp_path / "t.pptx")
+    assert (status, err) == (0, "")
+    assert out == "## Two lines\n\n- soft break\n\nbox  \nwith break\n"

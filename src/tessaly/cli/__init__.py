@@ -7,6 +7,7 @@ deck failed), 2 usage error, 130 interrupted, 141 stdout closed early (a pipe).
 """
 
 import argparse
+import contextlib
 import os
 import sys
 
@@ -39,6 +40,9 @@ def _quiet_stdout():
 def main(argv=None):
     parser = build_parser()
     args = parser.parse_args(argv)
+    if (getattr(sys.stdout, "encoding", None) or "utf-8").lower().replace("-", "") != "utf8":
+        with contextlib.suppress(AttributeError, ValueError):
+            sys.stdout.reconfigure(encoding="utf-8")
     try:
         status = args.run(args)
         sys.stdout.flush()

@@ -232,7 +232,7 @@ def subdirs(decks):
 
 
 def add_batch_options(parser):
-    parser.add_argument("--jobs", "-j", type=positive_int, default=os.cpu_count() or 1, metavar="N",
+    parser.add_argument("--jobs", "-j", type=positive_int, default=os.process_cpu_count() or 1, metavar="N",
                         help="decks read in parallel by N worker processes (default: the number of cores)")
     parser.add_argument("--fail-fast", action="store_true",
                         help="stop at the first deck that fails")

@@ -16,7 +16,7 @@ def _inline(text):
 
 def _cell(text):
     text = "" if text is None else str(text).strip()
-    return text.replace("\\", "\\\\").replace("|", "\\|").replace("\r\n", "\n").replace("\n", "<br>")
+    return text.replace("\\", "\\\\").replace("|", "\\|").replace("\r\n", "\n").replace("\v", "\n").replace("\n", "<br>")
 
 
 def pipe_table(rows):
@@ -97,13 +97,12 @@ def _is_list(shape):
 
 
 def _text_blocks(shape):
-    paragraphs = [(p.level, "".join(r.text for r in p.runs).strip() or p.text.strip())
-                  for p in shape.text_frame.paragraphs]
+    paragraphs = [(p.level, p.text.strip()) for p in shape.text_frame.paragraphs]
     paragraphs = [(level, text) for level, text in paragraphs if text]
     if not paragraphs:
         return []
     if _is_list(shape):
-        return ["\n".join("  " * level + "- " + _inline(text).replace("\n", " ") for level, text in paragraphs)]
+        return ["\n".join("  " * level + "- " + _inline(" ".join(text.split())) for level, text in paragraphs)]
     return ["  \n".join(_inline(line) for line in text.splitlines()) for _, text in paragraphs]
 
 
@@ -134,7 +133,7 @@ def _shape_blocks(shapes, state):
             text = shape.text_frame.text.strip()
             if not text:
                 continue
-            if state["title"] is not None and text.replace("\n", " ") == state["title"]:
+            if state["title"] is not None and text.split() == state["title"].split():
                 state["title"] = None  # the heading already says it
                 continue
             blocks += _text_blocks(shape)

@@ -156,7 +156,8 @@ def add_commands(commands, parents):
 
     tables_p = commands.add_parser("tables", parents=parents, help="every table as rows of cell texts, one JSON record per table")
     _add_decks(tables_p)
-    tables_p.add_argument("--csv", action="store_true", help="print one CSV block per table (blank line between)")
+    tables_p.add_argument("--csv", action="store_true", help="print one CSV block per table (blank line between; with several decks "
+                          "each block starts with a line '# DECK slide N')")
     tables_p.add_argument("--csv-dir", type=common.outdir_argument, default=None, metavar="DIR",
                           help="write one CSV file per table into DIR (slide<N>_table<K>.csv), print their records")
     tables_p.add_argument("--force", action="store_true", help="overwrite existing CSV files")
