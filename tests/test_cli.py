@@ -263,8 +263,9 @@ def run_on_terminal(argv, answer=None, env=None):
     return status, out.decode(), seen.decode(errors="replace")
 
 
-def test_progress_bar_only_on_a_terminal(decks):
-    status, out, terminal = run_on_terminal(["text", decks, "--jobs", "1"])
+@pytest.mark.parametrize("jobs", ["1", "2"])
+def test_progress_bar_only_on_a_terminal(decks, jobs):
+    status, out, terminal = run_on_terminal(["text", decks, "--jobs", jobs])
     assert status == 0 and lines(out) == folder_records(decks)
     assert "3/3 decks" in terminal and "0 errors" in terminal
     status, out, err = run("text", decks)

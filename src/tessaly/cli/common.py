@@ -276,6 +276,14 @@ class Progress:
             sys.stderr.flush()
 
 
+def _worker_init():
+    # Ctrl-C reaches the whole process group: the main process alone answers it
+    # (status 130), the workers end when it shuts the pool down.
+    import signal
+
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
 def run_one(work, label, path, index, options):
     """Runs in the worker: (result, None) or (None, error record)."""
     try:
@@ -326,7 +334,7 @@ def run_batch(inputs, work, emit, options, jobs, fail_fast):
             return status
         from concurrent.futures import FIRST_COMPLETED, ProcessPoolExecutor, wait
 
-        pool = ProcessPoolExecutor(max_workers=min(jobs, len(decks)))
+        pool = ProcessPoolExecutor(max_workers=min(jobs, len(decks)), initializer=_worker_init)
         try:
             pending = {pool.submit(run_one, work, label, path, i, options): i
                        for i, (label, path) in enumerate(decks)}
