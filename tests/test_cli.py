@@ -137,6 +137,7 @@ def test_version():
     (["images", "x.pptx", "  "], "argument OUTDIR: must name a directory"),
     (["text", "x.pptx", "--jobs", "0"], "argument --jobs/-j: must be a positive number, not 0"),
     (["md", "x.pptx", "--images", ""], "argument --images: must name a directory"),
+    (["tables", "x.pptx", "--csv", "--csv-dir", "d"], "argument --csv-dir: not allowed with argument --csv"),
 ])
 def test_usage_errors_exit_2(tmp_path, argv, message):
     status, out, err = run(*argv, cwd=tmp_path)

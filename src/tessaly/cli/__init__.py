@@ -22,7 +22,7 @@ def build_parser():
     parser.add_argument("--version", action="version", version=f"tessaly {__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
     for group in (reading, markdown, charts, fonts, collator):
-        group.add_commands(commands, [])
+        group.add_commands(commands)
     return parser
 
 

@@ -70,8 +70,8 @@ def charts(args):
     return common.OK
 
 
-def add_commands(commands, parents):
-    p = commands.add_parser("charts", parents=parents,
+def add_commands(commands):
+    p = commands.add_parser("charts",
                             help="draw every chart to a PNG in OUTDIR, one JSON record per chart")
     p.add_argument("deck", metavar="DECK", help="path of the .pptx deck")
     p.add_argument("outdir", metavar="OUTDIR", type=common.outdir_argument,

@@ -106,10 +106,10 @@ def reorder_command(args):
     return common.OK
 
 
-def add_commands(commands, parents):
+def add_commands(commands):
     pw_what = "encrypted input decks"
 
-    split = commands.add_parser("split", parents=parents,
+    split = commands.add_parser("split",
                                 help="cut a deck into files of N slides, print their paths",
                                 description="Cut DECK into files of N consecutive slides each, named "
                                 "<stem>_<first slide number>.pptx in OUTDIR; prints their paths.")
@@ -121,7 +121,7 @@ def add_commands(commands, parents):
     common.add_password_options(split, pw_what)
     split.set_defaults(run=split_command)
 
-    merge = commands.add_parser("merge", parents=parents,
+    merge = commands.add_parser("merge",
                                 help="append the slides of decks to the first deck, write OUT",
                                 description="Write OUT: the first DECK (its size, masters and theme) "
                                 "followed by the slides of the other decks, in order.")
@@ -131,7 +131,7 @@ def add_commands(commands, parents):
     common.add_password_options(merge, pw_what + ", one password for all")
     merge.set_defaults(run=merge_command)
 
-    delete = commands.add_parser("delete", parents=parents, help="write a copy of a deck without some slides",
+    delete = commands.add_parser("delete", help="write a copy of a deck without some slides",
                                  description="Write OUT: DECK without the slides numbered INDEX.")
     delete.add_argument("deck", metavar="DECK", help="path of the .pptx deck (left unchanged unless it is also OUT)")
     delete.add_argument("index", type=int, nargs="+", metavar="INDEX",
@@ -140,7 +140,7 @@ def add_commands(commands, parents):
     common.add_password_options(delete, pw_what)
     delete.set_defaults(run=delete_command)
 
-    reorder = commands.add_parser("reorder", parents=parents,
+    reorder = commands.add_parser("reorder",
                                   help="write a copy of a deck with its slides in a new order",
                                   description="Write OUT: the slides of DECK in the order ORDER.")
     reorder.add_argument("deck", metavar="DECK", help="path of the .pptx deck (left unchanged unless it is also OUT)")

@@ -55,8 +55,8 @@ def font(args):
     return common.OK
 
 
-def add_commands(commands, parents):
-    p = commands.add_parser("font", parents=parents, help="the font file and face a font request resolves to, JSON")
+def add_commands(commands):
+    p = commands.add_parser("font", help="the font file and face a font request resolves to, JSON")
     p.add_argument("family", help="font family as a deck names it, e.g. Calibri")
     p.add_argument("--bold", action="store_true", help="ask for a bold face")
     p.add_argument("--italic", action="store_true", help="ask for an italic face")

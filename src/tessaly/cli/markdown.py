@@ -197,8 +197,8 @@ def md(args):
                             files=args.images is not None)
 
 
-def add_commands(commands, parents):
-    p = commands.add_parser("md", parents=parents, help="the deck as Markdown: headings, texts, tables, charts, notes")
+def add_commands(commands):
+    p = commands.add_parser("md", help="the deck as Markdown: headings, texts, tables, charts, notes")
     p.add_argument("decks", nargs="+", metavar="DECK",
                    help="a .pptx deck, a folder (searched recursively for .pptx), or - (one deck on stdin)")
     p.add_argument("--images", type=common.outdir_argument, default=None, metavar="DIR",

@@ -2,7 +2,7 @@
 
 import csv
 import io
-import os
+import sys
 from pathlib import Path
 
 from tessaly.cli import common
@@ -49,7 +49,7 @@ def meta_work(label, path, index, options):
 
 
 def _picture_shapes(shapes):
-    """(shape, None) for every picture below *shapes*, groups entered where they stand."""
+    """Every picture shape below *shapes*, groups entered where they stand."""
     from pptx.enum.shapes import MSO_SHAPE_TYPE
 
     for shape in shapes:
@@ -116,8 +116,6 @@ def text(args):
 
 
 def tables(args):
-    if args.csv and args.csv_dir:
-        raise common.UsageError("tables: give --csv or --csv-dir, not both")
     if not args.csv:
         return common.run_decks(args, tables_work, {"csv_dir": args.csv_dir}, files=args.csv_dir is not None)
 
@@ -125,8 +123,6 @@ def tables(args):
         first = [True]
 
         def write_blocks(label, tables):
-            import sys
-
             for table in tables:
                 if not first[0]:
                     sys.stdout.write("\n")
@@ -149,25 +145,26 @@ def images(args):
     return common.run_decks(args, images_work, {"outdir": args.outdir}, files=True)
 
 
-def add_commands(commands, parents):
-    text_p = commands.add_parser("text", parents=parents, help="slide titles, texts and notes, one JSON record per slide")
+def add_commands(commands):
+    text_p = commands.add_parser("text", help="slide titles, texts and notes, one JSON record per slide")
     _add_decks(text_p)
     text_p.set_defaults(run=text)
 
-    tables_p = commands.add_parser("tables", parents=parents, help="every table as rows of cell texts, one JSON record per table")
+    tables_p = commands.add_parser("tables", help="every table as rows of cell texts, one JSON record per table")
     _add_decks(tables_p)
-    tables_p.add_argument("--csv", action="store_true", help="print one CSV block per table (blank line between; with several decks "
+    as_csv = tables_p.add_mutually_exclusive_group()
+    as_csv.add_argument("--csv", action="store_true", help="print one CSV block per table (blank line between; with several decks "
                           "each block starts with a line '# DECK slide N')")
-    tables_p.add_argument("--csv-dir", type=common.outdir_argument, default=None, metavar="DIR",
+    as_csv.add_argument("--csv-dir", type=common.outdir_argument, default=None, metavar="DIR",
                           help="write one CSV file per table into DIR (slide<N>_table<K>.csv), print their records")
     tables_p.add_argument("--force", action="store_true", help="overwrite existing CSV files")
     tables_p.set_defaults(run=tables)
 
-    meta_p = commands.add_parser("meta", parents=parents, help="core properties, slide count and size, one JSON record per deck")
+    meta_p = commands.add_parser("meta", help="core properties, slide count and size, one JSON record per deck")
     _add_decks(meta_p)
     meta_p.set_defaults(run=meta)
 
-    images_p = commands.add_parser("images", parents=parents,
+    images_p = commands.add_parser("images",
                                    help="write each distinct picture to OUTDIR, one JSON record per picture")
     _add_decks(images_p)
     images_p.add_argument("outdir", metavar="OUTDIR", type=common.outdir_argument,
