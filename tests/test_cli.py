@@ -192,6 +192,7 @@ def test_several_inputs_keep_their_order_and_stdin(decks):
     assert [(r["deck"], r["slide_count"]) for r in lines(out)] == [(str(deck_c), 3), ("-", 1), (str(deck_b), 2)]
     status, out, err = run("text", "-", stdin=deck_b.read_bytes())
     assert (status, err) == (0, "") and lines(out) == extract_text(deck_b)  # one deck: no deck field
+    assert run("text", "-", "-", stdin=b"") == (2, "", "tessaly: error: `-` (stdin) can be given only once\n")
 
 
 def test_a_folder_with_one_deck_still_names_it(tmp_path):
@@ -239,8 +240,7 @@ def run_on_terminal(argv, answer=None, env=None):
     full_env = {k: v for k, v in os.environ.items() if k != "TESSALY_PASSWORD"}
     full_env.update(env or {})
     proc = subprocess.Popen([TESSALY, *map(str, argv)], stdin=child_fd, stderr=child_fd,
-                            stdout=subprocess.PIPE, env=full_env, start_new_session=True,
-                            preexec_fn=None)
+                            stdout=subprocess.PIPE, env=full_env, start_new_session=True)
     os.close(child_fd)
     seen, deadline = b"", time.monotonic() + 60
     while time.monotonic() < deadline:
