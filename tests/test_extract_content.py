@@ -520,7 +520,7 @@ def test_metadata_date_with_offset_and_fraction(monkeypatch):
 
 def test_cli_tables_and_meta(table_deck, capsys):
     assert cli.main(["tables", str(table_deck)]) == 0
-    assert json.loads(capsys.readouterr().out) == extract_tables(table_deck)
+    assert [json.loads(line) for line in capsys.readouterr().out.splitlines()] == extract_tables(table_deck)
     assert cli.main(["meta", str(table_deck)]) == 0
     assert json.loads(capsys.readouterr().out)["slide_count"] == 3
 
@@ -528,7 +528,10 @@ def test_cli_tables_and_meta(table_deck, capsys):
 def test_cli_images_with_password(locked_picture_deck, picture_deck, tmp_path, capsys):
     out = tmp_path / "imgs"
     assert cli.main(["images", str(locked_picture_deck), str(out), "--password", "s3cret"]) == 0
-    assert capsys.readouterr().out.splitlines() == [str(out / name) for name, _ in picture_deck[1]]
+    records = [json.loads(line) for line in capsys.readouterr().out.splitlines()]
+    assert [r["path"] for r in records if r["path"]] == [str(out / name) for name, _ in picture_deck[1]]
+    skipped = [r for r in records if r["skipped"]]  # the linked picture on slide 4
+    assert [(r["slide"], r["path"]) for r in skipped] == [(4, None)] and "no embedded image" in skipped[0]["skipped"]
 
 
 def test_cli_error_is_one_line(locked_picture_deck, tmp_path, capsys):

@@ -211,7 +211,7 @@ def test_command_line_text(simple_deck, encrypted_deck, tmp_path, capsys):
     from tessaly import cli
 
     assert cli.main(["text", str(encrypted_deck), "--password", "s3cret"]) == 0
-    assert json.loads(capsys.readouterr().out) == extract_text(simple_deck)
+    assert [json.loads(line) for line in capsys.readouterr().out.splitlines()] == extract_text(simple_deck)
     assert cli.main(["text", str(tmp_path / "missing.pptx")]) == 1
     captured = capsys.readouterr()
     assert captured.out == ""
@@ -223,7 +223,7 @@ def test_python_dash_m(simple_deck):
     import sys
 
     out = subprocess.run([sys.executable, "-m", "tessaly", "text", str(simple_deck)], capture_output=True, text=True)
-    assert out.returncode == 0 and json.loads(out.stdout)[0]["title"] == "Hello"
+    assert out.returncode == 0 and json.loads(out.stdout.splitlines()[0])["title"] == "Hello"
     out = subprocess.run([sys.executable, "-m", "tessaly", "text", "nowhere.pptx", "--password", "x"],
                          capture_output=True, text=True)
     assert out.returncode == 1 and "Traceback" not in out.stderr

@@ -659,19 +659,21 @@ def test_was_substituted_asks_lookup_for_any_style(monkeypatch):
 # --- command line ---------------------------------------------------------------
 
 
-@pytest.mark.parametrize("argv, file_name, face_name, faux, substitute", [
-    (["Calibri", "--bold", "--size", "14"], "Carlito-Bold.ttf", ["Carlito", "Bold"], False, "carlito"),
-    (["DejaVu Sans", "--bold"], "DejaVuSans.ttf", ["DejaVu Sans", "Book"], True, None),
-    (["Univers", "--italic"], "Carlito-Italic.ttf", ["Carlito", "Italic"], False, "arial"),
+@pytest.mark.parametrize("argv, file_name, face_name, faux, match, substitute", [
+    (["Calibri", "--bold", "--size", "14"], "Carlito-Bold.ttf", ["Carlito", "Bold"], False, "substituted", "carlito"),
+    (["DejaVu Sans", "--bold"], "DejaVuSans.ttf", ["DejaVu Sans", "Book"], True, "found", None),
+    # arial, the table's substitute for Univers, is not installed: the chain's carlito serves
+    (["Univers", "--italic"], "Carlito-Italic.ttf", ["Carlito", "Italic"], False, "fallback", "carlito"),
+    (["NoSuchFont"], "Carlito-Regular.ttf", ["Carlito", "Regular"], False, "fallback", "carlito"),
 ])
-def test_font_command(system, capsys, argv, file_name, face_name, faux, substitute):
+def test_font_command(system, capsys, argv, file_name, face_name, faux, match, substitute):
     from tessaly.cli import main
 
     assert main(["font", *argv]) == 0
     out = json.loads(capsys.readouterr().out)
     assert out["file"] == str(system / file_name) and out["face"] == 0
     assert [out["font_family"], out["font_style"]] == face_name
-    assert out["faux_bold"] is faux and out["substitute"] == substitute
+    assert out["faux_bold"] is faux and (out["match"], out["substitute"]) == (match, substitute)
     assert out["size"] == (14 if "--size" in argv else 12)
 
 
@@ -682,7 +684,7 @@ def test_font_command_reports_pillows_default(use_dirs, capsys):
     assert main(["font", "Calibri"]) == 0
     out = json.loads(capsys.readouterr().out)
     assert out["file"] is None and out["face"] is None and out["faux_bold"] is False
-    assert out["substitute"] == "carlito"
+    assert (out["match"], out["substitute"]) == ("fallback", None)
 
 
 def _drop_first_readd_other(index):

@@ -1,0 +1,83 @@
+"""`tessaly text` over a folder of generated decks, with --jobs 1 and --jobs 2, against
+the floor: a plain loop over extract_text in one process, records dumped as JSON Lines.
+
+    python benchmarks/bench_cli.py [--decks 200] [--slides 10] [--repeat 3]
+
+Prints seconds per run (best of --repeat), decks per second and the ratios to the loop.
+The command runs as the installed console script, so its times include starting the
+interpreter (and, with --jobs 2, the worker processes).
+"""
+
+import argparse
+import io
+import json
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+from pptx import Presentation
+from pptx.util import Emu
+
+from tessaly.extract import extract_text
+
+TESSALY = str(Path(sys.executable).parent / "tessaly")
+
+
+def build_folder(root, decks, slides):
+    for d in range(decks):
+        prs = Presentation()
+        for s in range(slides):
+            slide = prs.slides.add_slide(prs.slide_layouts[1])
+            slide.shapes.title.text = f"Deck {d} slide {s}"
+            slide.placeholders[1].text = f"Body {s}\nSecond line"
+            box = slide.shapes.add_textbox(Emu(0), Emu(5_000_000), Emu(3_000_000), Emu(500_000))
+            box.text_frame.text = f"footer {d}.{s}"
+            slide.notes_slide.notes_text_frame.text = f"notes {s}"
+        prs.save(root / f"deck{d:03}.pptx")
+
+
+def plain_loop(root):
+    out = io.StringIO()
+    for path in sorted(root.rglob("*.pptx")):
+        for record in extract_text(path):
+            out.write(json.dumps({"deck": str(path), **record}, ensure_ascii=False) + "\n")
+    return out.getvalue()
+
+
+def command(root, jobs):
+    result = subprocess.run([TESSALY, "text", str(root), "--jobs", str(jobs)], capture_output=True, check=True)
+    return result.stdout.decode()
+
+
+def best(fn, repeat):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        fn()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--decks", type=int, default=200)
+    parser.add_argument("--slides", type=int, default=10)
+    parser.add_argument("--repeat", type=int, default=3)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        root = Path(tmp)
+        build_folder(root, args.decks, args.slides)
+        assert command(root, 1) == command(root, 2) == plain_loop(root)
+        loop = best(lambda: plain_loop(root), args.repeat)
+        print(f"{args.decks} decks of {args.slides} slides, best of {args.repeat}")
+        print(f"  plain loop over extract_text: {loop:7.3f} s  {args.decks / loop:7.1f} decks/s")
+        for jobs in (1, 2):
+            t = best(lambda: command(root, jobs), args.repeat)
+            print(f"  tessaly text --jobs {jobs}:       {t:7.3f} s  {args.decks / t:7.1f} decks/s"
+                  f"  throughput ratio to the loop {loop / t:5.2f}")
+
+
+if __name__ == "__main__":
+    main()

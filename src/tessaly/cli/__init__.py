@@ -1,0 +1,60 @@
+"""The ``tessaly`` command line: ``tessaly <command> DECK ...``.
+
+Each command prints plain data on stdout: JSON Lines (one record per line) by default,
+Markdown for ``md``, one path per line for the commands that write decks. Errors go to
+stderr, one line each, without a traceback. Exit statuses: 0 success, 1 failure (any
+deck failed), 2 usage error, 130 interrupted, 141 stdout closed early (a pipe).
+"""
+
+import argparse
+import contextlib
+import os
+import sys
+
+from tessaly.cli import charts, collator, common, fonts, markdown, reading
+from tessaly.cli.common import _atomic_output  # noqa: F401  (kept where callers found it)
+
+
+def build_parser():
+    from tessaly import __version__
+
+    parser = argparse.ArgumentParser(prog="tessaly", description="Work with .pptx decks.")
+    parser.add_argument("--version", action="version", version=f"tessaly {__version__}")
+    commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
+    for group in (reading, markdown, charts, fonts, collator):
+        group.add_commands(commands)
+    return parser
+
+
+def _quiet_stdout():
+    """After the reader of stdout went away: point stdout at /dev/null so that the
+    interpreter's final flush stays silent."""
+    try:
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, sys.stdout.fileno())
+        os.close(devnull)
+    except (OSError, ValueError):
+        pass
+
+
+def main(argv=None):
+    parser = build_parser()
+    args = parser.parse_args(argv)
+    if (getattr(sys.stdout, "encoding", None) or "utf-8").lower().replace("-", "") != "utf8":
+        with contextlib.suppress(AttributeError, ValueError):
+            sys.stdout.reconfigure(encoding="utf-8")
+    try:
+        status = args.run(args)
+        sys.stdout.flush()
+    except BrokenPipeError:
+        _quiet_stdout()
+        return common.CLOSED_PIPE
+    except KeyboardInterrupt:
+        return common.INTERRUPTED
+    except common.UsageError as exc:
+        print(f"tessaly: error: {exc}", file=sys.stderr)
+        return common.USAGE
+    except Exception as exc:  # one clear line for the user, no traceback
+        print(f"tessaly: error: {exc}", file=sys.stderr)
+        return common.FAILED
+    return status if status is not None else common.OK

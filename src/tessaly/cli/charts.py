@@ -1,0 +1,82 @@
+"""The charts command: draw every chart of a deck to a PNG."""
+
+from pathlib import Path
+
+from tessaly.cli import common
+
+
+def chart_shapes(shapes):
+    """Every chart shape below `shapes`, groups entered, in document order."""
+    for shape in shapes:
+        if getattr(shape, "has_chart", False):
+            yield shape
+        elif hasattr(shape, "shapes"):  # a group
+            yield from chart_shapes(shape.shapes)
+
+
+def chart_kind(shape):
+    """The chart-type elements of the chart's plot area, e.g. "barChart" or "barChart+lineChart"."""
+    from tessaly.chart import _C
+
+    plot_area = shape.chart._chartSpace.find(".//" + _C + "plotArea")
+    if plot_area is None:
+        return None
+    names = [child.tag.split("}")[-1] for child in plot_area if isinstance(child.tag, str)]
+    return "+".join(n for n in names if n.endswith("Chart")) or None
+
+
+def charts(args):
+    from tessaly.chart import draw_chart
+    from tessaly.opener import open_presentation
+    from tessaly.render import RenderContext
+    from tessaly.shapes import shape_box_px
+
+    password = common.resolve_password(args, [args.deck])
+    common.check_password(args.deck, args.deck, password)
+    prs = open_presentation(args.deck, password=password)
+    outdir = Path(args.outdir)
+    outdir.mkdir(parents=True, exist_ok=True)
+    writer = common.RecordWriter(pretty=args.pretty)
+    for number, slide in enumerate(prs.slides, start=1):
+        for shape in chart_shapes(slide.shapes):
+            # Each chart gets a transparent canvas of its own.
+            ctx = RenderContext(prs, slide, dpi=args.dpi)
+            record = {"slide": number, "shape_id": shape.shape_id, "name": shape.name,
+                      "kind": None, "status": "failed", "warning": None, "path": None}
+            try:
+                record["kind"] = chart_kind(shape)
+                drawn = draw_chart(shape, ctx)
+                box = shape_box_px(shape, ctx)
+            except Exception as exc:  # a chart part that cannot be read: report it, go on
+                record["warning"] = f"chart '{shape.name}' could not be read ({type(exc).__name__}: {exc})"
+                drawn = box = None
+            else:
+                record["warning"] = ctx.warnings[-1] if ctx.warnings else None
+                if not drawn:
+                    record["status"] = "failed" if ctx.warnings else "unsupported"
+                else:
+                    record["status"] = "drawn"
+                    if box is not None and box[2] >= 10 and box[3] >= 10:
+                        left, top = round(box[0]), round(box[1])
+                        crop = (left, top, left + max(1, round(box[2])), top + max(1, round(box[3])))
+                        path = outdir / f"slide{number}_{shape.shape_id}.png"
+                        with common._atomic_output(path) as tmp:
+                            ctx.canvas.crop(crop).save(tmp, format="PNG")
+                        record["path"] = str(path)
+                    else:
+                        record["warning"] = "nothing drawn: the chart has no box of 10 pixels or more"
+            writer.write(record)
+    writer.close()
+    return common.OK
+
+
+def add_commands(commands):
+    p = commands.add_parser("charts",
+                            help="draw every chart to a PNG in OUTDIR, one JSON record per chart")
+    p.add_argument("deck", metavar="DECK", help="path of the .pptx deck")
+    p.add_argument("outdir", metavar="OUTDIR", type=common.outdir_argument,
+                   help="directory for the PNG files (created if missing)")
+    p.add_argument("--dpi", type=common.positive_int, default=96, metavar="N", help="pixels per inch (default 96)")
+    common.add_password_options(p)
+    common.add_output_options(p)
+    p.set_defaults(run=charts)

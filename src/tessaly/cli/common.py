@@ -1,0 +1,381 @@
+"""What every command shares: record output, passwords, deck inputs, the batch runner, safe writes."""
+
+import argparse
+import contextlib
+import json
+import os
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+# Exit statuses (the README lists them).
+OK, FAILED, USAGE, INTERRUPTED, CLOSED_PIPE = 0, 1, 2, 130, 141
+
+_OLE_MAGIC = b"\xd0\xcf\x11\xe0"
+
+
+class UsageError(Exception):
+    """A wrong argument found after parsing: one line on stderr, status 2."""
+
+
+class CommandError(Exception):
+    """A failure the command words itself: one line on stderr, status 1."""
+
+
+# --- output ------------------------------------------------------------------
+
+
+class RecordWriter:
+    """Writes records as JSON Lines (one compact record per line), or, with *pretty*,
+    collects them and writes one indented JSON array at the end."""
+
+    def __init__(self, pretty=False, stream=None):
+        self.pretty = pretty
+        self.stream = stream if stream is not None else sys.stdout
+        self.kept = []
+
+    def write(self, record):
+        if self.pretty:
+            self.kept.append(record)
+        else:
+            self.stream.write(json.dumps(record, ensure_ascii=False) + "\n")
+            self.stream.flush()
+
+    def close(self):
+        if self.pretty:
+            json.dump(self.kept, self.stream, indent=2, ensure_ascii=False)
+            self.stream.write("\n")
+            self.stream.flush()
+
+
+def error_record(deck, exc):
+    return {"deck": deck, "error": str(exc), "type": type(exc).__name__}
+
+
+def write_error_record(record):
+    sys.stderr.write(json.dumps(record, ensure_ascii=False) + "\n")
+    sys.stderr.flush()
+
+
+def add_output_options(parser, pretty=True):
+    if pretty:
+        parser.add_argument("--pretty", action="store_true",
+                            help="one indented JSON array instead of JSON Lines")
+
+
+# --- safe writes --------------------------------------------------------------
+
+
+@contextlib.contextmanager
+def _atomic_output(path):
+    """Yield a temporary path next to *path*; on success it replaces *path* in one rename.
+
+    On failure the temporary file is removed and *path* is left as it was. The new file
+    gets the mode of the file it replaces, or the usual mode for a new file.
+    """
+    path = Path(path)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    fd, tmp = tempfile.mkstemp(dir=path.parent, prefix=f".{path.name}.", suffix=".tmp")
+    os.close(fd)
+    try:
+        yield Path(tmp)
+        try:
+            mode = path.stat().st_mode & 0o7777
+        except FileNotFoundError:
+            umask = os.umask(0)
+            os.umask(umask)
+            mode = 0o666 & ~umask
+        os.chmod(tmp, mode)
+        os.replace(tmp, path)
+    except BaseException:
+        with contextlib.suppress(FileNotFoundError):
+            os.unlink(tmp)
+        raise
+
+
+def write_files(planned, force):
+    """Write every (path, bytes) of *planned*. Without *force*, refuse before writing
+    anything when one of the files exists, naming it."""
+    if not force:
+        for path, _ in planned:
+            if os.path.lexists(path):
+                raise CommandError(f"{path} exists; give --force to overwrite")
+    for path, data in planned:
+        with _atomic_output(path) as tmp:
+            tmp.write_bytes(data)
+
+
+def outdir_argument(text):
+    if not text.strip():
+        raise argparse.ArgumentTypeError("must name a directory, not an empty text")
+    return text
+
+
+# --- passwords ---------------------------------------------------------------
+
+
+def add_password_options(parser, what="encrypted decks"):
+    parser.add_argument("--password", default=None, metavar="PW",
+                        help=f"password of {what} (visible in the process list; "
+                        "prefer --password-file or TESSALY_PASSWORD)")
+    parser.add_argument("--password-file", default=None, metavar="FILE",
+                        help="read the password from the first line of FILE")
+
+
+def given_password(args):
+    """The password from --password, --password-file or TESSALY_PASSWORD, in that order; else None."""
+    if args.password:
+        return args.password
+    if args.password_file:
+        try:
+            with open(args.password_file, encoding="utf-8") as f:
+                line = f.readline()
+        except OSError as exc:
+            raise CommandError(f"cannot read the password file: {exc}") from None
+        return line.rstrip("\r\n")
+    return os.environ.get("TESSALY_PASSWORD") or None
+
+
+def is_encrypted(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read(4) == _OLE_MAGIC
+    except OSError:
+        return False
+
+
+def missing_password_message(deck):
+    return (f"{deck} is password-protected: give --password-file FILE, set TESSALY_PASSWORD, "
+            "or run on a terminal to be asked (--password PW works too, but shows in the process list)")
+
+
+def check_password(path, label, password):
+    """Raise the command line's own message when an encrypted deck comes without a password."""
+    if not password and is_encrypted(path):
+        raise CommandError(missing_password_message(label))
+
+
+def resolve_password(args, paths):
+    """The password for this run; prompts (without echo) when an encrypted deck has none
+    and the terminal is interactive."""
+    password = given_password(args)
+    if password:
+        return password
+    encrypted = [p for p in paths if is_encrypted(p)]
+    if encrypted and sys.stdin.isatty() and sys.stderr.isatty():
+        import getpass
+
+        label = encrypted[0] if len(encrypted) == 1 else f"{len(encrypted)} encrypted decks"
+        return getpass.getpass(f"Password for {label}: ") or None
+    return None
+
+
+# --- deck inputs ---------------------------------------------------------------
+
+
+class Inputs:
+    """The decks named on the command line: files, folders (searched recursively for
+    .pptx, sorted) and `-` (one deck read from stdin into a private temporary file)."""
+
+    def __init__(self, names):
+        self.decks = []  # (label, path); the label is the name the user gave, or "-"
+        self.several = len(names) > 1
+        self._stdin_file = None
+        if names.count("-") > 1:
+            raise UsageError("`-` (stdin) can be given only once")
+        for name in names:
+            if name == "-":
+                self.decks.append(("-", self._read_stdin()))
+            elif os.path.isdir(name):
+                self.several = True
+                found = sorted(p for p in Path(name).rglob("*") if p.suffix.lower() == ".pptx" and p.is_file())
+                self.decks.extend((str(p), str(p)) for p in found)
+            else:
+                self.decks.append((name, name))
+
+    def _read_stdin(self):
+        data = sys.stdin.buffer.read()
+        fd, tmp = tempfile.mkstemp(prefix="tessaly-stdin-", suffix=".pptx")
+        with os.fdopen(fd, "wb") as f:
+            f.write(data)
+        self._stdin_file = tmp
+        return tmp
+
+    def close(self):
+        if self._stdin_file:
+            with contextlib.suppress(OSError):
+                os.unlink(self._stdin_file)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def subdirs(decks):
+    """One output subdirectory name per deck: its stem, made unique by a number."""
+    names, used = [], set()
+    for label, _ in decks:
+        stem = "stdin" if label == "-" else Path(label).stem
+        name, n = stem, 1
+        while name in used:
+            n += 1
+            name = f"{stem}-{n}"
+        used.add(name)
+        names.append(name)
+    return names
+
+
+# --- the batch runner ------------------------------------------------------------
+
+
+def add_batch_options(parser):
+    parser.add_argument("--jobs", "-j", type=positive_int, default=os.process_cpu_count() or 1, metavar="N",
+                        help="decks read in parallel by N worker processes (default: the number of cores)")
+    parser.add_argument("--fail-fast", action="store_true",
+                        help="stop at the first deck that fails")
+
+
+def positive_int(text):
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"must be a whole number, not {text!r}") from None
+    if value <= 0:
+        raise argparse.ArgumentTypeError(f"must be a positive number, not {text}")
+    return value
+
+
+class Progress:
+    """decks done / total, decks per second and errors so far, redrawn on one stderr line."""
+
+    def __init__(self, total, enabled):
+        self.total, self.enabled = total, enabled
+        self.done = self.errors = 0
+        self.start = time.monotonic()
+        self.width = 0
+
+    def step(self, failed):
+        self.done += 1
+        self.errors += bool(failed)
+        if not self.enabled:
+            return
+        rate = self.done / max(time.monotonic() - self.start, 1e-9)
+        filled = self.done * 24 // max(self.total, 1)
+        line = (f"[{'#' * filled}{'.' * (24 - filled)}] {self.done}/{self.total} decks "
+                f"{rate:.1f}/s {self.errors} error{'s' if self.errors != 1 else ''}")
+        self.width = max(self.width, len(line))
+        sys.stderr.write("\r" + line.ljust(self.width))
+        sys.stderr.flush()
+
+    def finish(self):
+        if self.enabled and self.width:
+            sys.stderr.write("\r" + " " * self.width + "\r")
+            sys.stderr.flush()
+
+
+def _worker_init():
+    # Ctrl-C reaches the whole process group: the main process alone answers it
+    # (status 130), the workers end when it shuts the pool down.
+    import signal
+
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
+def run_one(work, label, path, index, options):
+    """Runs in the worker: (result, None) or (None, error record)."""
+    try:
+        return work(label, path, index, options), None
+    except Exception as exc:
+        record = error_record(label, exc)
+        if path != label:  # a deck from stdin: name it as the user did
+            record["error"] = record["error"].replace(path, label)
+        return None, record
+
+
+def run_batch(inputs, work, emit, options, jobs, fail_fast):
+    """Run `work(label, path, index, options)` for every deck (in worker processes when
+    jobs > 1) and hand each result to `emit(label, result)` in the order of the inputs.
+
+    A deck that fails gives an error record on stderr (or, for a single deck named
+    alone, the usual one-line error). Returns the exit status."""
+    decks = inputs.decks
+    progress = Progress(len(decks), sys.stderr.isatty() and len(decks) > 1)
+    status = OK
+
+    def handle(i, outcome):
+        nonlocal status
+        result, error = outcome
+        label = decks[i][0]
+        if error is None:
+            emit(label, result)
+            return True
+        status = FAILED
+        if inputs.several:
+            progress_clear()
+            write_error_record(error)
+        else:
+            sys.stderr.write(f"tessaly: error: {error['error']}\n")
+        return not fail_fast
+
+    def progress_clear():
+        if progress.enabled and progress.width:
+            sys.stderr.write("\r" + " " * progress.width + "\r")
+
+    try:
+        if jobs <= 1 or len(decks) <= 1:
+            for i, (label, path) in enumerate(decks):
+                outcome = run_one(work, label, path, i, options)
+                progress.step(outcome[1] is not None)
+                if not handle(i, outcome):
+                    break
+            return status
+        from concurrent.futures import FIRST_COMPLETED, ProcessPoolExecutor, wait
+
+        pool = ProcessPoolExecutor(max_workers=min(jobs, len(decks)), initializer=_worker_init)
+        try:
+            pending = {pool.submit(run_one, work, label, path, i, options): i
+                       for i, (label, path) in enumerate(decks)}
+            ready, next_i = {}, 0
+            going = True
+            while pending and going:
+                done, _ = wait(pending, return_when=FIRST_COMPLETED)
+                for future in done:
+                    i = pending.pop(future)
+                    ready[i] = future.result()
+                    progress.step(ready[i][1] is not None)
+                while going and next_i in ready:
+                    going = handle(next_i, ready.pop(next_i))
+                    next_i += 1
+        finally:
+            pool.shutdown(wait=True, cancel_futures=True)
+        return status
+    finally:
+        progress.finish()
+
+
+def with_deck(label, records, several):
+    if not several:
+        return records
+    return [{"deck": label, **record} for record in records]
+
+
+def run_decks(args, work, options, emit=None, files=False):
+    """Run *work* over the decks named in *args* and print what it gives. Commands that
+    write files (*files*) give each deck its own subdirectory when there are several."""
+    with Inputs(args.decks) as inputs:
+        password = resolve_password(args, [p for _, p in inputs.decks])
+        options = {"password": password, "force": getattr(args, "force", False), "several": inputs.several,
+                   "subdirs": subdirs(inputs.decks) if files and inputs.several else None, **options}
+        writer = RecordWriter(pretty=getattr(args, "pretty", False))
+
+        def emit_records(label, records):
+            for record in with_deck(label, records, inputs.several):
+                writer.write(record)
+
+        status = run_batch(inputs, work, emit(inputs) if emit else emit_records, options,
+                            args.jobs, args.fail_fast)
+        writer.close()
+        return status

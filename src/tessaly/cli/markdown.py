@@ -1,0 +1,209 @@
+"""The md command: a deck as Markdown, for people and for language-model pipelines."""
+
+import re
+import sys
+from pathlib import Path
+
+from tessaly.cli import common
+
+_BLOCK_START = re.compile(r"^(\s*)([#>+*-]|\d+[.)]|=+$|`{3})")
+
+
+def _inline(text):
+    """One line of text made safe as Markdown: a leading block marker is escaped."""
+    return _BLOCK_START.sub(lambda m: m.group(1) + "\\" + m.group(2), text)
+
+
+def _cell(text):
+    text = "" if text is None else str(text).strip()
+    return text.replace("\\", "\\\\").replace("|", "\\|").replace("\r\n", "\n").replace("\v", "\n").replace("\n", "<br>")
+
+
+def pipe_table(rows):
+    """Rows of cell texts as a pipe table; the first row is the header."""
+    width = max((len(row) for row in rows), default=0)
+    if width == 0:
+        return ""
+    rows = [[_cell(c) for c in row] + [""] * (width - len(row)) for row in rows]
+    lines = ["| " + " | ".join(rows[0]) + " |", "|" + "---|" * width]
+    lines += ["| " + " | ".join(row) + " |" for row in rows[1:]]
+    return "\n".join(lines)
+
+
+def _number(value):
+    return str(int(value)) if value.is_integer() else repr(value)
+
+
+def chart_series(shape):
+    """[(kind, series)] of a chart as its drawing reads them: per chart-type element of
+    the plot area, one (name, cats, vals) per series, the caches in document order."""
+    from tessaly.chart import _C
+
+    plot_area = shape.chart._chartSpace.find(".//" + _C + "plotArea")
+    found = []
+    if plot_area is None:
+        return found
+    for element in plot_area:
+        if not isinstance(element.tag, str) or not element.tag.endswith("Chart"):
+            continue
+        series = []
+        for ser in element.findall(_C + "ser"):
+            name_el = ser.find(_C + "tx")
+            v = name_el.find(".//" + _C + "v") if name_el is not None else None
+            name = v.text if v is not None and v.text else None
+            cats = [pt.text or "" for pt in ser.findall(_C + "cat//" + _C + "pt/" + _C + "v")]
+            vals = []
+            for pt in ser.findall(_C + "val//" + _C + "pt/" + _C + "v"):
+                try:
+                    vals.append(float(pt.text))
+                except (TypeError, ValueError):
+                    vals.append(0.0)
+            series.append((name, cats, vals))
+        found.append((element.tag.split("}")[-1], series))
+    return found
+
+
+def chart_table(shape):
+    """A chart as a small table: one row per category, one column per series."""
+    blocks = []
+    for kind, series in chart_series(shape):
+        if not series:
+            continue
+        cats = series[0][1]
+        n = max(max((len(vals) for _, _, vals in series), default=0), len(cats))
+        header = ["Category"] + [name or f"Series {k}" for k, (name, _, _) in enumerate(series, start=1)]
+        rows = [header]
+        for i in range(n):
+            rows.append([cats[i] if i < len(cats) else ""] +
+                        [_number(vals[i]) if i < len(vals) else "" for _, _, vals in series])
+        blocks.append(f"*Chart: {_cell(shape.name)} ({kind})*\n\n" + pipe_table(rows))
+    return blocks
+
+
+def _reading_order(shapes):
+    """Shapes top to bottom, then left to right; shapes without a position keep their place at the end."""
+    placed = [s for s in shapes if s.top is not None and s.left is not None]
+    unplaced = [s for s in shapes if s.top is None or s.left is None]
+    return sorted(placed, key=lambda s: (s.top, s.left)) + unplaced
+
+
+def _is_list(shape):
+    """Body and object placeholders hold bullet lists; text boxes hold paragraphs."""
+    from pptx.enum.shapes import PP_PLACEHOLDER
+
+    if not shape.is_placeholder:
+        return False
+    return shape.placeholder_format.type in (PP_PLACEHOLDER.BODY, PP_PLACEHOLDER.OBJECT)
+
+
+def _text_blocks(shape):
+    paragraphs = [(p.level, p.text.strip()) for p in shape.text_frame.paragraphs]
+    paragraphs = [(level, text) for level, text in paragraphs if text]
+    if not paragraphs:
+        return []
+    if _is_list(shape):
+        return ["\n".join("  " * level + "- " + _inline(" ".join(text.split())) for level, text in paragraphs)]
+    return ["  \n".join(_inline(line) for line in text.splitlines()) for _, text in paragraphs]
+
+
+def _shape_blocks(shapes, state):
+    from pptx.enum.shapes import MSO_SHAPE_TYPE
+
+    blocks = []
+    for shape in _reading_order(list(shapes)):
+        if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
+            blocks += _shape_blocks(shape.shapes, state)
+        elif getattr(shape, "has_table", False) and shape.has_table:
+            rows = [[cell.text for cell in row.cells] for row in shape.table.rows]
+            table = pipe_table(rows)
+            if table:
+                blocks.append(table)
+        elif getattr(shape, "has_chart", False) and shape.has_chart:
+            try:
+                blocks += chart_table(shape)
+            except Exception as exc:  # an unreadable chart part: say so, go on
+                blocks.append(f"*Chart: {_cell(shape.name)} (not readable: {type(exc).__name__})*")
+        elif shape.shape_type == MSO_SHAPE_TYPE.PICTURE or (
+                getattr(shape, "is_placeholder", False) and hasattr(shape, "image")):
+            path = state["pictures"].get((state["slide"], shape.shape_id))
+            if path is not None:
+                alt = _cell(shape.name).replace("[", "\\[").replace("]", "\\]")
+                blocks.append(f"![{alt}]({Path(path).as_posix().replace(' ', '%20')})")
+        elif getattr(shape, "has_text_frame", False) and shape.has_text_frame:
+            text = shape.text_frame.text.strip()
+            if not text:
+                continue
+            if state["title"] is not None and text.split() == state["title"].split():
+                state["title"] = None  # the heading already says it
+                continue
+            blocks += _text_blocks(shape)
+    return blocks
+
+
+def deck_markdown(prs, pictures, heading_level=2):
+    from tessaly.extract import slide_title
+
+    hashes = "#" * heading_level
+    parts = []
+    for number, slide in enumerate(prs.slides, start=1):
+        title = slide_title(slide)
+        heading = " ".join(title.split()) if title else f"Slide {number}"
+        blocks = [f"{hashes} {heading}"]
+        state = {"slide": number, "title": title, "pictures": pictures}
+        blocks += _shape_blocks(slide.shapes, state)
+        if slide.has_notes_slide:
+            frame = slide.notes_slide.notes_text_frame
+            notes = frame.text.strip() if frame is not None else ""
+            if notes:
+                blocks.append(f"{hashes}# Notes")
+                blocks += ["  \n".join(_inline(line) for line in para.splitlines())
+                           for para in re.split(r"\n\s*\n|\n", notes) if para.strip()]
+        parts.append("\n\n".join(blocks))
+    return "\n\n".join(parts) + "\n" if parts else ""
+
+
+def md_work(label, path, index, options):
+    from tessaly.cli.reading import plan_pictures
+    from tessaly.opener import open_presentation
+
+    common.check_password(path, label, options["password"])
+    prs = open_presentation(path, options["password"])
+    pictures = {}
+    if options["images"]:
+        outdir = Path(options["images"])
+        if options["subdirs"]:
+            outdir = outdir / options["subdirs"][index]
+        planned, _, pictures = plan_pictures(prs, outdir)
+        outdir.mkdir(parents=True, exist_ok=True)
+        common.write_files(planned, options["force"])
+    text = deck_markdown(prs, pictures)
+    return f"# {label}\n\n{text}" if options["several"] else text
+
+
+def md(args):
+    def emit(inputs):
+        first = [True]
+
+        def write(label, text):
+            if not first[0]:
+                sys.stdout.write("\n")
+            first[0] = False
+            sys.stdout.write(text)
+            sys.stdout.flush()
+
+        return write
+
+    return common.run_decks(args, md_work, {"images": args.images}, emit,
+                            files=args.images is not None)
+
+
+def add_commands(commands):
+    p = commands.add_parser("md", help="the deck as Markdown: headings, texts, tables, charts, notes")
+    p.add_argument("decks", nargs="+", metavar="DECK",
+                   help="a .pptx deck, a folder (searched recursively for .pptx), or - (one deck on stdin)")
+    p.add_argument("--images", type=common.outdir_argument, default=None, metavar="DIR",
+                   help="write the pictures to DIR (as `images` names them) and link them")
+    p.add_argument("--force", action="store_true", help="overwrite existing picture files")
+    common.add_password_options(p)
+    common.add_batch_options(p)
+    p.set_defaults(run=md)

@@ -1,0 +1,182 @@
+"""The reading commands: text, tables, meta and images, over one or many decks."""
+
+import csv
+import io
+import sys
+from pathlib import Path
+
+from tessaly.cli import common
+
+
+# --- workers (run in worker processes: plain module-level functions) ---------
+
+
+def text_work(label, path, index, options):
+    from tessaly.extract import extract_text
+
+    common.check_password(path, label, options["password"])
+    return extract_text(path, password=options["password"])
+
+
+def tables_work(label, path, index, options):
+    from tessaly.extract import extract_tables
+
+    common.check_password(path, label, options["password"])
+    tables = extract_tables(path, password=options["password"])
+    csv_dir = options.get("csv_dir")
+    if not csv_dir:
+        return tables
+    # One file per table: slide<N>_table<K>.csv, K counting the tables of a slide from 1.
+    outdir = Path(csv_dir)
+    if options["subdirs"]:
+        outdir = outdir / options["subdirs"][index]
+    planned, records, per_slide = [], [], {}
+    for table in tables:
+        k = per_slide[table["slide"]] = per_slide.get(table["slide"], 0) + 1
+        target = outdir / f"slide{table['slide']}_table{k}.csv"
+        planned.append((target, _csv_text(table["rows"]).encode("utf-8")))
+        records.append({"slide": table["slide"], "table": k, "path": str(target)})
+    outdir.mkdir(parents=True, exist_ok=True)
+    common.write_files(planned, options["force"])
+    return records
+
+
+def meta_work(label, path, index, options):
+    from tessaly.extract import extract_metadata
+
+    common.check_password(path, label, options["password"])
+    return [extract_metadata(path, password=options["password"])]
+
+
+def _picture_shapes(shapes):
+    """Every picture shape below *shapes*, groups entered where they stand."""
+    from pptx.enum.shapes import MSO_SHAPE_TYPE
+
+    for shape in shapes:
+        if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
+            yield from _picture_shapes(shape.shapes)
+        elif shape.shape_type == MSO_SHAPE_TYPE.PICTURE:
+            yield shape
+
+
+def plan_pictures(prs, outdir):
+    """The picture files of a deck as extract_images names them (slide<N>_<shape id>.<ext>,
+    the first occurrence of each content), and the pictures that cannot be read.
+
+    Returns (planned, records, names): planned is a list of (path, bytes); records
+    one per written or skipped picture; names maps a shape's (slide, shape id) to its file.
+    """
+    planned, records, seen, names = [], [], {}, {}
+    for number, slide in enumerate(prs.slides, start=1):
+        for shape in _picture_shapes(slide.shapes):
+            try:
+                img = shape.image
+                sha1, ext, blob = img.sha1, img.ext, img.blob
+            except Exception as exc:  # linked, missing or damaged picture: report it, go on
+                reason = f"{type(exc).__name__}: {exc}" if str(exc) else type(exc).__name__
+                records.append({"slide": number, "shape_id": shape.shape_id, "name": shape.name,
+                                "path": None, "skipped": reason})
+                continue
+            if sha1 in seen:
+                names[(number, shape.shape_id)] = seen[sha1]
+                continue
+            path = Path(outdir) / f"slide{number}_{shape.shape_id}.{ext}"
+            seen[sha1] = names[(number, shape.shape_id)] = path
+            planned.append((path, blob))
+            records.append({"slide": number, "shape_id": shape.shape_id, "name": shape.name,
+                            "path": str(path), "skipped": None})
+    return planned, records, names
+
+
+def images_work(label, path, index, options):
+    from tessaly.opener import open_presentation
+
+    common.check_password(path, label, options["password"])
+    prs = open_presentation(path, options["password"])
+    outdir = Path(options["outdir"])
+    if options["subdirs"]:
+        outdir = outdir / options["subdirs"][index]
+    planned, records, _ = plan_pictures(prs, outdir)
+    outdir.mkdir(parents=True, exist_ok=True)
+    common.write_files(planned, options["force"])
+    return records
+
+
+def _csv_text(rows):
+    buf = io.StringIO()
+    csv.writer(buf, lineterminator="\n").writerows(rows)
+    return buf.getvalue()
+
+
+# --- commands (run in the main process) --------------------------------------------
+
+
+def text(args):
+    return common.run_decks(args, text_work, {})
+
+
+def tables(args):
+    if not args.csv:
+        return common.run_decks(args, tables_work, {"csv_dir": args.csv_dir}, files=args.csv_dir is not None)
+
+    def emit(inputs):
+        first = [True]
+
+        def write_blocks(label, tables):
+            for table in tables:
+                if not first[0]:
+                    sys.stdout.write("\n")
+                first[0] = False
+                if inputs.several:
+                    sys.stdout.write(f"# {label} slide {table['slide']}\n")
+                sys.stdout.write(_csv_text(table["rows"]))
+            sys.stdout.flush()
+
+        return write_blocks
+
+    return common.run_decks(args, tables_work, {}, emit)
+
+
+def meta(args):
+    return common.run_decks(args, meta_work, {})
+
+
+def images(args):
+    return common.run_decks(args, images_work, {"outdir": args.outdir}, files=True)
+
+
+def add_commands(commands):
+    text_p = commands.add_parser("text", help="slide titles, texts and notes, one JSON record per slide")
+    _add_decks(text_p)
+    text_p.set_defaults(run=text)
+
+    tables_p = commands.add_parser("tables", help="every table as rows of cell texts, one JSON record per table")
+    _add_decks(tables_p)
+    as_csv = tables_p.add_mutually_exclusive_group()
+    as_csv.add_argument("--csv", action="store_true", help="print one CSV block per table (blank line between; with several decks "
+                          "each block starts with a line '# DECK slide N')")
+    as_csv.add_argument("--csv-dir", type=common.outdir_argument, default=None, metavar="DIR",
+                          help="write one CSV file per table into DIR (slide<N>_table<K>.csv), print their records")
+    tables_p.add_argument("--force", action="store_true", help="overwrite existing CSV files")
+    tables_p.set_defaults(run=tables)
+
+    meta_p = commands.add_parser("meta", help="core properties, slide count and size, one JSON record per deck")
+    _add_decks(meta_p)
+    meta_p.set_defaults(run=meta)
+
+    images_p = commands.add_parser("images",
+                                   help="write each distinct picture to OUTDIR, one JSON record per picture")
+    _add_decks(images_p)
+    images_p.add_argument("outdir", metavar="OUTDIR", type=common.outdir_argument,
+                          help="directory for the image files (created if missing; one subdirectory per deck "
+                          "when there are several)")
+    images_p.add_argument("--force", action="store_true", help="overwrite existing image files")
+    images_p.set_defaults(run=images)
+
+
+def _add_decks(parser):
+    parser.add_argument("decks", nargs="+", metavar="DECK",
+                        help="a .pptx deck, a folder (searched recursively for .pptx), or - (one deck on stdin)")
+    common.add_password_options(parser)
+    common.add_batch_options(parser)
+    common.add_output_options(parser)
