@@ -35,7 +35,10 @@ COMMITTED = sorted(
 def test_committed_stub_matches_the_built_module(module, tmp_path):
     if module not in BUILT:
         pytest.skip(f"{module} is not built here")
-    make_stubs.write_stubs(tmp_path, [module])
+    # A fresh interpreter: a module's state (fastread's fallback counts, say)
+    # changes while the other tests run, and the stub describes the module as imported.
+    subprocess.run([sys.executable, str(ROOT / "tools" / "make_stubs.py"), "--out", str(tmp_path), module],
+                   check=True, capture_output=True)
     generated = make_stubs.stub_path(tmp_path, module).read_text(encoding="utf-8")
     committed = make_stubs.stub_path(SRC, module)
     assert committed.exists(), f"{module} has no stub: {REGENERATE}"
