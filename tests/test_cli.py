@@ -519,3 +519,27 @@ def test_md_multiline_title_and_line_breaks(tmp_path):
     status, out, err = run("md", tmp_path / "t.pptx")
     assert (status, err) == (0, "")
     assert out == "## Two lines\n\n- soft break\n\nbox  \nwith break\n"
+
+
+# --- engines ---------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("command", ["text", "tables", "meta"])
+def test_both_engines_give_the_same_records(decks, table_deck, locked, command):
+    inputs = [decks, table_deck, locked, ROOT / "examples" / "sample.pptx"]
+    env = {"TESSALY_PASSWORD": "pw"}
+    fast = run(command, *inputs, env=env)
+    pptx = run(command, *inputs, "--engine", "pptx", env=env)
+    assert fast == pptx
+    assert fast[0] == 0 and len(lines(fast[1])) >= 3 and fast[2] == ""
+
+
+def test_pptx_engine_does_not_load_the_fast_reader(decks):
+    code = (
+        "import sys; from tessaly.cli import main\n"
+        f"main(['text', {str(decks / 'a.pptx')!r}, '--engine', 'pptx'])\n"
+        "print('tessaly.fastread' in sys.modules, file=sys.stderr)\n"
+    )
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
+    assert out.stderr.strip() == "False"
+    assert json.loads(out.stdout.splitlines()[0])["texts"] == ["A1"]

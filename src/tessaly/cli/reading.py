@@ -10,17 +10,29 @@ from tessaly.cli import common
 
 # --- workers (run in worker processes: plain module-level functions) ---------
 
+ENGINES = {
+    # The native package reader; it hands a deck it cannot read with certainty
+    # to tessaly.extract itself, so both give the same records.
+    "fast": "tessaly.fastread",
+    # python-pptx's object model, through tessaly.extract.
+    "pptx": "tessaly.extract",
+}
+
+
+def _reader(options, name):
+    import importlib
+
+    return getattr(importlib.import_module(ENGINES[options.get("engine", "fast")]), name)
+
 
 def text_work(label, path, index, options):
-    from tessaly.extract import extract_text
-
+    extract_text = _reader(options, "extract_text")
     common.check_password(path, label, options["password"])
     return extract_text(path, password=options["password"])
 
 
 def tables_work(label, path, index, options):
-    from tessaly.extract import extract_tables
-
+    extract_tables = _reader(options, "extract_tables")
     common.check_password(path, label, options["password"])
     tables = extract_tables(path, password=options["password"])
     csv_dir = options.get("csv_dir")
@@ -42,8 +54,7 @@ def tables_work(label, path, index, options):
 
 
 def meta_work(label, path, index, options):
-    from tessaly.extract import extract_metadata
-
+    extract_metadata = _reader(options, "extract_metadata")
     common.check_password(path, label, options["password"])
     return [extract_metadata(path, password=options["password"])]
 
@@ -112,12 +123,13 @@ def _csv_text(rows):
 
 
 def text(args):
-    return common.run_decks(args, text_work, {})
+    return common.run_decks(args, text_work, {"engine": args.engine})
 
 
 def tables(args):
     if not args.csv:
-        return common.run_decks(args, tables_work, {"csv_dir": args.csv_dir}, files=args.csv_dir is not None)
+        return common.run_decks(args, tables_work, {"csv_dir": args.csv_dir, "engine": args.engine},
+                                files=args.csv_dir is not None)
 
     def emit(inputs):
         first = [True]
@@ -134,11 +146,11 @@ def tables(args):
 
         return write_blocks
 
-    return common.run_decks(args, tables_work, {}, emit)
+    return common.run_decks(args, tables_work, {"engine": args.engine}, emit)
 
 
 def meta(args):
-    return common.run_decks(args, meta_work, {})
+    return common.run_decks(args, meta_work, {"engine": args.engine})
 
 
 def images(args):
@@ -148,6 +160,7 @@ def images(args):
 def add_commands(commands):
     text_p = commands.add_parser("text", help="slide titles, texts and notes, one JSON record per slide")
     _add_decks(text_p)
+    _add_engine(text_p)
     text_p.set_defaults(run=text)
 
     tables_p = commands.add_parser("tables", help="every table as rows of cell texts, one JSON record per table")
@@ -158,10 +171,12 @@ def add_commands(commands):
     as_csv.add_argument("--csv-dir", type=common.outdir_argument, default=None, metavar="DIR",
                           help="write one CSV file per table into DIR (slide<N>_table<K>.csv), print their records")
     tables_p.add_argument("--force", action="store_true", help="overwrite existing CSV files")
+    _add_engine(tables_p)
     tables_p.set_defaults(run=tables)
 
     meta_p = commands.add_parser("meta", help="core properties, slide count and size, one JSON record per deck")
     _add_decks(meta_p)
+    _add_engine(meta_p)
     meta_p.set_defaults(run=meta)
 
     images_p = commands.add_parser("images",
@@ -180,3 +195,9 @@ def _add_decks(parser):
     common.add_password_options(parser)
     common.add_batch_options(parser)
     common.add_output_options(parser)
+
+
+def _add_engine(parser):
+    parser.add_argument("--engine", choices=sorted(ENGINES), default="fast",
+                        help="fast: the native package reader (default; it hands any deck it cannot read with "
+                        "certainty to python-pptx); pptx: always read through python-pptx")
