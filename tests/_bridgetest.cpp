@@ -210,7 +210,7 @@ void fill(ModuleBuilder& m) {
         {.name = "wrong_name", .params = {arg("x")}, .returns = nullptr, .doc = nullptr, .body = wrong_name},
     };
     // Specs built in a loop and dropped afterwards: functions keep only what they need.
-    for (const FunctionSpec& spec : functions) m.def(spec);
+    for (const FunctionSpec& definition : functions) m.def(definition);
 }
 
 PyModuleDef module_def = {

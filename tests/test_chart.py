@@ -381,8 +381,8 @@ def test_draw_failure_warns_once_logs_and_composites_nothing(shapes, monkeypatch
 
 def test_failure_message_formats_a_non_string_name(shapes, monkeypatch):
     class Name:
-        def __format__(self, spec):
-            assert spec == ""
+        def __format__(self, format_spec):
+            assert format_spec == ""
             return "formatted"
     monkeypatch.setattr(chart._Chart, "draw", lambda self, kind: {}["missing"])
     ctx = FakeCtx()

@@ -157,7 +157,9 @@ py::object field(py::handle value) {
     return steal(PyObject_Format(value.ptr(), nullptr));
 }
 
-py::object field(py::handle value, py::handle spec) { return steal(PyObject_Format(value.ptr(), spec.ptr())); }
+py::object field(py::handle value, py::handle format_spec) {
+    return steal(PyObject_Format(value.ptr(), format_spec.ptr()));
+}
 
 py::object fstring(std::initializer_list<py::handle> pieces) {
     py::object parts = tuple(pieces);

@@ -172,9 +172,9 @@ py::object tuple(std::initializer_list<py::handle> items);  // (a, b, ...)
 py::object list(std::initializer_list<py::handle> items);   // [a, b, ...]
 py::object strings(std::initializer_list<const char*> items);  // a tuple of str constants
 
-// f-strings: a replacement field `{value}` or `{value:spec}` ...
+// f-strings: a replacement field `{value}` or `{value:format_spec}` ...
 py::object field(py::handle value);
-py::object field(py::handle value, py::handle spec);
+py::object field(py::handle value, py::handle format_spec);
 // ... joined with literal pieces: f"slide{n}_{id}" is fstring({"slide"_n, field(n), "_"_n, field(id)}).
 py::object fstring(std::initializer_list<py::handle> pieces);
 
