@@ -150,38 +150,31 @@ class _Color:
 
 # --- transforms -------------------------------------------------------------
 
-def _lum(c, mod=None, off=None, absolute=None):
-    h, l, s = c.hls()
+def _adjusted(value, mod=None, off=None, absolute=None):
+    # One HSL component: set (absolute), scaled (mod), shifted (off), in that order.
     if absolute is not None:
-        l = absolute
+        value = absolute
     if mod is not None:
-        l *= mod
+        value *= mod
     if off is not None:
-        l += off
-    c.set_hls(h, l, s)
+        value += off
+    return value
 
 
-def _sat(c, mod=None, off=None, absolute=None):
+def _lum(c, **change):
     h, l, s = c.hls()
-    if absolute is not None:
-        s = absolute
-    if mod is not None:
-        s *= mod
-    if off is not None:
-        s += off
-    c.set_hls(h, l, s)
+    c.set_hls(h, _adjusted(l, **change), s)
 
 
-def _hue(c, mod=None, off=None, absolute=None):
+def _sat(c, **change):
     h, l, s = c.hls()
-    degrees = h * 360.0
-    if absolute is not None:
-        degrees = absolute
-    if mod is not None:
-        degrees *= mod
-    if off is not None:
-        degrees += off
-    c.set_hls(degrees / 360.0, l, s)
+    c.set_hls(h, l, _adjusted(s, **change))
+
+
+def _hue(c, **change):
+    # Hue transforms are in degrees.
+    h, l, s = c.hls()
+    c.set_hls(_adjusted(h * 360.0, **change) / 360.0, l, s)
 
 
 def _tint(c, t):
