@@ -31,3 +31,6 @@ def fallbacks(*, clear: bool = False) -> dict[str, int]:
     Returns a new dict {reason: count} of the fallbacks in this process;
     clear=True also sets the counts back to zero.
     """
+
+def _xml_events(xml: bytes, *, engine: str = 'any', strict: bool = False) -> tuple[list[tuple], str | None]:
+    """The parse events the reader's rules see for one XML part (for tests)."""

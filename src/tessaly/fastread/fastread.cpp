@@ -70,6 +70,53 @@ py::object extract_text(const Call& c) { return run<build_text>(c, "extract_text
 py::object extract_tables(const Call& c) { return run<build_tables>(c, "extract_tables"); }
 py::object extract_metadata(const Call& c) { return run<build_metadata>(c, "extract_metadata"); }
 
+// For the tests that compare the scanner with expat: the events a handler
+// sees for `xml`, read by `engine` ("any", "plain", "expat"), as
+// (events, fallback reason or None).  Adjacent texts are joined, as every
+// handler joins them.
+struct EventRecorder : XmlHandler {
+    py::list events;
+    std::string pending;
+    bool in_text = false;
+    void flush() {
+        if (in_text) events.append(py::make_tuple("text"_n, to_str(pending)));
+        pending.clear();
+        in_text = false;
+    }
+    void start(Name name, const Attrs& attrs) override {
+        flush();
+        py::list pairs;
+        for (const char* const* a = attrs.raw(); *a; a += 2) pairs.append(py::make_tuple(to_str(a[0]), to_str(a[1])));
+        events.append(py::make_tuple("start"_n, integer(static_cast<long>(name.ns)), to_str(name.local), pairs));
+    }
+    void end() override {
+        flush();
+        events.append(py::make_tuple("end"_n));
+    }
+    void text(const char* data, int len) override {
+        pending.append(data, static_cast<std::size_t>(len));
+        in_text = true;
+    }
+};
+
+py::object xml_events(const Call& c) {
+    py::handle xml = c["xml"_n];
+    if (!PyBytes_Check(xml.ptr())) raise(PyExc_TypeError, "xml must be bytes"_n);
+    const std::string engine = py::cast<std::string>(c["engine"_n]);
+    if (engine != "plain" && engine != "expat" && engine != "any")
+        raise(PyExc_ValueError, "engine must be 'any', 'plain' or 'expat'"_n);
+    const XmlEngine which = engine == "plain" ? XmlEngine::Plain : engine == "expat" ? XmlEngine::Expat : XmlEngine::Any;
+    EventRecorder recorder;
+    try {
+        parse_xml(std::string_view(PyBytes_AS_STRING(xml.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(xml.ptr()))),
+                  &recorder, py::cast<bool>(c["strict"_n]), which);
+    } catch (const Fallback& f) {
+        return py::make_tuple(recorder.events, py::str(f.reason));
+    }
+    recorder.flush();
+    return py::make_tuple(recorder.events, py::none());
+}
+
 py::object fallbacks(const Call& c) {
     py::object counts = c.global("_FALLBACKS"_n);
     py::object copy = call(c.global("dict"_n), {counts});
@@ -111,6 +158,14 @@ const FunctionSpec fallbacks_spec{
     .body = fallbacks,
 };
 
+const FunctionSpec xml_events_spec{
+    .name = "_xml_events",
+    .params = {arg("xml", required, "bytes"), kwonly("engine", str_value("any"), "str"), kwonly("strict", false_, "bool")},
+    .returns = "tuple[list[tuple], str | None]",
+    .doc = "The parse events the reader's rules see for one XML part (for tests).",
+    .body = xml_events,
+};
+
 void fill(ModuleBuilder& m) {
     m.import("io");
     m.import("logging");
@@ -121,6 +176,7 @@ void fill(ModuleBuilder& m) {
     m.def(extract_tables_spec);
     m.def(extract_metadata_spec);
     m.def(fallbacks_spec);
+    m.def(xml_events_spec);
 }
 
 PyModuleDef module_def = {

@@ -64,6 +64,7 @@ public:
     Attrs(const char** raw, const XmlRun* run) : raw_(raw), run_(run) {}
     const char* get(const char* local) const;         // an attribute without a prefix
     const char* get(Ns ns, const char* local) const;  // a prefixed one ("r:id" is get(Ns::R, "id"))
+    const char* const* raw() const { return raw_; }  // qname, value, ..., nullptr
 private:
     const char** raw_;
     const XmlRun* run_;
@@ -83,7 +84,12 @@ public:
 // of one expanded name) falls back, as do a DOCTYPE, comments and processing
 // instructions in `strict` parts (where text is read), nesting deeper than
 // lxml allows, very long names, and any parse error.
-void parse_xml(std::string_view doc, XmlHandler* handler, bool strict);
+//
+// Plain documents (plain.hpp) are read by the scanner, which gives the same
+// events as expat; `engine` forces one reader, for tests that compare them
+// (Plain falls back where the scanner declines).
+enum class XmlEngine { Any, Plain, Expat };
+void parse_xml(std::string_view doc, XmlHandler* handler, bool strict, XmlEngine engine = XmlEngine::Any);
 
 // ---------------------------------------------------------------------------
 // shapes.cpp: a slide-like part (slide, layout, master, notes slide) read

@@ -2,6 +2,7 @@
 // capsule ("pyexpat.expat_CAPI"), so the build needs no expat headers: the
 // few declarations below mirror CPython's Include/pyexpat.h.
 #include "fastread.hpp"
+#include "plain.hpp"
 
 #include <cctype>
 #include <chrono>
@@ -200,38 +201,32 @@ struct XmlRun {
 
 namespace {
 
-void on_start(void* data, const XML_Char* name, const XML_Char** attrs) {
-    auto* run = static_cast<XmlRun*>(data);
+// Runs one event on the run, unless an earlier one failed.  Nothing may
+// unwind through expat's C frames, so a fallback or any other error becomes
+// the run's failure (the scanner's replay keeps the same rule).
+template <class Event>
+void guarded(XmlRun* run, Event&& event) {
     if (run->failure) return;
     try {
-        run->start(name, attrs);
-    } catch (const Fallback& f) {  // nothing may unwind through expat's C frames
+        event();
+    } catch (const Fallback& f) {
         run->failure = f.reason;
     } catch (...) {
         run->failure = "reader error";
     }
+}
+
+void on_start(void* data, const XML_Char* name, const XML_Char** attrs) {
+    auto* run = static_cast<XmlRun*>(data);
+    guarded(run, [&] { run->start(name, attrs); });
 }
 void on_end(void* data, const XML_Char*) {
     auto* run = static_cast<XmlRun*>(data);
-    if (run->failure) return;
-    try {
-        run->end();
-    } catch (const Fallback& f) {
-        run->failure = f.reason;
-    } catch (...) {
-        run->failure = "reader error";
-    }
+    guarded(run, [&] { run->end(); });
 }
 void on_text(void* data, const XML_Char* s, int len) {
     auto* run = static_cast<XmlRun*>(data);
-    if (run->failure) return;
-    try {
-        run->handler->text(s, len);
-    } catch (const Fallback& f) {
-        run->failure = f.reason;
-    } catch (...) {
-        run->failure = "reader error";
-    }
+    guarded(run, [&] { run->handler->text(s, len); });
 }
 void on_comment(void* data, const XML_Char*) {
     auto* run = static_cast<XmlRun*>(data);
@@ -302,17 +297,29 @@ unsigned long process_salt() {
     return salt;
 }
 
-}  // namespace
+// The scanner's events, given to the run as expat would give them.
+void replay(PlainXml& plain, XmlRun& run) {
+    for (const PlainXml::Event& e : plain.events) {
+        if (run.failure) break;
+        switch (e.kind) {
+        case PlainXml::Start:
+            guarded(&run, [&] { run.start(plain.name(e), plain.attributes(e)); });
+            break;
+        case PlainXml::End:
+            guarded(&run, [&] { run.end(); });
+            break;
+        case PlainXml::Text:
+            guarded(&run, [&] { run.handler->text(plain.name(e), static_cast<int>(e.size)); });
+            break;
+        }
+    }
+}
 
-void parse_xml(std::string_view doc, XmlHandler* handler, bool strict) {
+void parse_with_expat(std::string_view doc, XmlRun& run) {
     const ExpatCAPI& api = expat();
-    if (doc.size() > 9'000'000) fall_back("XML part too large");  // lxml's text-node limit is 10 MB
     ParserOwner owner{api.ParserCreate_MM(nullptr, nullptr, nullptr)};
     if (owner.parser == nullptr) throw std::bad_alloc();
     if (api.SetHashSalt != nullptr) api.SetHashSalt(owner.parser, process_salt());
-    XmlRun run;
-    run.handler = handler;
-    run.strict = strict;
     api.SetUserData(owner.parser, &run);
     api.SetElementHandler(owner.parser, on_start, on_end);
     api.SetCharacterDataHandler(owner.parser, on_text);
@@ -322,6 +329,23 @@ void parse_xml(std::string_view doc, XmlHandler* handler, bool strict) {
     api.SetDefaultHandlerExpand(owner.parser, on_default);
     const XML_Status status = api.Parse(owner.parser, doc.data(), static_cast<int>(doc.size()), 1);
     if (status != XML_STATUS_OK) fall_back("malformed XML part");
+}
+
+}  // namespace
+
+void parse_xml(std::string_view doc, XmlHandler* handler, bool strict, XmlEngine engine) {
+    if (doc.size() > 9'000'000) fall_back("XML part too large");  // lxml's text-node limit is 10 MB
+    XmlRun run;
+    run.handler = handler;
+    run.strict = strict;
+    PlainXml plain;
+    if (engine != XmlEngine::Expat && scan_plain_xml(doc, plain)) {
+        replay(plain, run);
+    } else if (engine == XmlEngine::Plain) {
+        fall_back("not plain XML");
+    } else {
+        parse_with_expat(doc, run);
+    }
     if (run.failure) fall_back(run.failure);
 }
 
