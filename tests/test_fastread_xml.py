@@ -8,6 +8,7 @@ through either reader.
 
 import random
 import zipfile
+import zlib
 from pathlib import Path
 
 import pytest
@@ -193,3 +194,103 @@ def test_damaged_parts_give_expats_outcome_or_are_declined(tmp_path):
     # Most damage (inside text or attribute values) still leaves a document
     # the scanner reads: the comparison above was not only of declines.
     assert taken > 300
+
+
+# ---------------------------------------------------------------------------
+# The inflater: zip members the reader inflates itself must come out as zlib
+# makes them; whatever it is unsure of it declines (None), and zlib decides.
+
+
+def raw_deflate(data, level=6, strategy=0):
+    packer = zlib.compressobj(level, zlib.DEFLATED, -15, 8, strategy)
+    return packer.compress(data) + packer.flush()
+
+
+def zlib_member(packed, size):
+    """What the reader accepts from zlib: exactly `size` bytes and the end of the stream."""
+    d = zlib.decompressobj(-15)
+    try:
+        out = d.decompress(packed, size + 1)
+    except zlib.error:
+        return None
+    return out if d.eof and len(out) == size else None
+
+
+def sample_payloads(tmp_path):
+    rng = random.Random(5)
+    text = b"".join(deck_parts(tmp_path))
+    return {
+        "empty": b"",
+        "one byte": b"x",
+        "deck XML": text,
+        "short XML": text[:300],
+        "random bytes": rng.randbytes(20_000),
+        "long runs": b"a" * 70_000 + b"b" * 3 + b"ab" * 5000,
+        "few symbols": bytes(rng.choice(b"ab") for _ in range(5000)),
+        "all byte values": bytes(range(256)) * 40,
+    }
+
+
+STRATEGIES = [(0, 0), (1, 0), (6, 0), (9, 0), (6, zlib.Z_FILTERED), (6, zlib.Z_HUFFMAN_ONLY),
+              (6, zlib.Z_RLE), (6, zlib.Z_FIXED)]
+
+
+def test_inflater_gives_zlibs_bytes(tmp_path):
+    declined = []
+    for name, data in sample_payloads(tmp_path).items():
+        for level, strategy in STRATEGIES:
+            packed = raw_deflate(data, level, strategy)
+            got = fastread._inflate(packed, len(data))
+            if got is None:
+                declined.append((name, level, strategy))
+            else:
+                assert got == data, (name, level, strategy)
+            # A size other than the stream's own is never taken.
+            assert fastread._inflate(packed, len(data) + 1) is None
+            if data:
+                assert fastread._inflate(packed, len(data) - 1) is None
+            # Bytes after the end of the stream are ignored, as zlib ignores them.
+            assert fastread._inflate(packed + b"\x00junk", len(data)) in (None, data)
+    # zlib may write a code the inflater leaves to zlib (one-symbol distance
+    # codes), never for ordinary text.
+    assert not [d for d in declined if d[0] in ("deck XML", "short XML")]
+
+
+def test_inflater_reads_every_member_of_real_decks(tmp_path):
+    for deck in (EXAMPLES / "sample.pptx",):
+        with zipfile.ZipFile(deck) as z:
+            for info in z.infolist():
+                if info.compress_type != zipfile.ZIP_DEFLATED:
+                    continue
+                z.fp.seek(info.header_offset)
+                header = z.fp.read(30)
+                skip = int.from_bytes(header[26:28], "little") + int.from_bytes(header[28:30], "little")
+                z.fp.seek(info.header_offset + 30 + skip)
+                packed = z.fp.read(info.compress_size)
+                assert fastread._inflate(packed, info.file_size) == z.read(info.filename), info.filename
+
+
+def test_damaged_streams_give_zlibs_bytes_or_are_declined(tmp_path):
+    rng = random.Random(77)
+    payloads = list(sample_payloads(tmp_path).values())
+    streams = [(raw_deflate(d[:4000], level, strategy), len(d[:4000]))
+               for d in payloads for level, strategy in STRATEGIES]
+    taken = 0
+    for _ in range(4000):
+        packed, size = rng.choice(streams)
+        packed = bytearray(packed)
+        kind = rng.randrange(3)
+        if kind == 0 and packed:
+            at = rng.randrange(len(packed))
+            packed[at] ^= 1 << rng.randrange(8)
+        elif kind == 1:
+            del packed[rng.randrange(len(packed) + 1):]
+        else:
+            at = rng.randrange(len(packed) + 1)
+            packed[at:at] = rng.randbytes(rng.randint(1, 3))
+        packed = bytes(packed)
+        got = fastread._inflate(packed, size)
+        if got is not None:
+            assert got == zlib_member(packed, size)
+            taken += 1
+    assert taken > 100  # damage that keeps a valid stream was compared, not only declined

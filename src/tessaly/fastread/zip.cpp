@@ -145,6 +145,7 @@ Archive::Archive(std::string_view d) {
         end = e->offset;
     }
 
+    Inflater inflate;
     for (const Entry& e : entries) {
         // Local header: its name must be the central directory's, as zipfile checks.
         const std::size_t h = e.offset;
@@ -159,7 +160,9 @@ Archive::Archive(std::string_view d) {
             if (e.csize != e.usize) fall_back("stored zip member of two sizes");
             data.assign(packed);
         } else {
-            data = inflate_member(packed, e.usize);
+            data.resize(e.usize + Inflater::slack);
+            if (inflate(packed, data.data(), e.usize)) data.resize(e.usize);
+            else data = inflate_member(packed, e.usize);
         }
         if (crc_of(data) != e.crc) fall_back("zip member CRC mismatch");
         members_.emplace(e.name, std::move(data));
