@@ -28,12 +28,16 @@ constexpr u8 dist_extra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7
 
 constexpr unsigned max_code_length = 15;
 
-// A decoding table entry: a symbol and its code's whole length, or (sub > 0)
-// the offset of a subtable indexed by the next `sub` bits.
+// A decoding table entry, one 32-bit word (filling a table is mostly
+// storing them): a symbol and its code's whole length, or (sub > 0) the
+// offset of a subtable indexed by the next `sub` bits.
 struct Entry {
-    u16 value;
-    u8 length;
-    u8 sub;
+    std::uint32_t word;
+    static Entry symbol(unsigned value, unsigned length) { return {value | length << 16}; }
+    static Entry subtable(unsigned offset, unsigned sub) { return {offset | sub << 24}; }
+    unsigned value() const { return word & 0xFFFF; }
+    unsigned length() const { return word >> 16 & 0xFF; }
+    unsigned sub() const { return word >> 24; }
 };
 
 constexpr std::array<u8, 256> reversed_bytes = [] {
@@ -84,46 +88,59 @@ struct Table {
         }
         if (left != 0 || longest > MaxLength) return false;  // incomplete (or empty)
 
-        // The symbols in canonical order: by code length, then by value.
-        unsigned offset[max_code_length + 2];
-        offset[1] = 0;
-        for (unsigned len = 1; len <= max_code_length; ++len) offset[len + 1] = offset[len] + count[len];
-        const unsigned coded = offset[max_code_length + 1];
-        u16 sorted[Symbols];
-        for (s = 0; s < n; ++s)
-            if (lengths[s]) sorted[offset[lengths[s]]++] = static_cast<u16>(s);
-
-        unsigned code = 0, previous = 0;
-        unsigned prefix = ~0u, sub_at = 0, sub_size = 0, free_at = 1u << Primary;
-        for (unsigned k = 0; k < coded; ++k) {
-            const unsigned symbol = sorted[k], len = lengths[symbol];
-            if (k > 0) code = (code + 1) << (len - previous);
-            previous = len;
-            const unsigned bits = reversed(code, len);
-            const Entry entry{static_cast<u16>(symbol), static_cast<u8>(len), 0};
+        // Canonical codes: within a length, codes count up in symbol order.
+        unsigned next[max_code_length + 1];
+        next[0] = 0;
+        for (unsigned len = 1, code = 0; len <= max_code_length; ++len) {
+            code = (code + (len > 1 ? count[len - 1] : 0)) << 1;
+            next[len] = code;
+        }
+        // Short codes straight into the primary table; long ones kept, by
+        // length, for their subtables.
+        u16 long_symbols[Symbols];
+        u16 long_codes[Symbols];
+        unsigned long_at[max_code_length + 2] = {};
+        for (unsigned len = Primary + 1; len <= max_code_length; ++len) long_at[len + 1] = long_at[len] + count[len];
+        for (s = 0; s < n; ++s) {
+            const unsigned len = lengths[s];
+            if (len == 0) continue;
+            const unsigned code = next[len]++;
             if (len <= Primary) {
-                for (unsigned i = bits; i < (1u << Primary); i += 1u << len) entries[i] = entry;
+                const Entry entry = Entry::symbol(s, len);
+                for (unsigned i = reversed(code, len); i < (1u << Primary); i += 1u << len) entries[i] = entry;
             } else {
-                if ((bits & ((1u << Primary) - 1)) != prefix) {
-                    // A new prefix: its subtable grows until the codes left
-                    // (count holds those not placed yet) fill it.
-                    prefix = bits & ((1u << Primary) - 1);
-                    unsigned size = len - Primary;
-                    int room = 1 << size;
-                    while (size + Primary < longest) {
-                        room -= static_cast<int>(count[size + Primary]);
-                        if (room <= 0) break;
-                        ++size;
-                        room <<= 1;
-                    }
-                    if (free_at + (1u << size) > Capacity) return false;
-                    entries[prefix] = Entry{static_cast<u16>(free_at), 0, static_cast<u8>(size)};
-                    sub_at = free_at, sub_size = size;
-                    free_at += 1u << size;
-                }
-                for (unsigned i = bits >> Primary; i < (1u << sub_size); i += 1u << (len - Primary))
-                    entries[sub_at + i] = entry;
+                const unsigned k = long_at[len]++;
+                long_symbols[k] = static_cast<u16>(s);
+                long_codes[k] = static_cast<u16>(code);
             }
+        }
+        if (longest <= Primary) return true;
+
+        // The long codes in canonical order share prefixes in runs; each
+        // prefix's subtable grows until the codes left (count holds those
+        // not placed yet) fill it, as zlib sizes them.
+        unsigned prefix = ~0u, sub_at = 0, sub_size = 0, free_at = 1u << Primary;
+        const unsigned coded = long_at[max_code_length];
+        for (unsigned k = 0; k < coded; ++k) {
+            const unsigned symbol = long_symbols[k], len = lengths[symbol];
+            const unsigned bits = reversed(long_codes[k], len);
+            if ((bits & ((1u << Primary) - 1)) != prefix) {
+                prefix = bits & ((1u << Primary) - 1);
+                unsigned size = len - Primary;
+                int room = 1 << size;
+                while (size + Primary < longest) {
+                    room -= static_cast<int>(count[size + Primary]);
+                    if (room <= 0) break;
+                    ++size;
+                    room <<= 1;
+                }
+                if (free_at + (1u << size) > Capacity) return false;
+                entries[prefix] = Entry::subtable(free_at, size);
+                sub_at = free_at, sub_size = size;
+                free_at += 1u << size;
+            }
+            const Entry entry = Entry::symbol(symbol, len);
+            for (unsigned i = bits >> Primary; i < (1u << sub_size); i += 1u << (len - Primary)) entries[sub_at + i] = entry;
             --count[len];
         }
         return true;
@@ -179,9 +196,9 @@ struct Bits {
     template <class T>
     unsigned decode(const T& table, unsigned primary) {
         Entry e = table.entries[peek(primary)];
-        if (e.sub) e = table.entries[e.value + (static_cast<unsigned>(buffer >> primary) & ((1u << e.sub) - 1))];
-        drop(e.length);
-        return e.value;
+        if (e.sub()) e = table.entries[e.value() + (static_cast<unsigned>(buffer >> primary) & ((1u << e.sub()) - 1))];
+        drop(e.length());
+        return e.value();
     }
 
     // Byte alignment for a stored block: the whole bytes still buffered go
@@ -242,21 +259,24 @@ struct Inflater::State {
         return true;
     }
 
+    // The code lengths of a dynamic block, and its two tables.  As in
+    // codes(), the reader is a local while the lengths are written.
     bool dynamic_tables() {
-        in.refill();
-        const unsigned nlit = in.take(5) + 257, ndist = in.take(5) + 1, ncode = in.take(4) + 4;
+        Bits bits = in;
+        bits.refill();
+        const unsigned nlit = bits.take(5) + 257, ndist = bits.take(5) + 1, ncode = bits.take(4) + 4;
         if (nlit > 286 || ndist > 30) return false;
         static constexpr u8 order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
         u8 lengths[286 + 30] = {};
         for (unsigned i = 0; i < ncode; ++i) {
-            if (in.count < 3) in.refill();
-            lengths[order[i]] = static_cast<u8>(in.take(3));
+            if (bits.count < 3) bits.refill();
+            lengths[order[i]] = static_cast<u8>(bits.take(3));
         }
         if (!code_lengths.build(lengths, 19)) return false;
         std::memset(lengths, 0, 19);
         for (unsigned i = 0; i < nlit + ndist;) {
-            if (in.count < 16) in.refill();
-            const unsigned sym = in.decode(code_lengths, 7);
+            if (bits.count < 16) bits.refill();
+            const unsigned sym = bits.decode(code_lengths, 7);
             if (sym < 16) {
                 lengths[i++] = static_cast<u8>(sym);
                 continue;
@@ -266,17 +286,18 @@ struct Inflater::State {
             if (sym == 16) {
                 if (i == 0) return false;
                 value = lengths[i - 1];
-                repeat = 3 + in.take(2);
+                repeat = 3 + bits.take(2);
             } else if (sym == 17) {
-                repeat = 3 + in.take(3);
+                repeat = 3 + bits.take(3);
             } else {
-                repeat = 11 + in.take(7);
+                repeat = 11 + bits.take(7);
             }
             if (i + repeat > nlit + ndist) return false;
             std::memset(lengths + i, value, repeat);
             i += repeat;
         }
         if (lengths[256] == 0) return false;  // no end-of-block code
+        in = bits;
         return litlen.build(lengths, nlit) && dist.build(lengths + nlit, ndist);
     }
 
