@@ -206,6 +206,7 @@ bool declaration(char*& p) {
 struct Scanner {
     PlainXml& out;
     char* base;
+    char* limit;  // the NUL after the document
     struct Open {
         const char* name;
         std::size_t size;
@@ -278,8 +279,9 @@ struct Scanner {
             *w = '\0';  // at or before the closing quote, already read
             ++q;
             *attr_end = '\0';  // a space or '=', already read
-            for (std::size_t k = first; k < out.attrs.size(); k += 2)
-                if (std::strcmp(out.attrs[k], attr) == 0) return false;  // expat: duplicate attribute
+            const std::size_t attr_size = static_cast<std::size_t>(attr_end - attr);
+            for (std::size_t k = first; k < out.attrs.size(); k += 2)  // expat refuses a duplicate
+                if (std::memcmp(out.attrs[k], attr, attr_size + 1) == 0) return false;
             out.attrs.push_back(attr);
             out.attrs.push_back(value);
         }
@@ -295,7 +297,9 @@ struct Scanner {
     // An end tag; `p` is past its "</".  It must close the innermost element.
     bool end_tag(char*& p) {
         const Open& top = open.back();
-        if (std::strncmp(p, top.name, top.size) != 0 || in_name(p + top.size)) return false;
+        if (static_cast<std::size_t>(limit - p) <= top.size || std::memcmp(p, top.name, top.size) != 0 ||
+            in_name(p + top.size))
+            return false;
         char* q = skip_space(p + top.size);
         if (*q != '>') return false;
         p = q + 1;
@@ -373,7 +377,7 @@ bool scan_plain_xml(std::string_view doc, PlainXml& out) {
     out.buffer.assign(doc);
     out.events.clear();
     out.attrs.clear();
-    Scanner scanner{out, out.buffer.data(), {}};
+    Scanner scanner{out, out.buffer.data(), out.buffer.data() + doc.size(), {}};
     return scanner.run(doc.size());
 }
 

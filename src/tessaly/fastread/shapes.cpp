@@ -10,18 +10,23 @@ namespace fastread {
 
 namespace {
 
-bool is(const char* local, const char* wanted) { return local != nullptr && std::strcmp(local, wanted) == 0; }
+// Compared inline: the tree reader asks this several times per element.
+bool is(const char* local, const char* wanted) {
+    if (local == nullptr) return false;
+    while (*local == *wanted && *wanted) ++local, ++wanted;
+    return *local == *wanted;
+}
 
 // p:spTree's shape children: CT_GroupShape._shape_tags.
 bool shape_tag(Name name, ShapeTag& tag) {
     if (name.ns != Ns::P) return false;
     const char* p = name.local;
-    if (std::strcmp(p, "sp") == 0) tag = ShapeTag::Sp;
-    else if (std::strcmp(p, "grpSp") == 0) tag = ShapeTag::GrpSp;
-    else if (std::strcmp(p, "graphicFrame") == 0) tag = ShapeTag::GraphicFrame;
-    else if (std::strcmp(p, "cxnSp") == 0) tag = ShapeTag::CxnSp;
-    else if (std::strcmp(p, "pic") == 0) tag = ShapeTag::Pic;
-    else if (std::strcmp(p, "contentPart") == 0) tag = ShapeTag::ContentPart;
+    if (is(p, "sp")) tag = ShapeTag::Sp;
+    else if (is(p, "grpSp")) tag = ShapeTag::GrpSp;
+    else if (is(p, "graphicFrame")) tag = ShapeTag::GraphicFrame;
+    else if (is(p, "cxnSp")) tag = ShapeTag::CxnSp;
+    else if (is(p, "pic")) tag = ShapeTag::Pic;
+    else if (is(p, "contentPart")) tag = ShapeTag::ContentPart;
     else return false;
     return true;
 }

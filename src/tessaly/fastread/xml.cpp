@@ -88,6 +88,15 @@ constexpr std::size_t max_name = 10000;
 constexpr const char* xml_uri = "http://www.w3.org/XML/1998/namespace";
 constexpr const char* xmlns_uri = "http://www.w3.org/2000/xmlns/";
 
+// Whether `s` begins with the literal `prefix` (compared inline: these run
+// for every attribute of every element).
+template <std::size_t N>
+bool starts_with(const char* s, const char (&prefix)[N]) {
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (s[i] != prefix[i]) return false;
+    return true;
+}
+
 Ns known_ns(const char* uri) {
     static const std::pair<const char*, Ns> known[] = {
         {"http://schemas.openxmlformats.org/drawingml/2006/main", Ns::A},
@@ -126,11 +135,22 @@ struct XmlRun {
             if (it->prefix.size() == n && std::memcmp(it->prefix.data(), prefix, n) == 0) return &*it;
         return nullptr;
     }
-    // Splits a qualified name; false for a name namespace processing refuses.
+    // Splits a qualified name in one pass, measuring it; false for a name
+    // namespace processing refuses (empty prefix or local part, two colons).
+    static bool split(const char* qname, const char*& colon, std::size_t& length) {
+        colon = nullptr;
+        const char* p = qname;
+        for (; *p; ++p) {
+            if (*p != ':') continue;
+            if (colon != nullptr) return false;
+            colon = p;
+        }
+        length = static_cast<std::size_t>(p - qname);
+        return colon == nullptr || (colon != qname && colon[1] != '\0');
+    }
     static bool split(const char* qname, const char*& colon) {
-        colon = std::strchr(qname, ':');
-        if (colon == nullptr) return true;
-        return colon != qname && colon[1] != '\0' && std::strchr(colon + 1, ':') == nullptr;
+        std::size_t length;
+        return split(qname, colon, length);
     }
     // The binding of a prefixed attribute or element name; fails when unbound.
     const Binding* resolve(const char* qname, const char* colon) {
@@ -145,7 +165,7 @@ struct XmlRun {
         // Declarations first: they are in scope for the element's own name.
         for (const char** a = attrs; *a; a += 2) {
             const char* name = a[0];
-            if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':')) continue;
+            if (!starts_with(name, "xmlns") || (name[5] != '\0' && name[5] != ':')) continue;
             const char* prefix = name[5] ? name + 6 : "";
             const char* uri = a[1];
             if ((name[5] && (*prefix == '\0' || *uri == '\0' || std::strchr(prefix, ':'))) ||
@@ -162,8 +182,8 @@ struct XmlRun {
         for (const char** a = attrs; *a; a += 2) {
             const char* colon;
             if (!split(a[0], colon)) { failure = "XML name with misplaced colons"; return; }
-            if (colon == nullptr || std::strncmp(a[0], "xmlns:", 6) == 0) continue;
-            const Binding* b = std::strncmp(a[0], "xml:", 4) == 0 ? nullptr : resolve(a[0], colon);
+            if (colon == nullptr || starts_with(a[0], "xmlns:")) continue;
+            const Binding* b = starts_with(a[0], "xml:") ? nullptr : resolve(a[0], colon);
             if (failure) return;
             if (count == 64) { failure = "too many prefixed XML attributes"; return; }
             for (std::size_t k = 0; k < count; ++k)
@@ -175,11 +195,12 @@ struct XmlRun {
             prefixed[count] = b, locals[count++] = colon + 1;
         }
         const char* colon;
-        if (!split(qname, colon)) { failure = "XML name with misplaced colons"; return; }
-        if (std::strlen(qname) > max_name) { failure = "XML name too long"; return; }
+        std::size_t length;
+        if (!split(qname, colon, length)) { failure = "XML name with misplaced colons"; return; }
+        if (length > max_name) { failure = "XML name too long"; return; }
         Name name{Ns::None, qname};
         if (colon != nullptr) {
-            if (std::strncmp(qname, "xml:", 4) == 0 || std::strncmp(qname, "xmlns:", 6) == 0) {
+            if (starts_with(qname, "xml:") || starts_with(qname, "xmlns:")) {
                 failure = "XML element in a reserved namespace";
                 return;
             }
@@ -338,9 +359,20 @@ void parse_xml(std::string_view doc, XmlHandler* handler, bool strict, XmlEngine
     XmlRun run;
     run.handler = handler;
     run.strict = strict;
-    PlainXml plain;
-    if (engine != XmlEngine::Expat && scan_plain_xml(doc, plain)) {
-        replay(plain, run);
+    // One scan buffer per thread, lent out for the parse: a parse started
+    // while another one runs (a handler's Python code may start one) gets
+    // its own.
+    thread_local std::unique_ptr<PlainXml> spare;
+    std::unique_ptr<PlainXml> plain = spare ? std::move(spare) : std::make_unique<PlainXml>();
+    struct GiveBack {
+        std::unique_ptr<PlainXml>& slot;
+        std::unique_ptr<PlainXml>& lent;
+        ~GiveBack() {
+            if (lent->buffer.capacity() <= (1u << 20)) slot = std::move(lent);  // keep no large buffer
+        }
+    } give_back{spare, plain};
+    if (engine != XmlEngine::Expat && scan_plain_xml(doc, *plain)) {
+        replay(*plain, run);
     } else if (engine == XmlEngine::Plain) {
         fall_back("not plain XML");
     } else {
