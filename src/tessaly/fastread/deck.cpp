@@ -47,7 +47,7 @@ struct PresentationReader : XmlHandler {
 
 }  // namespace
 
-Deck::Deck(std::string_view data) : package_(data) {
+Deck::Deck(std::string_view data, unsigned trees) : package_(data) {
     // Package.main_document_part, which must be a presentation (or macro-enabled one).
     presentation_ = package_.related_by(package_.root(), RT_OFFICE_DOCUMENT);
     if (presentation_ == nullptr) fall_back("no main document");
@@ -62,7 +62,8 @@ Deck::Deck(std::string_view data) : package_(data) {
             parse_xml(*part.blob, &reader, true);  // strict: a comment would be a child of p:sldIdLst
             if (!reader.root_ok) fall_back("presentation part with another root");
             presentation_xml_ = std::move(reader.out);
-        } else if (ct == CT_SLIDE || ct == CT_LAYOUT || ct == CT_MASTER || ct == CT_NOTES) {
+        } else if ((ct == CT_SLIDE && (trees & SlideTrees)) || (ct == CT_LAYOUT && (trees & LayoutTrees)) ||
+                   (ct == CT_MASTER && (trees & MasterTrees)) || (ct == CT_NOTES && (trees & NotesTrees))) {
             trees_.emplace(name, read_shape_tree(*part.blob));
         } else {
             NullReader reader;
@@ -84,7 +85,7 @@ std::vector<const Part*> Deck::slides() const {
 
 const ShapeTree& Deck::tree(const Part& part) const {
     auto found = trees_.find(part.name);
-    if (found == trees_.end()) fall_back("shape tree of a part that is not slide-like");
+    if (found == trees_.end()) fall_back("shape tree of a part that is not slide-like, or not read for this job");
     return found->second;
 }
 

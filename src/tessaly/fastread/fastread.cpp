@@ -45,13 +45,14 @@ py::object fall_back_to_extract(const Call& c, const char* job, const char* reas
 }
 
 // One job: read the deck, build its records, or fall back for the whole deck.
-template <py::object (*Build)(const Deck&, const Call&)>
+template <py::object (*Build)(const Deck&, const Call&), unsigned Trees>
 py::object run(const Call& c, const char* job) {
     const char* reason = nullptr;
     try {
         py::object data = deck_bytes(c, c["pptx_path"_n], c["password"_n]);
         if (!PyBytes_Check(data.ptr())) fall_back("deck file read as something else than bytes");
-        const Deck deck(std::string_view(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))));
+        const Deck deck(std::string_view(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))),
+                        Trees);
         return Build(deck, c);
     } catch (const Fallback& f) {
         reason = f.reason;
@@ -66,9 +67,11 @@ py::object build_metadata(const Deck& deck, const Call& c) {
     return metadata_record(deck, emu);
 }
 
-py::object extract_text(const Call& c) { return run<build_text>(c, "extract_text"); }
-py::object extract_tables(const Call& c) { return run<build_tables>(c, "extract_tables"); }
-py::object extract_metadata(const Call& c) { return run<build_metadata>(c, "extract_metadata"); }
+// Titles inherit positions from layouts and masters, notes come from notes
+// slides; tables are read from the slides alone; metadata reads no tree.
+py::object extract_text(const Call& c) { return run<build_text, Deck::AllTrees>(c, "extract_text"); }
+py::object extract_tables(const Call& c) { return run<build_tables, Deck::SlideTrees>(c, "extract_tables"); }
+py::object extract_metadata(const Call& c) { return run<build_metadata, 0>(c, "extract_metadata"); }
 
 // For the tests that compare the scanner with expat: the events a handler
 // sees for `xml`, read by `engine` ("any", "plain", "expat"), as

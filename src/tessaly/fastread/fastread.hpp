@@ -215,7 +215,10 @@ inline constexpr const char* RT_CORE_PROPERTIES =
 
 class Deck {
 public:
-    explicit Deck(std::string_view data);
+    // The kinds of part whose shape trees a job reads; every other XML part
+    // is only parsed, as python-pptx parses it.
+    enum Trees : unsigned { SlideTrees = 1, LayoutTrees = 2, MasterTrees = 4, NotesTrees = 8, AllTrees = 15 };
+    Deck(std::string_view data, unsigned trees);
     const Package& package() const { return package_; }
     const Part& presentation() const { return *presentation_; }
     // The presentation part's root facts.
