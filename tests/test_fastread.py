@@ -12,6 +12,7 @@ import logging
 import random
 import re
 import zipfile
+from pathlib import Path
 
 import pytest
 from lxml import etree
@@ -24,6 +25,7 @@ import tessaly.fastread as fastread
 from conftest import add_textbox, blank_slide, encrypt, png_bytes
 
 JOBS = ["extract_text", "extract_tables", "extract_metadata"]
+DATA = Path(__file__).parent / "data"
 
 
 # ---------------------------------------------------------------------------
@@ -263,6 +265,7 @@ def decks(tmp_path_factory):
     voided = b'<Relationship Id="rId901" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide" Target="slides/NULL"/>'
     paths["voided"] = rewrite(paths["plain"], folder / "voided.pptx", lambda n, d: d.replace(
         b"</Relationships>", voided + b"</Relationships>") if n == "ppt/_rels/presentation.xml.rels" else d)
+    paths["libreoffice"] = DATA / "saved-by-libreoffice.pptx"
     return paths
 
 
@@ -293,7 +296,7 @@ def compare(path, password=None):
     return mismatches, fell_back
 
 
-@pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates", "zip_comment", "voided"])
+@pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates", "zip_comment", "voided", "libreoffice"])
 def test_every_kind_of_deck_without_fallback(decks, name):
     fastread.fallbacks(clear=True)
     mismatches, _ = compare(decks[name], "pw")
@@ -414,7 +417,8 @@ def mutations(path, rng):
 def test_damaged_decks_match_or_fall_back(decks, tmp_path):
     rng = random.Random(20261212)
     mismatches, total, fell = [], 0, 0
-    for name in ["plain", "groups", "placeholders", "notes", "tables", "unicode", "fields", "masters", "dates", "media"]:
+    for name in ["plain", "groups", "placeholders", "notes", "tables", "unicode", "fields", "masters", "dates", "media",
+                 "libreoffice"]:
         edits, raw = mutations(decks[name], rng)
         for i, (label, change) in enumerate(edits):
             path = rewrite(decks[name], tmp_path / f"{name}-{i}.pptx", change)
