@@ -211,7 +211,8 @@ PyModuleDef module_def = {
     PyModuleDef_HEAD_INIT,
     "tessaly.fastread",
     "Fast package reader: the text, table and metadata records of tessaly.extract,\n"
-    "read straight from the .pptx (zip, zlib and expat) without python-pptx objects.\n\n"
+    "read straight from the .pptx (zip, deflate and XML, with zlib and expat behind)\n"
+    "without python-pptx objects.\n\n"
     "Whatever the reader cannot reproduce with certainty (a malformed part, an\n"
     "element where a rule depends on it, anything python-pptx would refuse) is not\n"
     "guessed: the whole deck goes to the tessaly.extract function of the same name,\n"
