@@ -200,6 +200,13 @@ def test_a_folder_with_one_deck_still_names_it(tmp_path):
     assert lines(run("meta", tmp_path)[1])[0]["deck"] == str(deck)
 
 
+def test_a_folder_without_decks_says_so_and_is_no_error(decks, tmp_path):
+    (tmp_path / "notes.txt").write_text("no deck here")
+    assert run("text", tmp_path) == (0, "", f"tessaly: warning: no .pptx decks in {tmp_path}\n")
+    status, out, err = run("meta", tmp_path, decks / "a.pptx")
+    assert status == 0 and len(lines(out)) == 1 and err == f"tessaly: warning: no .pptx decks in {tmp_path}\n"
+
+
 @pytest.fixture
 def with_bad(decks, tmp_path):
     bad = tmp_path / "bad.pptx"

@@ -190,6 +190,8 @@ class Inputs:
             elif os.path.isdir(name):
                 self.several = True
                 found = sorted(p for p in Path(name).rglob("*") if p.suffix.lower() == ".pptx" and p.is_file())
+                if not found:  # not an error (an empty folder is a valid batch), but worth a word
+                    sys.stderr.write(f"tessaly: warning: no .pptx decks in {name}\n")
                 self.decks.extend((str(p), str(p)) for p in found)
             else:
                 self.decks.append((name, name))
