@@ -84,7 +84,10 @@ def growth(fn, calls, settle):
     try:
         for _ in range(calls // 2):
             fn()
-        window(1)  # the first window's own allocations (specialised bytecode, caches) are not the calls'
+        # The first windows' own allocations (specialised bytecode, caches, and the
+        # sampler's own first rounds under tracemalloc) are not the calls'.
+        window(1)
+        window(1)
         slice_calls = max(1, (calls - calls // 2) // 4)
         rates = window(slice_calls)
         made += 4 * slice_calls
