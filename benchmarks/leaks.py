@@ -12,6 +12,15 @@ and allocated blocks (sys.getallocatedblocks). A case over 16 bytes, 0.05
 objects or 0.05 blocks per call goes on for up to `--settle` more windows; if
 it ends under the limits it is reported as flat after that many calls (a cache
 that filled up), otherwise it is marked LEAK and the exit status is 1.
+
+Each sample empties the interpreter's type attribute cache first, as CPython's
+own reference-leak runs do. That cache (4096 slots) files an entry under the
+address of the attribute name and keeps the name alive until another lookup
+takes the slot, so a lookup by a name string made afresh leaves a dead string
+behind. pybind11 makes one for each Python error it fetches (it probes the
+exception for "__notes__"), so every error path through a native function
+fills slots with such strings, up to the cache's size: bounded growth that the
+limits would otherwise flag for a few thousand calls.
 """
 
 import argparse
@@ -53,6 +62,7 @@ def growth(fn, calls, settle):
 
     def sample(into):
         gc.collect()
+        sys._clear_internal_caches()
         into[0] = tracemalloc.get_traced_memory()[0]
         into[1] = len(gc.get_objects())
         into[2] = sys.getallocatedblocks()
@@ -74,7 +84,10 @@ def growth(fn, calls, settle):
     try:
         for _ in range(calls // 2):
             fn()
-        window(1)  # the first window's own allocations (specialised bytecode, caches) are not the calls'
+        # The first windows' own allocations (specialised bytecode, caches, and the
+        # sampler's own first rounds under tracemalloc) are not the calls'.
+        window(1)
+        window(1)
         slice_calls = max(1, (calls - calls // 2) // 4)
         rates = window(slice_calls)
         made += 4 * slice_calls

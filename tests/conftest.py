@@ -1,5 +1,6 @@
 """Deck builders shared by the tests: every deck is made at test time."""
 
+import gc
 import io
 import subprocess
 import sys
@@ -20,6 +21,23 @@ def fresh_namespace(module_name):
     code = f"import {module_name} as m; print(*[n for n in vars(m) if not n.startswith('__')])"
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     return out.stdout.split()
+
+
+def block_growth(run, calls):
+    """Allocated blocks left behind by `run(calls)`, with the interpreter's caches emptied.
+
+    The type attribute cache keeps the name of each lookup alive in its slot,
+    so lookups by names made afresh (pybind11 makes one for every Python error
+    it fetches) leave up to a few thousand dead strings there: a bounded cache,
+    emptied before each count as CPython's own leak runs do.
+    """
+    gc.collect()
+    sys._clear_internal_caches()
+    before = sys.getallocatedblocks()
+    run(calls)
+    gc.collect()
+    sys._clear_internal_caches()
+    return sys.getallocatedblocks() - before
 
 
 def add_textbox(slide, text, *, size=None, top=0, left=0, width=2_000_000, height=500_000, shapes=None):

@@ -21,6 +21,7 @@ import tessaly
 import tessaly._bridgetest as bt
 import tessaly.extract as extract
 import tessaly.fonts as fonts
+from conftest import block_growth
 from tessaly.extract import extract_text
 from tessaly.opener import open_presentation
 
@@ -327,14 +328,6 @@ def test_signature_survives_attributes_changing_underneath():
         fn.__annotations__, fn.__kwdefaults__ = saved
 
 
-def _block_growth(run, calls):
-    gc.collect()
-    before = sys.getallocatedblocks()
-    run(calls)
-    gc.collect()
-    return sys.getallocatedblocks() - before
-
-
 def test_bridge_paths_do_not_leak():
     def fails():
         raise KeyError("x")
@@ -357,7 +350,7 @@ def test_bridge_paths_do_not_leak():
                     pass
 
     run(500)
-    assert min(_block_growth(run, 2000), _block_growth(run, 2000)) < 500
+    assert min(block_growth(run, 2000), block_growth(run, 2000)) < 500
 
 
 def test_one_function_type_for_the_package():

@@ -1,4 +1,3 @@
-import gc
 import json
 import sys
 
@@ -9,7 +8,7 @@ from pptx.util import Pt
 
 import tessaly.extract as extract
 import tessaly.opener as opener
-from conftest import add_textbox, blank_slide, fresh_namespace
+from conftest import add_textbox, blank_slide, block_growth, fresh_namespace
 from tessaly.extract import extract_text, slide_title
 
 
@@ -229,14 +228,6 @@ def test_python_dash_m(simple_deck):
     assert out.returncode == 1 and "Traceback" not in out.stderr
 
 
-def _block_growth(run, calls):
-    gc.collect()
-    before = sys.getallocatedblocks()
-    run(calls)
-    gc.collect()
-    return sys.getallocatedblocks() - before
-
-
 def test_repeated_calls_do_not_leak(simple_deck):
     def run(n):
         for _ in range(n):
@@ -247,7 +238,7 @@ def test_repeated_calls_do_not_leak(simple_deck):
     run(250)  # warm caches and allocator pools first
     # One leaked object per call would leave at least 150 blocks behind in
     # every window; a one-off step (a cache or table growing) shows in one only.
-    assert min(_block_growth(run, 150), _block_growth(run, 150)) < 100
+    assert min(block_growth(run, 150), block_growth(run, 150)) < 100
 
 
 def test_imports_go_through_builtins_import(simple_deck, monkeypatch):

@@ -1,14 +1,16 @@
 import inspect
+import io
 import pathlib
 import subprocess
 import sys
 
 import msoffcrypto
 import pytest
+from msoffcrypto.method.ecma376_agile import ECMA376Agile
 from pptx.presentation import Presentation as PptxPresentation
 
 import tessaly.opener as opener
-from conftest import fresh_namespace
+from conftest import block_growth, fresh_namespace
 from tessaly.opener import open_presentation
 
 OLE_HEAD = bytes.fromhex("D0CF11E0A1B11AE1")
@@ -79,6 +81,29 @@ def test_encrypted_deck_with_wrong_password(encrypted_deck):
     assert isinstance(cause, msoffcrypto.exceptions.InvalidKeyError)
     assert str(info.value) == f"wrong password for {encrypted_deck}: {cause}"
     assert info.value.__context__ is cause
+
+
+@pytest.fixture(scope="module")
+def quick_locked_deck(simple_deck, tmp_path_factory):
+    """`simple_deck` locked with a low key-derivation spin count, so that a wrong password fails fast."""
+    plain = io.BytesIO(simple_deck.read_bytes())
+    path = tmp_path_factory.mktemp("decks") / "quick.pptx"
+    path.write_bytes(ECMA376Agile.encrypt("s3cret", plain, spin_count=1000))
+    return path
+
+
+def test_wrong_password_leaves_nothing_behind(quick_locked_deck):
+    # Each try raises the decryption error and a ValueError chained to it through
+    # the native call; neither, nor anything they hold, may outlive the call.
+    def run(n):
+        for _ in range(n):
+            with pytest.raises(ValueError):
+                open_presentation(quick_locked_deck, "wrong")
+
+    run(100)
+    # One leaked object per call leaves at least 200 blocks in every window;
+    # a one-off step (a table growing) shows in one only.
+    assert min(block_growth(run, 200), block_growth(run, 200)) < 100
 
 
 def test_not_a_deck(tmp_path):
