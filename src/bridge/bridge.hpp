@@ -4,8 +4,10 @@
 //                 with/try statements, imports, the recursion guard
 //   function.hpp  the native function type, its table and what a body sees
 //   module.hpp    the module builder: names, functions and classes in order
+//   deck.hpp      recognising and decrypting password-protected decks
 #pragma once
 
 #include "values.hpp"
 #include "function.hpp"
 #include "module.hpp"
+#include "deck.hpp"

@@ -31,22 +31,7 @@ py::object open_presentation(const Call& c) {
                           });
     }
 
-    if (!truthy(password))
-        raise(PyExc_ValueError, fstring({field(pptx_path), " is password-protected; pass password=... to open it"_n}));
-
-    py::object msoffcrypto = import_statement("msoffcrypto"_n, c.globals());
-    py::object buf = call(attr(c.global("io"_n), "BytesIO"_n));
-    with_context(c.open({pptx_path, "rb"_n}), [&](py::handle f) {
-        py::object office = call(attr(msoffcrypto, "OfficeFile"_n), {f});
-        call_method(office, "load_key"_n, {{"password"_n, password}});
-        return try_except([&] { return call_method(office, "decrypt"_n, {buf}); }, PyExc_Exception,
-                          [&](py::handle e) -> py::object {
-                              py::object text = fstring({"wrong password for "_n, field(pptx_path), ": "_n, field(e)});
-                              raise_from(PyExc_ValueError, text, e);
-                          });
-    });
-    call_method(buf, "seek"_n, {integer(0)});
-    return call(c.global("Presentation"_n), {buf});
+    return call(c.global("Presentation"_n), {decrypted_package(c, pptx_path, password)});
 }
 
 const FunctionSpec open_presentation_spec{
@@ -62,7 +47,7 @@ void fill(ModuleBuilder& m) {
     m.import("io");
     m.import_from("pptx", "Presentation");
     m.import_from("pptx.presentation", "Presentation", "_Prs");
-    m.set("_OLE_MAGIC", py::bytes("\xD0\xCF\x11\xE0", 4));
+    m.set("_OLE_MAGIC", py::bytes(ole_magic, 4));
     m.def(open_presentation_spec);
 }
 

@@ -15,20 +15,7 @@ py::object deck_bytes(const Call& c, py::handle pptx_path, py::handle password) 
     if (!data) fall_back("deck file could not be read");
     if (ne(slice(data, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return data;
 
-    if (!truthy(password))
-        raise(PyExc_ValueError, fstring({field(pptx_path), " is password-protected; pass password=... to open it"_n}));
-    py::object msoffcrypto = import_statement("msoffcrypto"_n, c.globals());
-    py::object buf = call(attr(c.global("io"_n), "BytesIO"_n));
-    with_context(c.open({pptx_path, "rb"_n}), [&](py::handle f) {
-        py::object office = call(attr(msoffcrypto, "OfficeFile"_n), {f});
-        call_method(office, "load_key"_n, {{"password"_n, password}});
-        return try_except([&] { return call_method(office, "decrypt"_n, {buf}); }, PyExc_Exception,
-                          [&](py::handle e) -> py::object {
-                              py::object text = fstring({"wrong password for "_n, field(pptx_path), ": "_n, field(e)});
-                              raise_from(PyExc_ValueError, text, e);
-                          });
-    });
-    return call_method(buf, "getvalue"_n);
+    return call_method(decrypted_package(c, pptx_path, password), "getvalue"_n);
 }
 
 // Counts the fallback in _FALLBACKS, logs it at DEBUG on "tessaly", and gives
@@ -196,7 +183,7 @@ const FunctionSpec inflate_spec{
 void fill(ModuleBuilder& m) {
     m.import("io");
     m.import("logging");
-    m.set("_OLE_MAGIC", py::bytes("\xD0\xCF\x11\xE0", 4));
+    m.set("_OLE_MAGIC", py::bytes(ole_magic, 4));
     m.set("_FALLBACKS", py::dict());
     m.set("_log", call_method(m.get("logging"), "getLogger"_n, {"tessaly"_n}));
     m.def(extract_text_spec);

@@ -1,0 +1,21 @@
+// What the modules that open decks share: how a password-protected deck is
+// recognised and decrypted, with one wording for its errors.
+#pragma once
+
+#include "function.hpp"
+
+namespace bridge {
+
+// The first bytes of an OLE compound file, the container Office encrypts into.
+inline constexpr char ole_magic[] = "\xD0\xCF\x11\xE0";
+
+// The package inside the password-protected deck at `pptx_path`, decrypted in
+// memory with msoffcrypto-tool, as an io.BytesIO at its start.  Raises
+// ValueError "<path> is password-protected; pass password=... to open it"
+// when `password` is empty, and "wrong password for <path>: <error>" (chained
+// to msoffcrypto's error) when decryption fails.  `c` is the calling
+// function's call: the `open` builtin and the `msoffcrypto` import resolve
+// in its module, as they would in that function's Python.
+py::object decrypted_package(const Call& c, py::handle pptx_path, py::handle password);
+
+}  // namespace bridge
