@@ -95,6 +95,14 @@ int utf8_length(const char* s) {
     return 0;
 }
 
+// Copies the UTF-8 sequence at `from` to `to` (never ahead of it); false
+// when it is not a character XML allows.
+bool copy_utf8(char*& from, char*& to) {
+    const int n = utf8_length(from);
+    for (int i = 0; i < n; ++i) *to++ = *from++;
+    return n != 0;
+}
+
 bool xml_char(unsigned long v) {
     return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
            (v >= 0x10000 && v <= 0x10FFFF);
@@ -264,12 +272,9 @@ struct Scanner {
                 case AMP:
                     if (!reference(q, w)) return false;
                     continue;
-                case HIGH: {
-                    const int n = utf8_length(q);
-                    if (n == 0) return false;
-                    for (int i = 0; i < n; ++i) *w++ = *q++;
+                case HIGH:
+                    if (!copy_utf8(q, w)) return false;
                     continue;
-                }
                 case LT:
                 case DECLINE:
                     return false;
@@ -326,12 +331,9 @@ struct Scanner {
             case AMP:
                 if (!reference(p, w)) return false;
                 continue;
-            case HIGH: {
-                const int n = utf8_length(p);
-                if (n == 0) return false;
-                for (int i = 0; i < n; ++i) *w++ = *p++;
+            case HIGH:
+                if (!copy_utf8(p, w)) return false;
                 continue;
-            }
             case LT:
                 break;
             case DECLINE:  // also the end of the buffer: the document ends inside an element
