@@ -1,5 +1,7 @@
-"""`tessaly text` over a folder of generated decks, with --jobs 1 and --jobs 2, against
-the floor: a plain loop over extract_text in one process, records dumped as JSON Lines.
+"""`tessaly text` over a folder of generated decks, with --jobs 1 and --jobs 2 and both
+engines, against the floor: a plain loop in one process over the function that engine
+calls (tessaly.fastread's extract_text for the default engine, tessaly.extract's for
+`--engine pptx`), records dumped as JSON Lines.
 
     python benchmarks/bench_cli.py [--decks 200] [--slides 10] [--repeat 3]
 
@@ -20,7 +22,8 @@ from pathlib import Path
 from pptx import Presentation
 from pptx.util import Emu
 
-from tessaly.extract import extract_text
+import tessaly.extract
+import tessaly.fastread
 
 TESSALY = str(Path(sys.executable).parent / "tessaly")
 
@@ -38,16 +41,20 @@ def build_folder(root, decks, slides):
         prs.save(root / f"deck{d:03}.pptx")
 
 
-def plain_loop(root):
+ENGINES = {"fast": tessaly.fastread.extract_text, "pptx": tessaly.extract.extract_text}
+
+
+def plain_loop(root, engine):
     out = io.StringIO()
     for path in sorted(root.rglob("*.pptx")):
-        for record in extract_text(path):
+        for record in ENGINES[engine](path):
             out.write(json.dumps({"deck": str(path), **record}, ensure_ascii=False) + "\n")
     return out.getvalue()
 
 
-def command(root, jobs):
-    result = subprocess.run([TESSALY, "text", str(root), "--jobs", str(jobs)], capture_output=True, check=True)
+def command(root, jobs, engine):
+    result = subprocess.run([TESSALY, "text", str(root), "--jobs", str(jobs), "--engine", engine],
+                            capture_output=True, check=True)
     return result.stdout.decode()
 
 
@@ -69,15 +76,15 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         root = Path(tmp)
         build_folder(root, args.decks, args.slides)
-        assert command(root, 1) == command(root, 2) == plain_loop(root)
-        loop = best(lambda: plain_loop(root), args.repeat)
         print(f"{args.decks} decks of {args.slides} slides, best of {args.repeat}")
-        print(f"  plain loop over extract_text: {loop:7.3f} s  {args.decks / loop:7.1f} decks/s")
-        for jobs in (1, 2):
-            t = best(lambda: command(root, jobs), args.repeat)
-            print(f"  tessaly text --jobs {jobs}:       {t:7.3f} s  {args.decks / t:7.1f} decks/s"
-                  f"  throughput ratio to the loop {loop / t:5.2f}")
-
+        for engine in ENGINES:
+            assert command(root, 1, engine) == command(root, 2, engine) == plain_loop(root, engine)
+            loop = best(lambda: plain_loop(root, engine), args.repeat)
+            print(f"  engine {engine}: plain loop over its extract_text: {loop:7.3f} s  {args.decks / loop:7.1f} decks/s")
+            for jobs in (1, 2):
+                t = best(lambda: command(root, jobs, engine), args.repeat)
+                print(f"    tessaly text --jobs {jobs} --engine {engine}: {t:7.3f} s  {args.decks / t:7.1f} decks/s"
+                      f"  throughput ratio to the loop {loop / t:5.2f}")
 
 if __name__ == "__main__":
     main()
