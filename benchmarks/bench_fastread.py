@@ -2,16 +2,18 @@
 the package at all: every zip member read with Python's zipfile and every XML
 part parsed with xml.parsers.expat (no handlers).  Then memory over many calls.
 
-    python benchmarks/bench_fastread.py [--sizes 10 100 1000] [--repeat 3] [--calls 10000]
+    python benchmarks/bench_fastread.py [--sizes 10 100 1000] [--repeat 3] [--calls 10000] [--threads 2]
 
 Prints CPU seconds per call (best of --repeat) of each job, the speed-up of
-fastread over extract, fastread against the floor, and the growth of traced
-memory (tracemalloc), resident set and live blocks over --calls calls on a
-small deck.
+fastread over extract, fastread against the floor, the wall time of reading
+40 decks of 100 slides in --threads threads against one thread (the package
+is read without the GIL), and the growth of traced memory (tracemalloc),
+resident set and live blocks over --calls calls on a small deck.
 """
 
 import argparse
 import gc
+from concurrent.futures import ThreadPoolExecutor
 import os
 import sys
 import tempfile
@@ -101,6 +103,26 @@ def bench(sizes, repeat, tmp):
                   f"{t_floor:>10.4f}{t_fast / t_floor:>12.3f}")
 
 
+def threads(count, repeat, tmp):
+    deck = tmp / "threads.pptx"
+    build_deck(deck, 100)
+    paths = [deck] * 40
+
+    def wall(fn):
+        best = float("inf")
+        for _ in range(repeat):
+            start = time.perf_counter()
+            fn()
+            best = min(best, time.perf_counter() - start)
+        return best
+
+    one = wall(lambda: [fastread.extract_text(p) for p in paths])
+    with ThreadPoolExecutor(count) as pool:
+        many = wall(lambda: list(pool.map(fastread.extract_text, paths)))
+    print(f"\nextract_text over 40 decks of 100 slides (wall time, best of {repeat}): "
+          f"1 thread {one:.3f} s, {count} threads {many:.3f} s, speed-up {one / many:.2f}x on {os.cpu_count()} cores")
+
+
 def rss_bytes():
     with open("/proc/self/statm") as f:
         return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
@@ -138,9 +160,12 @@ def main():
     parser.add_argument("--sizes", type=int, nargs="+", default=[10, 100, 1000])
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--calls", type=int, default=10_000)
+    parser.add_argument("--threads", type=int, default=2)
     args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         bench(args.sizes, args.repeat, Path(tmp))
+        if args.threads > 1:
+            threads(args.threads, args.repeat, Path(tmp))
         if args.calls:
             memory(args.calls, Path(tmp))
 

@@ -525,3 +525,27 @@ def test_memory_is_flat_over_many_calls(decks):
     grown = tracemalloc.get_traced_memory()[0] - base
     tracemalloc.stop()
     assert grown < 100_000
+
+
+def test_threads_read_decks_side_by_side(decks, tmp_path):
+    """The package is read without the GIL: threads reading at once get what
+    one thread gets, including decks parsed by expat, decrypted decks and
+    decks that fall back to tessaly.extract (which needs the GIL again)."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    with_comment = rewrite(decks["plain"], tmp_path / "comment.pptx", lambda n, d: d.replace(
+        b"<Relationship ", b"<!-- sends the part to expat --><Relationship ", 1) if n.endswith(".rels") else d)
+    falls_back = rewrite(decks["plain"], tmp_path / "falls_back.pptx", lambda n, d: d.replace(
+        b"<p:sld ", b"<!DOCTYPE p:sld><p:sld ") if n.startswith("ppt/slides/slide") else d)
+    paths = [decks[n] for n in ("plain", "groups", "tables", "unicode", "libreoffice", "encrypted")]
+    paths += [with_comment, falls_back]
+    calls = [(job, path) for job in JOBS for path in paths] * 4
+    expected = {(job, path): outcome(getattr(fastread, job), path, "pw") for job, path in set(calls)}
+    with ThreadPoolExecutor(4) as pool:
+        got = list(pool.map(lambda call: outcome(getattr(fastread, call[0]), call[1], "pw"), calls))
+    assert got == [expected[call] for call in calls]
+    fastread.fallbacks(clear=True)
+    assert expected[("extract_text", with_comment)] == outcome(extract.extract_text, with_comment, None)
+    fastread.extract_text(with_comment)
+    fastread.extract_text(falls_back)
+    assert sum(fastread.fallbacks().values()) == 1  # the comment did not send the deck to extract

@@ -38,9 +38,15 @@ py::object run(const Call& c, const char* job) {
     try {
         py::object data = deck_bytes(c, c["pptx_path"_n], c["password"_n]);
         if (!PyBytes_Check(data.ptr())) fall_back("deck file read as something else than bytes");
-        const Deck deck(std::string_view(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))),
-                        Trees);
-        return Build(deck, c);
+        const std::string_view bytes(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
+        // Reading the package needs no Python object (`data` is immutable and
+        // held), so other threads run meanwhile; the records need the GIL again.
+        std::unique_ptr<const Deck> deck;
+        {
+            py::gil_scoped_release release;
+            deck = std::make_unique<const Deck>(bytes, Trees);
+        }
+        return Build(*deck, c);
     } catch (const Fallback& f) {
         reason = f.reason;
     }

@@ -4,6 +4,7 @@
 #include "fastread.hpp"
 #include "plain.hpp"
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -65,19 +66,20 @@ struct ExpatCAPI {
 };
 
 // The capsule's table; it lives as long as pyexpat, which is never unloaded.
+// Parts are parsed without the GIL: the first use takes it for the import.
 const ExpatCAPI& expat() {
-    static const ExpatCAPI* api = nullptr;
-    if (api == nullptr) {
-        auto* found = static_cast<const ExpatCAPI*>(PyCapsule_Import("pyexpat.expat_CAPI", 0));
-        if (found == nullptr) throw_error();
-        if (std::strncmp(found->magic, "pyexpat.expat_CAPI 1.", 21) != 0 ||
-            found->size < static_cast<int>(sizeof(ExpatCAPI))) {
-            PyErr_SetString(PyExc_ImportError, "pyexpat.expat_CAPI is not the expected version");
-            throw_error();
-        }
-        api = found;
+    static std::atomic<const ExpatCAPI*> api{nullptr};
+    if (const ExpatCAPI* known = api.load(std::memory_order_acquire)) return *known;
+    py::gil_scoped_acquire gil;
+    auto* found = static_cast<const ExpatCAPI*>(PyCapsule_Import("pyexpat.expat_CAPI", 0));
+    if (found == nullptr) throw_error();
+    if (std::strncmp(found->magic, "pyexpat.expat_CAPI 1.", 21) != 0 ||
+        found->size < static_cast<int>(sizeof(ExpatCAPI))) {
+        PyErr_SetString(PyExc_ImportError, "pyexpat.expat_CAPI is not the expected version");
+        throw_error();
     }
-    return *api;
+    api.store(found, std::memory_order_release);
+    return *found;
 }
 
 // lxml (libxml2) refuses nesting deeper than 256 without huge_tree, and

@@ -55,8 +55,10 @@ std::uint32_t crc_of(const std::string& data) {
         crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
 #else
-// Without zlib's header: Python's zlib module, one decompressobj per member.
+// Without zlib's header: Python's zlib module, one decompressobj per member
+// (the archive is read without the GIL, so these take it).
 std::string inflate_member(std::string_view packed, std::size_t usize) {
+    py::gil_scoped_acquire gil;
     py::object zlib = import_module("zlib"_n);
     py::object d = call(attr(zlib, "decompressobj"_n), {integer(-15)});
     py::object out;
@@ -73,6 +75,7 @@ std::string inflate_member(std::string_view packed, std::size_t usize) {
 }
 
 std::uint32_t crc_of(const std::string& data) {
+    py::gil_scoped_acquire gil;
     py::object zlib = import_module("zlib"_n);
     py::object crc = call(attr(zlib, "crc32"_n), {py::bytes(data.data(), data.size())});
     return static_cast<std::uint32_t>(PyLong_AsUnsignedLong(crc.ptr()));
