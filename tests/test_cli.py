@@ -384,6 +384,33 @@ def test_images_never_overwrite_without_force(picture_deck, tmp_path):
     assert (outdir / f"slide2_{blue}.png").read_bytes() == png_bytes("blue")
 
 
+@pytest.mark.parametrize("links", [True, False], ids=["hard links", "no hard links"])
+def test_a_file_that_appears_while_writing_is_not_replaced(tmp_path, monkeypatch, links):
+    # The names are checked before anything is written; a file made under one of
+    # them after that check (here: the check does not see it) keeps its bytes.
+    from tessaly.cli import common
+
+    theirs = tmp_path / "b.png"
+    theirs.write_bytes(b"theirs")
+    real_lexists = os.path.lexists
+    looks = []
+
+    def lexists(path):
+        looks.append(path)
+        return real_lexists(path) and len(looks) > 2  # the two checks before writing miss it
+
+    monkeypatch.setattr(common.os.path, "lexists", lexists)
+    if not links:
+        def no_links(src, dst):
+            raise PermissionError("no hard links here")
+        monkeypatch.setattr(common.os, "link", no_links)
+    with pytest.raises(common.CommandError, match=f"{re.escape(str(theirs))} exists; give --force to overwrite"):
+        common.write_files([(tmp_path / "a.png", b"a"), (theirs, b"mine")], force=False)
+    assert theirs.read_bytes() == b"theirs"
+    assert (tmp_path / "a.png").read_bytes() == b"a"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a.png", "b.png"]  # no temporary file left
+
+
 def test_images_of_several_decks_go_to_one_subdirectory_each(decks, picture_deck, tmp_path):
     deck = picture_deck[0]
     other = tmp_path / "x" / "pictures.pptx"

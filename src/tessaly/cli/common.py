@@ -68,8 +68,9 @@ def add_output_options(parser, pretty=True):
 
 
 @contextlib.contextmanager
-def _atomic_output(path):
-    """Yield a temporary path next to *path*; on success it replaces *path* in one rename.
+def _atomic_output(path, replace=True):
+    """Yield a temporary path next to *path*; on success it replaces *path* in one rename
+    (with *replace* false it becomes *path* only if no file has that name by then).
 
     On failure the temporary file is removed and *path* is left as it was. The new file
     gets the mode of the file it replaces, or the usual mode for a new file.
@@ -87,22 +88,45 @@ def _atomic_output(path):
             os.umask(umask)
             mode = 0o666 & ~umask
         os.chmod(tmp, mode)
-        os.replace(tmp, path)
+        if replace:
+            os.replace(tmp, path)
+        else:
+            _place_new(Path(tmp), path)
     except BaseException:
         with contextlib.suppress(FileNotFoundError):
             os.unlink(tmp)
         raise
 
 
+def _exists_error(path):
+    return CommandError(f"{path} exists; give --force to overwrite")
+
+
+def _place_new(tmp, path):
+    """Give the finished *tmp* the name *path* unless a file took that name meanwhile:
+    a hard link fails on an existing name where a rename would replace it."""
+    try:
+        os.link(tmp, path)
+    except FileExistsError:
+        raise _exists_error(path) from None
+    except OSError:  # a file system without hard links: the last check is the one before
+        if os.path.lexists(path):
+            raise _exists_error(path) from None
+        os.replace(tmp, path)
+        return
+    os.unlink(tmp)
+
+
 def write_files(planned, force):
     """Write every (path, bytes) of *planned*. Without *force*, refuse before writing
-    anything when one of the files exists, naming it."""
+    anything when one of the files exists, naming it; a file that appears while the
+    others are written is not replaced either."""
     if not force:
         for path, _ in planned:
             if os.path.lexists(path):
-                raise CommandError(f"{path} exists; give --force to overwrite")
+                raise _exists_error(path)
     for path, data in planned:
-        with _atomic_output(path) as tmp:
+        with _atomic_output(path, replace=force) as tmp:
             tmp.write_bytes(data)
 
 
