@@ -31,3 +31,12 @@ def test_a_failing_deck_raises_the_same_error_through_dask(folder):
     bag = db.from_sequence([str(folder / "broken.pptx")]).map(extract_text)
     with pytest.raises(ValueError, match="is not a valid .pptx file"):
         bag.compute(scheduler="processes", num_workers=2)
+
+
+@pytest.mark.parametrize("scheduler", ["processes", "threads"])
+def test_fastread_mapped_over_a_folder(folder, scheduler):
+    from tessaly import fastread
+
+    paths = sorted(str(p) for p in folder.glob("deck*.pptx"))
+    bag = db.from_sequence(paths, npartitions=3).map(fastread.extract_text)
+    assert bag.compute(scheduler=scheduler, num_workers=2) == [extract_text(p) for p in paths]
