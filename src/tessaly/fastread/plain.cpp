@@ -256,6 +256,9 @@ struct Scanner {
             char* value = ++q;
             char* w = q;
             for (;;) {
+                // Runs of plain characters first: a switch per character
+                // would be an indirect jump the processor keeps mispredicting.
+                while (klass(q) == PLAIN) *w++ = *q++;
                 switch (klass(q)) {
                 case PLAIN:
                 case RBRACKET:
@@ -318,6 +321,7 @@ struct Scanner {
         char* start = p;
         char* w = p;
         for (;;) {
+            while (klass(p) == PLAIN) *w++ = *p++;  // as in attribute values
             switch (klass(p)) {
             case PLAIN:
             case QUOTE:
