@@ -289,7 +289,7 @@ struct Scanner {
             *attr_end = '\0';  // a space or '=', already read
             const std::size_t attr_size = static_cast<std::size_t>(attr_end - attr);
             for (std::size_t k = first; k < out.attrs.size(); k += 2)  // expat refuses a duplicate
-                if (std::memcmp(out.attrs[k], attr, attr_size + 1) == 0) return false;
+                if (out.attrs[k][0] == attr[0] && std::memcmp(out.attrs[k], attr, attr_size + 1) == 0) return false;
             out.attrs.push_back(attr);
             out.attrs.push_back(value);
         }

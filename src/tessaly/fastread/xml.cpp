@@ -133,8 +133,11 @@ struct XmlRun {
 
     // The binding of `prefix` (length n) in scope, or null.
     const Binding* lookup(const char* prefix, std::size_t n) const {
+        // Prefixes are mostly one letter ("a", "p", "r"): the first one decides.
         for (auto it = bindings.rbegin(); it != bindings.rend(); ++it)
-            if (it->prefix.size() == n && std::memcmp(it->prefix.data(), prefix, n) == 0) return &*it;
+            if (it->prefix.size() == n && (n == 0 || it->prefix[0] == prefix[0]) &&
+                std::memcmp(it->prefix.data(), prefix, n) == 0)
+                return &*it;
         return nullptr;
     }
     // Splits a qualified name in one pass, measuring it; false for a name
