@@ -71,14 +71,15 @@ def floor(path):
                 expat.ParserCreate(namespace_separator="}").Parse(data, True)
 
 
-def best_of(fn, repeat):
-    """Best CPU time of the process over `repeat` calls: on a shared machine
-    the wall clock measures the neighbours too; every job here is single-threaded."""
+def best_of(fn, repeat, clock=time.process_time):
+    """Best time over `repeat` calls.  CPU time of the process by default: on a
+    shared machine the wall clock measures the neighbours too, and every job
+    here is single-threaded; the thread comparison needs the wall clock."""
     best = float("inf")
     for _ in range(repeat):
-        start = time.process_time()
+        start = clock()
         fn()
-        best = min(best, time.process_time() - start)
+        best = min(best, clock() - start)
     return best
 
 
@@ -108,17 +109,9 @@ def threads(count, repeat, tmp):
     build_deck(deck, 100)
     paths = [deck] * 40
 
-    def wall(fn):
-        best = float("inf")
-        for _ in range(repeat):
-            start = time.perf_counter()
-            fn()
-            best = min(best, time.perf_counter() - start)
-        return best
-
-    one = wall(lambda: [fastread.extract_text(p) for p in paths])
+    one = best_of(lambda: [fastread.extract_text(p) for p in paths], repeat, time.perf_counter)
     with ThreadPoolExecutor(count) as pool:
-        many = wall(lambda: list(pool.map(fastread.extract_text, paths)))
+        many = best_of(lambda: list(pool.map(fastread.extract_text, paths)), repeat, time.perf_counter)
     print(f"\nextract_text over 40 decks of 100 slides (wall time, best of {repeat}): "
           f"1 thread {one:.3f} s, {count} threads {many:.3f} s, speed-up {one / many:.2f}x on {os.cpu_count()} cores")
 
