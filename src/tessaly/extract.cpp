@@ -1,5 +1,6 @@
 // tessaly.extract: deck content as plain, JSON-ready Python data.
 #include "bridge.hpp"
+#include "records.hpp"
 
 using namespace bridge;
 
@@ -250,28 +251,12 @@ const FunctionSpec slide_title_spec{
     .body = slide_title,
 };
 
-const FunctionSpec extract_text_spec{
-    .name = "extract_text",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "list[dict]",
-    .doc = "[{'slide': 1, 'title': str|None, 'texts': [str], 'notes': str|None}]",
-    .body = extract_text,
-};
-
 const FunctionSpec walk_text_spec{
     .name = "_walk_text",
     .params = {arg("shapes"), arg("acc", "list[str]")},
     .returns = "None",
     .doc = nullptr,
     .body = walk_text,
-};
-
-const FunctionSpec extract_tables_spec{
-    .name = "extract_tables",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "list[dict]",
-    .doc = "[{'slide': 1, 'rows': [[str]]}] for every table in the deck.",
-    .body = extract_tables,
 };
 
 const FunctionSpec extract_images_spec{
@@ -290,24 +275,16 @@ const FunctionSpec walk_images_spec{
     .body = walk_images,
 };
 
-const FunctionSpec extract_metadata_spec{
-    .name = "extract_metadata",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "dict",
-    .doc = "Core document properties + slide count/size.",
-    .body = extract_metadata,
-};
-
 void fill(ModuleBuilder& m) {
     m.import_from("pathlib", "Path");
     m.import_from("pptx.enum.shapes", "MSO_SHAPE_TYPE");
     m.def(slide_title_spec);
-    m.def(extract_text_spec);
+    m.def(records::extract_text(extract_text));
     m.def(walk_text_spec);
-    m.def(extract_tables_spec);
+    m.def(records::extract_tables(extract_tables));
     m.def(extract_images_spec);
     m.def(walk_images_spec);
-    m.def(extract_metadata_spec);
+    m.def(records::extract_metadata(extract_metadata));
 }
 
 PyModuleDef module_def = {

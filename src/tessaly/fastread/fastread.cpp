@@ -2,6 +2,7 @@
 // read straight from the package.  Whatever the reader cannot reproduce with
 // certainty goes, for the whole deck, to tessaly.extract, and is counted.
 #include "fastread.hpp"
+#include "../records.hpp"
 
 namespace fastread {
 namespace {
@@ -136,30 +137,6 @@ py::object fallbacks(const Call& c) {
     return copy;
 }
 
-const FunctionSpec extract_text_spec{
-    .name = "extract_text",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "list[dict]",
-    .doc = "[{'slide': 1, 'title': str|None, 'texts': [str], 'notes': str|None}]",
-    .body = extract_text,
-};
-
-const FunctionSpec extract_tables_spec{
-    .name = "extract_tables",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "list[dict]",
-    .doc = "[{'slide': 1, 'rows': [[str]]}] for every table in the deck.",
-    .body = extract_tables,
-};
-
-const FunctionSpec extract_metadata_spec{
-    .name = "extract_metadata",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "dict",
-    .doc = "Core document properties + slide count/size.",
-    .body = extract_metadata,
-};
-
 const FunctionSpec fallbacks_spec{
     .name = "fallbacks",
     .params = {kwonly("clear", false_, "bool")},
@@ -192,9 +169,9 @@ void fill(ModuleBuilder& m) {
     m.set("_OLE_MAGIC", py::bytes(ole_magic, 4));
     m.set("_FALLBACKS", py::dict());
     m.set("_log", call_method(m.get("logging"), "getLogger"_n, {"tessaly"_n}));
-    m.def(extract_text_spec);
-    m.def(extract_tables_spec);
-    m.def(extract_metadata_spec);
+    m.def(records::extract_text(extract_text));
+    m.def(records::extract_tables(extract_tables));
+    m.def(records::extract_metadata(extract_metadata));
     m.def(fallbacks_spec);
     m.def(xml_events_spec);
     m.def(inflate_spec);
