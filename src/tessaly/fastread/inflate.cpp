@@ -260,7 +260,7 @@ struct Inflater::State {
     }
 
     // The code lengths of a dynamic block, and its two tables.  As in
-    // codes(), the reader is a local while the lengths are written.
+    // block(), the reader is a local while the lengths are written.
     bool dynamic_tables() {
         Bits bits = in;
         bits.refill();
@@ -304,11 +304,9 @@ struct Inflater::State {
     // One block of Huffman codes.  The bit reader and the write position
     // live in locals while it runs: stores through char* may alias anything
     // in memory, and would send state kept there back to memory per byte.
-    bool block(const LitLenTable& lt, const DistTable& dt) { return codes(lt, dt, in, w); }
-
-    bool codes(const LitLenTable& lt, const DistTable& dt, Bits& state, char*& position) const {
-        Bits bits = state;
-        char* at = position;
+    bool block(const LitLenTable& lt, const DistTable& dt) {
+        Bits bits = in;
+        char* at = w;
         char* const start = out;
         char* const end = out_end;
         bool ok = false;
@@ -346,8 +344,8 @@ struct Inflater::State {
                 while (at < stop) *at++ = *from++;
             }
         }
-        state = bits;
-        position = at;
+        in = bits;
+        w = at;
         return ok;
     }
 
