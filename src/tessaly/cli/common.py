@@ -240,6 +240,13 @@ class Inputs:
         self.close()
 
 
+def deck_outdir(base, options, index):
+    """The directory deck number *index* writes its files to: *base*, or with
+    several decks its own subdirectory of *base* (see `subdirs`)."""
+    outdir = Path(base)
+    return outdir / options["subdirs"][index] if options["subdirs"] else outdir
+
+
 def subdirs(decks):
     """One output subdirectory name per deck: its stem, made unique by a number."""
     names, used = [], set()

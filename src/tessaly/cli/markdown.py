@@ -170,9 +170,7 @@ def md_work(label, path, index, options):
     prs = open_presentation(path, options["password"])
     pictures = {}
     if options["images"]:
-        outdir = Path(options["images"])
-        if options["subdirs"]:
-            outdir = outdir / options["subdirs"][index]
+        outdir = common.deck_outdir(options["images"], options, index)
         planned, _, pictures = plan_pictures(prs, outdir)
         outdir.mkdir(parents=True, exist_ok=True)
         common.write_files(planned, options["force"])

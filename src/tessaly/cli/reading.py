@@ -39,9 +39,7 @@ def tables_work(label, path, index, options):
     if not csv_dir:
         return tables
     # One file per table: slide<N>_table<K>.csv, K counting the tables of a slide from 1.
-    outdir = Path(csv_dir)
-    if options["subdirs"]:
-        outdir = outdir / options["subdirs"][index]
+    outdir = common.deck_outdir(csv_dir, options, index)
     planned, records, per_slide = [], [], {}
     for table in tables:
         k = per_slide[table["slide"]] = per_slide.get(table["slide"], 0) + 1
@@ -104,9 +102,7 @@ def images_work(label, path, index, options):
 
     common.check_password(path, label, options["password"])
     prs = open_presentation(path, options["password"])
-    outdir = Path(options["outdir"])
-    if options["subdirs"]:
-        outdir = outdir / options["subdirs"][index]
+    outdir = common.deck_outdir(options["outdir"], options, index)
     planned, records, _ = plan_pictures(prs, outdir)
     outdir.mkdir(parents=True, exist_ok=True)
     common.write_files(planned, options["force"])
