@@ -50,6 +50,15 @@ def add_textbox(slide, text, *, size=None, top=0, left=0, width=2_000_000, heigh
     return box
 
 
+def add_table(slide, rows, *, top=0):
+    """A table shape whose cells hold `rows` (a list of lists of str)."""
+    frame = slide.shapes.add_table(len(rows), len(rows[0]), Emu(0), Emu(top), Emu(4_000_000), Emu(1_000_000))
+    for r, row in enumerate(rows):
+        for c, text in enumerate(row):
+            frame.table.cell(r, c).text = text
+    return frame
+
+
 def png_bytes(color="red", size=(8, 8)):
     buf = io.BytesIO()
     Image.new("RGB", size, color).save(buf, format="PNG")

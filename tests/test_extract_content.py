@@ -16,22 +16,13 @@ from pptx.util import Emu
 
 import tessaly.extract as extract
 import tessaly.opener as opener
-from conftest import add_textbox, blank_slide, encrypt, fresh_namespace, png_bytes
+from conftest import add_table, add_textbox, blank_slide, encrypt, fresh_namespace, png_bytes
 from tessaly import cli
 from tessaly.extract import extract_images, extract_metadata, extract_tables
 
 
 # ---------------------------------------------------------------------------
 # Deck builders
-
-
-def add_table(slide, rows, *, top=0):
-    """A table shape whose cells hold `rows` (a list of lists of str)."""
-    frame = slide.shapes.add_table(len(rows), len(rows[0]), Emu(0), Emu(top), Emu(4_000_000), Emu(1_000_000))
-    for r, row in enumerate(rows):
-        for c, text in enumerate(row):
-            frame.table.cell(r, c).text = text
-    return frame
 
 
 def add_picture(shapes, path, *, left=0):

@@ -22,7 +22,7 @@ from pptx.util import Emu, Pt
 
 import tessaly.extract as extract
 import tessaly.fastread as fastread
-from conftest import add_textbox, blank_slide, encrypt, png_bytes
+from conftest import add_table, add_textbox, blank_slide, encrypt, png_bytes
 
 JOBS = ["extract_text", "extract_tables", "extract_metadata"]
 DATA = Path(__file__).parent / "data"
@@ -40,14 +40,6 @@ def rewrite(src, dst, change):
             if data is not None:
                 zout.writestr(info.filename, data)
     return dst
-
-
-def add_table(slide, rows, *, top=0):
-    frame = slide.shapes.add_table(len(rows), len(rows[0]), Emu(0), Emu(top), Emu(4_000_000), Emu(1_000_000))
-    for r, row in enumerate(rows):
-        for c, text in enumerate(row):
-            frame.table.cell(r, c).text = text
-    return frame
 
 
 def deck_plain(prs):
