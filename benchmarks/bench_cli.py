@@ -16,7 +16,6 @@ import json
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 from pptx import Presentation
@@ -24,6 +23,8 @@ from pptx.util import Emu
 
 import tessaly.extract
 import tessaly.fastread
+
+from measure import best_of
 
 TESSALY = str(Path(sys.executable).parent / "tessaly")
 
@@ -58,15 +59,6 @@ def command(root, jobs, engine):
     return result.stdout.decode()
 
 
-def best(fn, repeat):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--decks", type=int, default=200)
@@ -79,10 +71,10 @@ def main():
         print(f"{args.decks} decks of {args.slides} slides, best of {args.repeat}")
         for engine in ENGINES:
             assert command(root, 1, engine) == command(root, 2, engine) == plain_loop(root, engine)
-            loop = best(lambda: plain_loop(root, engine), args.repeat)
+            loop = best_of(lambda: plain_loop(root, engine), args.repeat)
             print(f"  engine {engine}: plain loop over its extract_text: {loop:7.3f} s  {args.decks / loop:7.1f} decks/s")
             for jobs in (1, 2):
-                t = best(lambda: command(root, jobs, engine), args.repeat)
+                t = best_of(lambda: command(root, jobs, engine), args.repeat)
                 print(f"    tessaly text --jobs {jobs} --engine {engine}: {t:7.3f} s  {args.decks / t:7.1f} decks/s"
                       f"  throughput ratio to the loop {loop / t:5.2f}")
 

@@ -10,13 +10,8 @@ allocated blocks over --calls, for the native function and its floor.
 """
 
 import argparse
-import gc
 import io
-import os
-import sys
 import tempfile
-import time
-import tracemalloc
 from pathlib import Path
 
 from PIL import Image
@@ -25,6 +20,8 @@ from pptx.enum.shapes import MSO_SHAPE_TYPE
 from pptx.util import Emu
 
 from tessaly.extract import extract_images, extract_metadata, extract_tables
+
+from measure import best_of, growth
 
 DISTINCT_PICTURES = 40  # a picture pool smaller than the deck, so deduplication matters
 
@@ -125,15 +122,6 @@ def jobs(deck, tmp):
 
 # ---- timing ----------------------------------------------------------------
 
-def best_of(fn, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best
-
-
 def bench(sizes, repeat, tmp):
     print(f"{'function':<18}{'slides':>7}{'native s':>11}{'floor s':>11}{'ratio':>8}")
     for slides in sizes:
@@ -149,11 +137,6 @@ def bench(sizes, repeat, tmp):
 
 # ---- memory ----------------------------------------------------------------
 
-def rss_bytes():
-    with open("/proc/self/statm") as f:
-        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
-
-
 def memory(calls, tmp):
     deck = tmp / "small.pptx"
     build_deck(deck, 3)
@@ -163,23 +146,7 @@ def memory(calls, tmp):
         for name, fn in ((label, native), (label + " floor", floor)):
             for _ in range(100):
                 fn()
-            # the resident set without tracemalloc, whose own tables would inflate it
-            gc.collect()
-            rss0 = rss_bytes()
-            for _ in range(calls):
-                fn()
-            gc.collect()
-            rss_growth = rss_bytes() - rss0
-            # live blocks: a leaked reference per call shows up as >= `calls` blocks
-            blocks0 = sys.getallocatedblocks()
-            tracemalloc.start()
-            traced0 = tracemalloc.get_traced_memory()[0]
-            for _ in range(calls):
-                fn()
-            gc.collect()
-            traced_growth = tracemalloc.get_traced_memory()[0] - traced0
-            tracemalloc.stop()
-            blocks_growth = sys.getallocatedblocks() - blocks0
+            traced_growth, rss_growth, blocks_growth = growth(fn, calls)
             print(f"{name:<24}{traced_growth:>+13d} B{rss_growth:>+11d} B{blocks_growth:>+9d}")
 
 

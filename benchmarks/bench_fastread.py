@@ -12,13 +12,10 @@ resident set and live blocks over --calls calls on a small deck.
 """
 
 import argparse
-import gc
 from concurrent.futures import ThreadPoolExecutor
 import os
-import sys
 import tempfile
 import time
-import tracemalloc
 import zipfile
 from pathlib import Path
 from xml.parsers import expat
@@ -28,6 +25,8 @@ from pptx.util import Emu, Pt
 
 import tessaly.extract as extract
 import tessaly.fastread as fastread
+
+from measure import best_of, growth
 
 JOBS = ["extract_text", "extract_tables", "extract_metadata"]
 
@@ -71,18 +70,6 @@ def floor(path):
                 expat.ParserCreate(namespace_separator="}").Parse(data, True)
 
 
-def best_of(fn, repeat, clock=time.process_time):
-    """Best time over `repeat` calls.  CPU time of the process by default: on a
-    shared machine the wall clock measures the neighbours too, and every job
-    here is single-threaded; the thread comparison needs the wall clock."""
-    best = float("inf")
-    for _ in range(repeat):
-        start = clock()
-        fn()
-        best = min(best, clock() - start)
-    return best
-
-
 def bench(sizes, repeat, tmp):
     print(f"{'job':<18}{'slides':>7}{'fastread s':>12}{'extract s':>11}{'speed-up':>10}{'floor s':>10}{'fast/floor':>12}")
     for slides in sizes:
@@ -92,14 +79,14 @@ def bench(sizes, repeat, tmp):
             members = len(z.namelist())
             xml = sum(i.file_size for i in z.infolist() if i.filename.endswith((".xml", ".rels")))
         print(f"-- {slides} slides: {deck.stat().st_size / 1e6:.2f} MB, {members} members, {xml / 1e6:.2f} MB of XML")
-        t_floor = best_of(lambda: floor(deck), repeat)
+        t_floor = best_of(lambda: floor(deck), repeat, time.process_time)
         for job in JOBS:
             fast, slow = getattr(fastread, job), getattr(extract, job)
             fastread.fallbacks(clear=True)
             assert fast(deck) == slow(deck), job  # the same records, else the timing means nothing
             assert fastread.fallbacks() == {}, fastread.fallbacks()  # read natively, not handed over
-            t_fast = best_of(lambda: fast(deck), repeat)
-            t_slow = best_of(lambda: slow(deck), max(1, repeat // 2) if slides >= 1000 else repeat)
+            t_fast = best_of(lambda: fast(deck), repeat, time.process_time)
+            t_slow = best_of(lambda: slow(deck), max(1, repeat // 2) if slides >= 1000 else repeat, time.process_time)
             print(f"{job:<18}{slides:>7}{t_fast:>12.4f}{t_slow:>11.4f}{t_slow / t_fast:>9.1f}x"
                   f"{t_floor:>10.4f}{t_fast / t_floor:>12.3f}")
 
@@ -109,16 +96,11 @@ def threads(count, repeat, tmp):
     build_deck(deck, 100)
     paths = [deck] * 40
 
-    one = best_of(lambda: [fastread.extract_text(p) for p in paths], repeat, time.perf_counter)
+    one = best_of(lambda: [fastread.extract_text(p) for p in paths], repeat)
     with ThreadPoolExecutor(count) as pool:
-        many = best_of(lambda: list(pool.map(fastread.extract_text, paths)), repeat, time.perf_counter)
+        many = best_of(lambda: list(pool.map(fastread.extract_text, paths)), repeat)
     print(f"\nextract_text over 40 decks of 100 slides (wall time, best of {repeat}): "
           f"1 thread {one:.3f} s, {count} threads {many:.3f} s, speed-up {one / many:.2f}x on {os.cpu_count()} cores")
-
-
-def rss_bytes():
-    with open("/proc/self/statm") as f:
-        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
 
 
 def memory(calls, tmp):
@@ -130,21 +112,7 @@ def memory(calls, tmp):
         fn = getattr(fastread, job)
         for _ in range(200):
             fn(deck)
-        gc.collect()
-        rss0 = rss_bytes()
-        for _ in range(calls):
-            fn(deck)
-        gc.collect()
-        rss_growth = rss_bytes() - rss0
-        blocks0 = sys.getallocatedblocks()
-        tracemalloc.start()
-        traced0 = tracemalloc.get_traced_memory()[0]
-        for _ in range(calls):
-            fn(deck)
-        gc.collect()
-        traced_growth = tracemalloc.get_traced_memory()[0] - traced0
-        tracemalloc.stop()
-        blocks_growth = sys.getallocatedblocks() - blocks0
+        traced_growth, rss_growth, blocks_growth = growth(lambda: fn(deck), calls)
         print(f"{job:<18}{traced_growth:>+13d} B{rss_growth:>+11d} B{blocks_growth:>+9d}")
 
 

@@ -8,7 +8,6 @@ Prints seconds per call (best of --repeat) and the ratio native / floor.
 
 import argparse
 import tempfile
-import time
 from pathlib import Path
 
 from pptx import Presentation
@@ -16,6 +15,8 @@ from pptx.enum.shapes import MSO_SHAPE_TYPE
 from pptx.util import Emu
 
 from tessaly.extract import extract_text
+
+from measure import best_of
 
 
 def build_deck(path, slides):
@@ -87,15 +88,6 @@ def floor_text(path):
     return out
 
 
-def best_of(repeat, fn, *args):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        fn(*args)
-        times.append(time.perf_counter() - start)
-    return min(times)
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--sizes", type=int, nargs="+", default=[10, 100, 1000])
@@ -107,8 +99,8 @@ def main():
             path = Path(tmp) / f"deck{n}.pptx"
             build_deck(path, n)
             assert extract_text(path) == floor_text(path)
-            native = best_of(args.repeat, extract_text, path)
-            floor = best_of(args.repeat, floor_text, path)
+            native = best_of(lambda: extract_text(path), args.repeat)
+            floor = best_of(lambda: floor_text(path), args.repeat)
             print(f"{n:>7} {native:>10.4f} {floor:>10.4f} {native / floor:>7.3f}")
 
 
