@@ -56,10 +56,10 @@ py::object rethrow(const Call& c) {
 //             max(1, 0), min(3, 4), sorted(x, reverse=True), list(range(3)), format(255, "x"))
 py::object builtins_used(const Call& c) {
     py::handle x = c["x"_n];
-    return tuple({c.len(x), c.str(c.len(x)), c.int_("7"_n), c.float_("2.5"_n), c.round({real(2.5)}),
-                  c.round({real(3.14159), integer(2)}), c.max({integer(1), integer(0)}),
-                  c.min({integer(3), integer(4)}), c.sorted({x, {"reverse"_n, Py_True}}),
-                  c.list(c.range({integer(3)})), c.format({integer(255), "x"_n})});
+    return tuple({c.len()(x), c.str()(c.len()(x)), c.int_()("7"_n), c.float_()("2.5"_n), c.round()({real(2.5)}),
+                  c.round()({real(3.14159), integer(2)}), c.max()({integer(1), integer(0)}),
+                  c.min()({integer(3), integer(4)}), c.sorted()({x, {"reverse"_n, Py_True}}),
+                  c.list()(c.range()({integer(3)})), c.format()({integer(255), "x"_n})});
 }
 
 // def arithmetic(a, b): return (a + b, a - b, a * b, a / b, a // b, a % b, -a, a < b, a >= b)
@@ -97,7 +97,7 @@ const FunctionSpec lambda_spec{.name = "<lambda>", .params = {arg("v")}, .return
 
 py::object key_of(const Call& c) {
     py::object key = make_local(c, lambda_spec, {c["n"_n]});
-    return c.min({c.range({integer(10)}), {"key"_n, key}});
+    return c.min()({c.range()({integer(10)}), {"key"_n, key}});
 }
 
 // def make_key(n): return lambda v: (v % n, -v)
@@ -110,7 +110,7 @@ py::object make_key(const Call& c) { return make_local(c, lambda_spec, {c["n"_n]
 //     return out
 py::object pairs(const Call& c) {
     py::list out;
-    for (py::object& pair : each(c.enumerate({call_method(c["mapping"_n], "items"_n), {"start"_n, integer(1)}}))) {
+    for (py::object& pair : each(c.enumerate()({call_method(c["mapping"_n], "items"_n), {"start"_n, integer(1)}}))) {
         auto [i, kv] = unpack<2>(pair);
         auto [k, v] = unpack<2>(kv);
         out.append(tuple({i, k, v}));
@@ -130,7 +130,7 @@ py::object first_two(const Call& c) {
 py::object nested(const Call& c) {
     py::handle depth = c["depth"_n];
     if (!truthy(depth)) return py::str("bottom");
-    return call(c.global("nested"_n), {sub(depth, integer(1))});
+    return c.load("nested"_n)({sub(depth, integer(1))});
 }
 
 // def probe(a, b=2, *, c, d=4): return a, b, c, d
@@ -140,7 +140,8 @@ py::object probe(const Call& c) { return tuple({c["a"_n], c["b"_n], c["c"_n], c[
 //     with manager as f:
 //         return f.read()
 py::object read_with(const Call& c) {
-    return with_context(c["manager"_n], [](py::handle f) { return call_method(f, "read"_n); });
+    // A suppressed error leaves the block; the function then returns None.
+    return with_context(c["manager"_n], [](py::handle f) { return call_method(f, "read"_n); }).value_or(py::none());
 }
 
 // def import_name(module, name):

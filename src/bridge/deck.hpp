@@ -14,8 +14,9 @@ inline constexpr char ole_magic[] = "\xD0\xCF\x11\xE0";
 // ValueError "<path> is password-protected; pass password=... to open it"
 // when `password` is empty, and "wrong password for <path>: <error>" (chained
 // to msoffcrypto's error) when decryption fails.  `c` is the calling
-// function's call: the `open` builtin and the `msoffcrypto` import resolve
-// in its module, as they would in that function's Python.
+// function's call: `io`, the `open` builtin and the `msoffcrypto` import
+// resolve in its module at each call, as they would in that function's Python
+// (so the calling module must bind `io`).
 py::object decrypted_package(const Call& c, py::handle pptx_path, py::handle password);
 
 }  // namespace bridge

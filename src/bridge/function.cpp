@@ -235,9 +235,10 @@ int function_clear(PyObject* self) {
     Py_CLEAR(f->type_params);
     // As CPython's function does: name and qualname are never null, so they
     // become empty strings.  The parameter names (strings only, no cycles) stay
-    // for argument binding; constants stay, as a code object's do.
-    Py_XSETREF(f->name, Py_NewRef(""_n.ptr()));
-    Py_XSETREF(f->qualname, Py_NewRef(""_n.ptr()));
+    // for argument binding; constants stay, as a code object's do.  The empty
+    // string is the interpreter's own constant: clearing may not allocate or throw.
+    Py_XSETREF(f->name, Py_GetConstant(Py_CONSTANT_EMPTY_STR));
+    Py_XSETREF(f->qualname, Py_GetConstant(Py_CONSTANT_EMPTY_STR));
     return 0;
 }
 
@@ -639,20 +640,6 @@ py::handle Call::constant(std::size_t i) const {
 
 py::handle Call::captured(std::size_t i) const {
     return tuple_item(as_function(function_)->captured, i, "captured value out of range");
-}
-
-py::object Call::builtin(py::handle name, Args args) const {
-    // Looked up as LOAD_GLOBAL does, then called.  A genuine builtin called
-    // through vectorcall costs what its C-API counterpart costs, plus the lookup.
-    py::object callee = global(name);
-    return call(callee, args);
-}
-
-Py_ssize_t Call::size(py::handle value) const {
-    py::object n = len(value);
-    const Py_ssize_t result = PyLong_AsSsize_t(n.ptr());
-    if (result == -1 && PyErr_Occurred()) throw_error();
-    return result;
 }
 
 }  // namespace bridge

@@ -83,6 +83,19 @@ struct FunctionSpec {
     Body body;
 };
 
+// A callee already looked up (Call::load), called with a braced argument
+// list as `call` takes it, or with one argument.
+class Loaded {
+public:
+    explicit Loaded(py::object callee) : callee_(std::move(callee)) {}
+    py::object operator()(Args args = {}) const { return call(callee_, args); }
+    py::object operator()(py::handle single) const { return call(callee_, {single}); }
+    py::handle object() const { return callee_; }
+
+private:
+    py::object callee_;
+};
+
 // What a body sees: its bound arguments by parameter name, its module's
 // globals looked up at call time, and the builtins as Python resolves them.
 class Call {
@@ -103,28 +116,33 @@ public:
     // Item i of the values a local function or lambda captured (make_local).
     py::handle captured(std::size_t i) const;
 
-    // Builtins.  A body that uses a builtin name resolves it as Python code
-    // does, module globals first, so rebinding `tessaly.x.round` is seen.
-    // Python operators (+, [], in, f-strings) are not names and go straight
-    // to the C API (values.hpp).
-    py::object builtin(py::handle name, Args args) const;  // name(args)
-    py::object len(py::handle value) const { return builtin("len"_n, {value}); }
-    py::object str(py::handle value) const { return builtin("str"_n, {value}); }
-    py::object int_(py::handle value) const { return builtin("int"_n, {value}); }
-    py::object float_(py::handle value) const { return builtin("float"_n, {value}); }
-    py::object list(py::handle value) const { return builtin("list"_n, {value}); }
-    py::object set(Args args = {}) const { return builtin("set"_n, args); }
-    py::object round(Args args) const { return builtin("round"_n, args); }
-    py::object min(Args args) const { return builtin("min"_n, args); }
-    py::object max(Args args) const { return builtin("max"_n, args); }
-    py::object sorted(Args args) const { return builtin("sorted"_n, args); }
-    py::object range(Args args) const { return builtin("range"_n, args); }
-    py::object format(Args args) const { return builtin("format"_n, args); }
-    py::object enumerate(Args args) const { return builtin("enumerate"_n, args); }
-    py::object zip(Args args) const { return builtin("zip"_n, args); }
-    py::object open(Args args) const { return builtin("open"_n, args); }
-    // len(value) as a C++ number, for loops and arithmetic of our own.
-    Py_ssize_t size(py::handle value) const;
+    // A global name loaded to be called: `c.load("name"_n)({args})` is
+    // `name(args)`.  Python loads the callee (LOAD_GLOBAL) before it evaluates
+    // the arguments, and C++17 sequences a call's postfix expression before
+    // its arguments, so the name is looked up first here too: an argument
+    // that rebinds the global does not change which object is called.
+    Loaded load(py::handle name) const { return Loaded(global(name)); }
+
+    // Builtins, loaded the same way: `len(list(x))` is
+    // `c.len()(c.list()(x))`.  A body that uses a builtin name resolves it as
+    // Python code does, module globals first, so rebinding `tessaly.x.round`
+    // is seen.  Python operators (+, [], in, f-strings) are not names and go
+    // straight to the C API (values.hpp).
+    Loaded len() const { return load("len"_n); }
+    Loaded str() const { return load("str"_n); }
+    Loaded int_() const { return load("int"_n); }
+    Loaded float_() const { return load("float"_n); }
+    Loaded list() const { return load("list"_n); }
+    Loaded set() const { return load("set"_n); }
+    Loaded round() const { return load("round"_n); }
+    Loaded min() const { return load("min"_n); }
+    Loaded max() const { return load("max"_n); }
+    Loaded sorted() const { return load("sorted"_n); }
+    Loaded range() const { return load("range"_n); }
+    Loaded format() const { return load("format"_n); }
+    Loaded enumerate() const { return load("enumerate"_n); }
+    Loaded zip() const { return load("zip"_n); }
+    Loaded open() const { return load("open"_n); }
 
 private:
     PyObject* function_;

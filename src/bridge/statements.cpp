@@ -38,7 +38,7 @@ py::object builtin_import() {
 
 }  // namespace
 
-py::object with_context(py::handle manager, const std::function<py::object(py::handle)>& body) {
+std::optional<py::object> with_context(py::handle manager, const std::function<py::object(py::handle)>& body) {
     py::object enter = lookup_special(manager, "__enter__"_n);
     if (!enter) {
         PyErr_Format(PyExc_TypeError, "'%.200s' object does not support the context manager protocol",
@@ -62,7 +62,7 @@ py::object with_context(py::handle manager, const std::function<py::object(py::h
         py::object tb = raw_tb ? py::reinterpret_steal<py::object>(raw_tb) : py::object(py::none());
         HandledException handling(exc);  // __exit__ runs inside the handler, as in a with statement
         py::handle exc_type = reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr()));
-        if (truthy(call(exit, {exc_type, exc, tb}))) return py::object();
+        if (truthy(call(exit, {exc_type, exc, tb}))) return std::nullopt;
         throw;
     } catch (...) {
         call(exit, {Py_None, Py_None, Py_None});

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -225,9 +226,10 @@ std::array<py::object, N> unpack(py::handle value) {
 // ---------------------------------------------------------------------------
 // Statements.
 
-// `with manager as value: body(value)`.  Returns body's result, or a null
-// object when __exit__ suppressed the exception that body raised.
-py::object with_context(py::handle manager, const std::function<py::object(py::handle)>& body);
+// `with manager as value: body(value)`.  Returns body's result, or nothing
+// when __exit__ suppressed the exception that body raised (the with statement
+// then goes on after the block, with whatever the block did not assign).
+std::optional<py::object> with_context(py::handle manager, const std::function<py::object(py::handle)>& body);
 
 py::object import_module(py::handle dotted);  // importlib's import of a.b (returns a.b)
 // `import name` as a statement in a function with these globals, through

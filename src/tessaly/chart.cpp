@@ -18,9 +18,9 @@ namespace {
 // (int(hexv[0:2], 16), int(hexv[2:4], 16), int(hexv[4:6], 16), 255)
 py::object hex_rgba(const Call& c, py::handle hexv) {
     py::object sixteen = integer(16);
-    return tuple({c.builtin("int"_n, {slice(hexv, integer(0), integer(2)), sixteen}),
-                  c.builtin("int"_n, {slice(hexv, integer(2), integer(4)), sixteen}),
-                  c.builtin("int"_n, {slice(hexv, integer(4), integer(6)), sixteen}), integer(255)});
+    return tuple({c.load("int"_n)({slice(hexv, integer(0), integer(2)), sixteen}),
+                  c.load("int"_n)({slice(hexv, integer(2), integer(4)), sixteen}),
+                  c.load("int"_n)({slice(hexv, integer(4), integer(6)), sixteen}), integer(255)});
 }
 
 // _C + local
@@ -41,16 +41,16 @@ py::object largest_value(const Call& c, py::handle self) {
     py::list maxima;
     for (py::object& s : each(attr(self, "series"_n))) {
         py::object vals = key(s, "vals"_n);
-        if (truthy(vals)) maxima.append(c.max({vals}));
+        if (truthy(vals)) maxima.append(c.max()({vals}));
     }
-    return c.max({maxima, {"default"_n, real(1.0)}});
+    return c.max()({maxima, {"default"_n, real(1.0)}});
 }
 
 // max(len(s["vals"]) for s in self.series)
 py::object longest_series(const Call& c, py::handle self) {
     py::list lengths;
-    for (py::object& s : each(attr(self, "series"_n))) lengths.append(c.len(key(s, "vals"_n)));
-    return c.max({lengths});
+    for (py::object& s : each(attr(self, "series"_n))) lengths.append(c.len()(key(s, "vals"_n)));
+    return c.max()({lengths});
 }
 
 // self.axis_rgba or self.text_rgba
@@ -114,15 +114,15 @@ py::object draw_chart(const Call& c) {
         py::object name = local_name(child);
         if (contains(c.global("SUPPORTED"_n), name)) kinds.append(child);
     }
-    if (ne(c.len(kinds), integer(1))) return py::bool_(false);
+    if (ne(c.len()(kinds), integer(1))) return py::bool_(false);
     py::object chart_el = item(kinds, 0);
     py::object kind = local_name(chart_el);
     if (eq(kind, "barChart"_n)) {
         py::object bar_dir = call_method(chart_el, "find"_n, {ctag(c, "barDir"_n)});
         if (!is_none(bar_dir) && ne(call_method(bar_dir, "get"_n, {"val"_n}), "col"_n)) return py::bool_(false);
     }
-    py::object lw = c.max({integer(1), c.round({item(box, 2)})});
-    py::object lh = c.max({integer(1), c.round({item(box, 3)})});
+    py::object lw = c.max()({integer(1), c.round()({item(box, 2)})});
+    py::object lh = c.max()({integer(1), c.round()({item(box, 3)})});
     py::object image_new = attr(c.global("Image"_n), "new"_n);
     py::object layer = call(image_new, {"RGBA"_n, tuple({lw, lh}), tuple({integer(0), integer(0), integer(0), integer(0)})});
     py::object chart_cls = c.global("_Chart"_n);
@@ -165,9 +165,9 @@ py::object chart_init(const Call& c) {
     set_attr(self, "draw_"_n, call(draw, {layer}));
     set_attr(self, "text_rgba"_n, call_method(self, "_default_text_color"_n));
     py::list accents;
-    for (py::object& i : each(c.range({integer(1), integer(7)}))) {
+    for (py::object& i : each(c.range()({integer(1), integer(7)}))) {
         py::object colors = attr(attr(ctx, "theme"_n), "colors"_n);
-        accents.append(call_method(colors, "get"_n, {add("accent"_n, c.str(i)), "808080"_n}));
+        accents.append(call_method(colors, "get"_n, {add("accent"_n, c.str()(i)), "808080"_n}));
     }
     set_attr(self, "accents"_n, accents);
     set_attr(self, "series"_n, call_method(self, "_read_series"_n));
@@ -203,7 +203,7 @@ py::object el_text_color(const Call& c) {
     py::object path = add(add(".//"_n, qn(c, "a:defRPr"_n)), "/"_n);
     path = add(path, qn(c, "a:solidFill"_n));
     py::object sf = call_method(el, "find"_n, {path});
-    if (is_none(sf) || eq(c.len(sf), integer(0))) return py::none();
+    if (is_none(sf) || eq(c.len()(sf), integer(0))) return py::none();
     py::object resolve = c.global("resolve_color"_n);
     return call(resolve, {item(sf, 0), attr(self, "ctx"_n)});
 }
@@ -221,14 +221,14 @@ py::object color_of(const Call& c) {
     py::handle self = c["self"_n], sp_pr = c["spPr_el"_n];
     if (!is_none(sp_pr)) {
         py::object sf = call_method(sp_pr, "find"_n, {qn(c, "a:solidFill"_n)});
-        if (!is_none(sf) && truthy(c.len(sf))) {
+        if (!is_none(sf) && truthy(c.len()(sf))) {
             py::object resolve = c.global("resolve_color"_n);
             py::object rgba = call(resolve, {item(sf, 0), attr(self, "ctx"_n)});
             if (truthy(rgba)) return rgba;
         }
     }
     py::object accents = attr(self, "accents"_n);
-    py::object hexv = item(accents, mod(c["fallback_idx"_n], c.len(accents)));
+    py::object hexv = item(accents, mod(c["fallback_idx"_n], c.len()(accents)));
     return hex_rgba(c, hexv);
 }
 
@@ -273,7 +273,7 @@ py::object read_series(const Call& c) {
     py::handle self = c["self"_n];
     py::list out;
     py::object parse_errors = tuple({PyExc_TypeError, PyExc_ValueError});
-    for (py::object& pair : each(c.enumerate({call_method(attr(self, "el"_n), "findall"_n, {ctag(c, "ser"_n)})}))) {
+    for (py::object& pair : each(c.enumerate()({call_method(attr(self, "el"_n), "findall"_n, {ctag(c, "ser"_n)})}))) {
         auto [si, ser] = unpack<2>(pair);
         py::object name = py::none();
         py::object tx = call_method(ser, "find"_n, {ctag(c, "tx"_n)});
@@ -286,7 +286,7 @@ py::object read_series(const Call& c) {
             cats.append(or_else(attr(p, "text"_n), ""_n));
         py::list vals;
         for (py::object& p : each(call_method(ser, "findall"_n, {points_path(c, "val"_n)}))) {
-            py::object value = try_except([&] { return c.float_(attr(p, "text"_n)); }, parse_errors,
+            py::object value = try_except([&] { return c.float_()(attr(p, "text"_n)); }, parse_errors,
                                           [](py::handle) { return real(0.0); });
             vals.append(value);
         }
@@ -297,8 +297,8 @@ py::object read_series(const Call& c) {
             if (is_none(idx_el)) continue;
             // The value is evaluated before the key, as in `d[k] = v`.
             py::object value = call_method(self, "_color_of"_n, {call_method(dpt, "find"_n, {ctag(c, "spPr"_n)}),
-                                                                 c.int_(call_method(idx_el, "get"_n, {"val"_n}))});
-            set_item(pt_colors, c.int_(call_method(idx_el, "get"_n, {"val"_n})), value);
+                                                                 c.int_()(call_method(idx_el, "get"_n, {"val"_n}))});
+            set_item(pt_colors, c.int_()(call_method(idx_el, "get"_n, {"val"_n})), value);
         }
         py::object dlbls = call_method(ser, "find"_n, {ctag(c, "dLbls"_n)});
         bool labels = false;
@@ -365,7 +365,7 @@ py::object chart_title(const Call& c) {
     py::object rgba = py::none();
     for (py::object& rpr : each(call_method(title, "findall"_n, {add(".//"_n, qn(c, "a:rPr"_n))}))) {
         py::object sf = call_method(rpr, "find"_n, {qn(c, "a:solidFill"_n)});
-        if (!is_none(sf) && truthy(c.len(sf))) {
+        if (!is_none(sf) && truthy(c.len()(sf))) {
             py::object resolve = c.global("resolve_color"_n);
             rgba = call(resolve, {item(sf, 0), attr(self, "ctx"_n)});
             break;
@@ -384,7 +384,7 @@ py::object chart_font(const Call& c) {
     py::handle self = c["self"_n];
     py::object ctx = attr(self, "ctx"_n);
     py::object ly = call_method(ctx, "LY"_n, {mul(c["pt"_n], c.global("EMU_PER_PT"_n))});
-    py::object px = c.max({integer(1), c.round({ly})});
+    py::object px = c.max()({integer(1), c.round()({ly})});
     py::object find_font = c.global("find_font"_n);
     auto [f, faux_bold] = unpack<2>(call(find_font, {attr(attr(attr(self, "ctx"_n), "theme"_n), "minor_font"_n), px}));
     return f;
@@ -470,7 +470,7 @@ py::object chart_draw(const Call& c) {
             all_names = key(item(attr(self, "series"_n), 0), "cats"_n);
         py::list lengths;
         for (py::object& n : each(all_names)) lengths.append(call_method(f_lbl, "getlength"_n, {n}));
-        py::object widest = c.max({lengths, {"default"_n, integer(0)}});
+        py::object widest = c.max()({lengths, {"default"_n, integer(0)}});
         py::object leg_w = add(widest, mul(attr(f_lbl, "size"_n), real(1.6)));
         right = sub(right, add(leg_w, pad));
     }
@@ -525,12 +525,12 @@ py::object draw_legend(const Call& c) {
     py::list entries;
     if (eq(kind, "pieChart"_n) && truthy(attr(self, "series"_n))) {
         py::object s0 = item(attr(self, "series"_n), 0);
-        for (py::object& i : each(c.range({c.len(key(s0, "vals"_n))}))) {
+        for (py::object& i : each(c.range()({c.len()(key(s0, "vals"_n))}))) {
             py::object name = item(key(s0, "cats"_n), i);
             entries.append(tuple({name, slice_color(self, s0, i)}));
         }
     } else {
-        for (py::object& pair : each(c.enumerate({attr(self, "series"_n)}))) {
+        for (py::object& pair : each(c.enumerate()({attr(self, "series"_n)}))) {
             auto [i, s] = unpack<2>(pair);
             py::object name = key(s, "name"_n);
             if (!truthy(name)) name = fstring({"Series "_n, field(add(i, integer(1)))});
@@ -540,7 +540,7 @@ py::object draw_legend(const Call& c) {
     py::object sw = mul(attr(f, "size"_n), real(0.8));
     if (eq(pos, "r"_n)) {
         py::object x = add(item(plot, 2), pad);
-        py::object count = c.len(entries);
+        py::object count = c.len()(entries);
         py::object total_h = mul(mul(count, attr(f, "size"_n)), real(1.8));
         py::object plot_top = item(plot, 1);
         py::object middle = truediv(add(plot_top, item(plot, 3)), integer(2));
@@ -558,9 +558,9 @@ py::object draw_legend(const Call& c) {
             iw = add(iw, call_method(f, "getlength"_n, {name}));
             widths.append(add(iw, mul(attr(f, "size"_n), real(1.4))));
         }
-        py::object x = truediv(sub(c["w"_n], c.builtin("sum"_n, {widths})), integer(2));
+        py::object x = truediv(sub(c["w"_n], c.load("sum"_n)({widths})), integer(2));
         py::object y = sub(sub(c["h"_n], pad), mul(attr(f, "size"_n), real(1.4)));
-        for (py::object& pair : each(c.zip({entries, widths}))) {
+        for (py::object& pair : each(c.zip()({entries, widths}))) {
             auto [entry, iw] = unpack<2>(pair);
             auto [name, color] = unpack<2>(entry);
             legend_entry(self, f, x, y, sw, name, color);
@@ -592,16 +592,16 @@ py::object draw_legend(const Call& c) {
 py::object draw_pie(const Call& c) {
     py::handle self = c["self"_n];
     py::object s = item(attr(self, "series"_n), 0);
-    py::object total = or_else(c.builtin("sum"_n, {key(s, "vals"_n)}), real(1.0));
+    py::object total = or_else(c.load("sum"_n)({key(s, "vals"_n)}), real(1.0));
     auto [x0, y0, x1, y1] = unpack<4>(c["plot"_n]);
-    py::object d = mul(c.min({sub(x1, x0), sub(y1, y0)}), real(0.9));
+    py::object d = mul(c.min()({sub(x1, x0), sub(y1, y0)}), real(0.9));
     py::object cx = truediv(add(x0, x1), integer(2));
     py::object cy = truediv(add(y0, y1), integer(2));
     py::object bbox = list({sub(cx, truediv(d, integer(2))), sub(cy, truediv(d, integer(2))), add(cx, truediv(d, integer(2))),
                             add(cy, truediv(d, integer(2)))});
     py::object ang = real(-90.0);
     py::object f = call_method(self, "font"_n, {integer(9)});
-    for (py::object& pair : each(c.enumerate({key(s, "vals"_n)}))) {
+    for (py::object& pair : each(c.enumerate()({key(s, "vals"_n)}))) {
         auto [i, v] = unpack<2>(pair);
         py::object sweep = mul(truediv(v, total), integer(360));
         py::object color = slice_color(self, s, i);
@@ -664,10 +664,10 @@ py::object axis(const Call& c) {
     }
     if (!step) raise(PyExc_StopIteration, ""_n);  // as next() on an exhausted generator; NaN never gets here
     py::object top = mul(step, call_method(c.global("math"_n), "ceil"_n, {truediv(vmax, step)}));
-    py::object n = c.int_(truediv(top, step));
+    py::object n = c.int_()(truediv(top, step));
     py::object grid =
-        add(c.builtin("tuple"_n, {slice(axis_or_text_color(self), integer(0), integer(3))}), tuple({integer(70)}));
-    for (py::object& i : each(c.range({add(n, integer(1))}))) {
+        add(c.load("tuple"_n)({slice(axis_or_text_color(self), integer(0), integer(3))}), tuple({integer(70)}));
+    for (py::object& i : each(c.range()({add(n, integer(1))}))) {
         py::object v = mul(i, step);
         py::object fraction = truediv(v, top);
         py::object y = sub(y1, mul(fraction, sub(y1, y0)));
@@ -684,7 +684,7 @@ py::object axis(const Call& c) {
     py::object line = attr(attr(self, "draw_"_n), "line"_n);
     py::object points = list({tuple({x0, y0}), tuple({x0, y1}), tuple({x1, y1})});
     py::object colour = axis_or_text_color(self);
-    py::object width = c.max({integer(1), floordiv(attr(f, "size"_n), integer(8))});
+    py::object width = c.max()({integer(1), floordiv(attr(f, "size"_n), integer(8))});
     call(line, {points, {"fill"_n, colour}, {"width"_n, width}});
     return tuple({top, step});
 }
@@ -745,27 +745,27 @@ py::object draw_columns(const Call& c) {
     auto [x0, y0, x1, y1] = unpack<4>(plot);
     py::object s0 = item(attr(self, "series"_n), 0);
     py::object n_cat = longest_series(c, self);
-    py::object n_ser = c.len(attr(self, "series"_n));
+    py::object n_ser = c.len()(attr(self, "series"_n));
     py::object span = sub(x1, x0);
-    py::object group_w = truediv(span, c.max({n_cat, integer(1)}));
+    py::object group_w = truediv(span, c.max()({n_cat, integer(1)}));
     py::object slots = mul(group_w, real(0.6));
-    py::object bar_w = truediv(slots, c.max({n_ser, integer(1)}));
-    for (py::object& ci : each(c.range({n_cat}))) {
+    py::object bar_w = truediv(slots, c.max()({n_ser, integer(1)}));
+    for (py::object& ci : each(c.range()({n_cat}))) {
         py::object gx = add(add(x0, mul(ci, group_w)), mul(group_w, real(0.2)));
         py::object cats = key(s0, "cats"_n);
-        if (lt(ci, c.len(cats))) {
+        if (lt(ci, c.len()(cats))) {
             py::object x = add(x0, mul(add(ci, real(0.5)), group_w));
             category_label(self, f, x, y1, item(key(s0, "cats"_n), ci));
         }
-        for (py::object& pair : each(c.enumerate({attr(self, "series"_n)}))) {
+        for (py::object& pair : each(c.enumerate()({attr(self, "series"_n)}))) {
             auto [si, s] = unpack<2>(pair);
-            if (ge(ci, c.len(key(s, "vals"_n)))) continue;
+            if (ge(ci, c.len()(key(s, "vals"_n)))) continue;
             py::object v = item(key(s, "vals"_n), ci);
             py::object fraction = truediv(v, top);
             py::object bh = mul(fraction, sub(y1, y0));
             py::object bx = add(gx, mul(si, bar_w));
             py::object rectangle = attr(attr(self, "draw_"_n), "rectangle"_n);
-            py::object box = list({bx, c.min({y1, sub(y1, bh)}), add(bx, mul(bar_w, real(0.9))), c.max({y1, sub(y1, bh)})});
+            py::object box = list({bx, c.min()({y1, sub(y1, bh)}), add(bx, mul(bar_w, real(0.9))), c.max()({y1, sub(y1, bh)})});
             call(rectangle, {box, {"fill"_n, key(s, "color"_n)}});
             if (truthy(key(s, "labels"_n))) {
                 py::object xy = tuple({add(bx, mul(bar_w, real(0.45))), sub(sub(y1, bh), mul(attr(f, "size"_n), real(1.2)))});
@@ -807,29 +807,29 @@ py::object draw_line(const Call& c) {
     py::object s0 = item(attr(self, "series"_n), 0);
     py::object n = longest_series(c, self);
     py::object span = sub(x1, x0);
-    py::object stepx = truediv(span, c.max({n, integer(1)}));
-    for (py::object& ci : each(c.range({n}))) {
-        if (lt(ci, c.len(key(s0, "cats"_n)))) {
+    py::object stepx = truediv(span, c.max()({n, integer(1)}));
+    for (py::object& ci : each(c.range()({n}))) {
+        if (lt(ci, c.len()(key(s0, "cats"_n)))) {
             py::object x = add(x0, mul(add(ci, real(0.5)), stepx));
             category_label(self, f, x, y1, item(key(s0, "cats"_n), ci));
         }
     }
-    py::object r = c.max({real(2.0), mul(attr(f, "size"_n), real(0.25))});
+    py::object r = c.max()({real(2.0), mul(attr(f, "size"_n), real(0.25))});
     for (py::object& s : each(attr(self, "series"_n))) {
         py::list pts;
-        for (py::object& pair : each(c.enumerate({key(s, "vals"_n)}))) {
+        for (py::object& pair : each(c.enumerate()({key(s, "vals"_n)}))) {
             auto [i, v] = unpack<2>(pair);
             py::object x = add(x0, mul(add(i, real(0.5)), stepx));
             py::object fraction = truediv(v, top);
             pts.append(tuple({x, sub(y1, mul(fraction, sub(y1, y0)))}));
         }
-        if (ge(c.len(pts), integer(2))) {
+        if (ge(c.len()(pts), integer(2))) {
             py::object line = attr(attr(self, "draw_"_n), "line"_n);
             py::object color = key(s, "color"_n);
-            py::object width = c.max({integer(2), floordiv(attr(f, "size"_n), integer(4))});
+            py::object width = c.max()({integer(2), floordiv(attr(f, "size"_n), integer(4))});
             call(line, {pts, {"fill"_n, color}, {"width"_n, width}, {"joint"_n, "curve"_n}});
         }
-        for (py::object& pair : each(c.enumerate({pts}))) {
+        for (py::object& pair : each(c.enumerate()({pts}))) {
             auto [i, p] = unpack<2>(pair);
             py::object px = item(p, 0), py_ = item(p, 1);
             py::object ellipse = attr(attr(self, "draw_"_n), "ellipse"_n);
@@ -853,8 +853,8 @@ py::object draw_line(const Call& c) {
 //     return format(v, ",.2f").rstrip("0").rstrip(".")
 py::object fmt(const Call& c) {
     py::handle v = c["v"_n];
-    if (eq(v, c.int_(v))) return c.format({c.int_(v), ","_n});
-    py::object text = c.format({v, ",.2f"_n});
+    if (eq(v, c.int_()(v))) return c.format()({c.int_()(v), ","_n});
+    py::object text = c.format()({v, ",.2f"_n});
     return call_method(call_method(text, "rstrip"_n, {"0"_n}), "rstrip"_n, {"."_n});
 }
 

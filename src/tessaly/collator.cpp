@@ -37,7 +37,7 @@ namespace {
 class TargetParts {
 public:
     TargetParts(const Call& c, py::handle base) : c_(c), package_(attr(attr(base, "part"_n), "package"_n)) {
-        py::object parts = c_.list(call_method(package_, "iter_parts"_n));
+        py::object parts = c_.list()(call_method(package_, "iter_parts"_n));
         for (py::object& part : each(parts)) settle(part);
     }
 
@@ -150,7 +150,7 @@ private:
 // _blankest_layout
 
 // lambda l: len(l.placeholders)
-py::object placeholder_count(const Call& c) { return c.len(attr(c["l"_n], "placeholders"_n)); }
+py::object placeholder_count(const Call& c) { return c.len()(attr(c["l"_n], "placeholders"_n)); }
 
 const FunctionSpec placeholder_count_spec{
     .name = "<lambda>", .params = {arg("l")}, .returns = nullptr, .doc = nullptr, .body = placeholder_count,
@@ -161,7 +161,7 @@ py::object blankest_layout(const Call& c) {
     for (py::object& master : each(attr(c["prs"_n], "slide_masters"_n)))
         for (py::object& layout : each(attr(master, "slide_layouts"_n))) layouts.append(layout);
     py::object key = make_local(c, placeholder_count_spec);
-    return c.min({layouts, {"key"_n, key}});
+    return c.min()({layouts, {"key"_n, key}});
 }
 
 // ---------------------------------------------------------------------------
@@ -237,9 +237,9 @@ py::object delete_slide(const Call& c) {
     py::handle prs = c["prs"_n];
     py::handle index = c["index"_n];
     py::object sld_id_lst = attr(attr(prs, "slides"_n), "_sldIdLst"_n);
-    py::object ids = c.list(sld_id_lst);
-    if (!(le(neg(c.len(ids)), index) && lt(index, c.len(ids)))) {
-        py::object last = sub(c.len(ids), integer(1));
+    py::object ids = c.list()(sld_id_lst);
+    if (!(le(neg(c.len()(ids)), index) && lt(index, c.len()(ids)))) {
+        py::object last = sub(c.len()(ids), integer(1));
         raise(PyExc_ValueError, fstring({"slide index "_n, field(index), " out of range (0.."_n, field(last), ")"_n}));
     }
     py::object sld_id = item(ids, index);
@@ -253,20 +253,20 @@ py::object delete_slide(const Call& c) {
 py::object reorder_slides(const Call& c) {
     py::handle prs = c["prs"_n];
     py::object sld_id_lst = attr(attr(prs, "slides"_n), "_sldIdLst"_n);
-    py::object ids = c.list(sld_id_lst);
+    py::object ids = c.list()(sld_id_lst);
     // Read once, and only ints: a float or a spent iterator must not empty the deck.
-    py::object order = c.list(c["new_order"_n]);
+    py::object order = c.list()(c["new_order"_n]);
     bool valid = true;
     for (py::object& i : each(order)) {
         py::object int_type = c.global("int"_n);
-        if (!truthy(c.builtin("isinstance"_n, {i, int_type}))) {
+        if (!truthy(c.load("isinstance"_n)({i, int_type}))) {
             valid = false;
             break;
         }
     }
     if (valid) {
-        py::object ordered = c.sorted({order});
-        valid = !ne(ordered, c.list(c.range({c.len(ids)})));
+        py::object ordered = c.sorted()({order});
+        valid = !ne(ordered, c.list()(c.range()({c.len()(ids)})));
     }
     if (!valid) raise(PyExc_ValueError, "new_order must be a permutation of all slide indices"_n);
     for (py::object& sld_id : each(ids)) call_method(sld_id_lst, "remove"_n, {sld_id});
@@ -285,7 +285,7 @@ py::object split(const Call& c) {
         raise(PyExc_ValueError, fstring({"per_file must be >= 1, got "_n, field(per_file)}));
 
     py::object open = c.global("open_presentation"_n);
-    py::object total = c.len(c.list(attr(call(open, {pptx_path, password}), "slides"_n)));
+    py::object total = c.len()(c.list()(attr(call(open, {pptx_path, password}), "slides"_n)));
     py::object path_type = c.global("Path"_n);
     py::object out_dir = call(path_type, {c["out_dir"_n]});
     call_method(out_dir, "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
@@ -293,18 +293,18 @@ py::object split(const Call& c) {
     py::object stem = attr(call(path_type, {pptx_path}), "stem"_n);
 
     py::list written;
-    for (py::object& start : each(c.range({integer(0), total, per_file}))) {
-        py::object keep = c.set({c.range({start, c.min({add(start, per_file), total})})});
+    for (py::object& start : each(c.range()({integer(0), total, per_file}))) {
+        py::object keep = c.set()({c.range()({start, c.min()({add(start, per_file), total})})});
         open = c.global("open_presentation"_n);
         py::object prs = call(open, {pptx_path, password});
-        for (py::object& i : each(c.sorted({c.range({total}), {"reverse"_n, Py_True}}))) {
+        for (py::object& i : each(c.sorted()({c.range()({total}), {"reverse"_n, Py_True}}))) {
             if (contains(keep, i)) continue;
             py::object remove = c.global("delete_slide"_n);
             call(remove, {prs, i});
         }
         py::object name = fstring({field(stem), "_"_n, field(add(start, integer(1)), "03d"_n), ".pptx"_n});
         py::object path = truediv(out_dir, name);
-        call_method(prs, "save"_n, {c.str(path)});
+        call_method(prs, "save"_n, {c.str()(path)});
         written.append(path);
     }
     return written;
@@ -312,7 +312,7 @@ py::object split(const Call& c) {
 
 py::object merge(const Call& c) {
     py::handle password = c["password"_n];
-    py::object paths = c.list(c["pptx_paths"_n]);
+    py::object paths = c.list()(c["pptx_paths"_n]);
     if (!truthy(paths)) raise(PyExc_ValueError, "no input decks"_n);
     py::object open = c.global("open_presentation"_n);
     py::object base = call(open, {item(paths, 0), password});
@@ -327,7 +327,7 @@ py::object merge(const Call& c) {
     py::object path_type = c.global("Path"_n);
     py::object out_path = call(path_type, {c["out_path"_n]});
     call_method(attr(out_path, "parent"_n), "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
-    call_method(base, "save"_n, {c.str(out_path)});
+    call_method(base, "save"_n, {c.str()(out_path)});
     return out_path;
 }
 

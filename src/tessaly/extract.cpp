@@ -57,7 +57,7 @@ py::object slide_title(const Call& c) {
         py::object run_props = call(find, {add(".//"_n, call(qn, {"a:rPr"_n}))});
         py::object size = integer(1800);
         if (!run_props.is_none() && truthy(call_method(run_props, "get"_n, {"sz"_n})))
-            size = c.int_(call_method(run_props, "get"_n, {"sz"_n}));
+            size = c.int_()(call_method(run_props, "get"_n, {"sz"_n}));
 
         // if best is None or (sz, -shape.top) > (best[0], -best[1])
         bool better = !best_size;
@@ -108,9 +108,9 @@ py::object notes_of(py::handle slide) {
 py::object extract_text(const Call& c) {
     py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
     py::list out;
-    for (py::object& pair : each(c.enumerate({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
+    for (py::object& pair : each(c.enumerate()({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
         auto [idx, slide] = unpack<2>(pair);
-        py::object title = call(c.global("slide_title"_n), {slide});
+        py::object title = c.load("slide_title"_n)({slide});
         py::list texts;
         py::object walk = c.global("_walk_text"_n);
         call(walk, {attr(slide, "shapes"_n), texts});
@@ -132,7 +132,7 @@ py::object extract_text(const Call& c) {
 py::object extract_tables(const Call& c) {
     py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
     py::list out;
-    for (py::object& pair : each(c.enumerate({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
+    for (py::object& pair : each(c.enumerate()({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
         auto [idx, slide] = unpack<2>(pair);
         for (py::object& shape : each(attr(slide, "shapes"_n))) {
             // Top-level shapes only: a table inside a group is not reported.
@@ -204,11 +204,11 @@ py::object walk_images(const Call& c) {
 py::object extract_images(const Call& c) {
     // The deck is opened first, so a deck that cannot be opened creates no directory.
     py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
-    py::object out_dir = call(c.global("Path"_n), {c["out_dir"_n]});
+    py::object out_dir = c.load("Path"_n)({c["out_dir"_n]});
     call_method(out_dir, "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
     py::list written;
-    py::object seen = c.set();
-    for (py::object& pair : each(c.enumerate({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
+    py::object seen = c.set()();
+    for (py::object& pair : each(c.enumerate()({attr(prs, "slides"_n), {"start"_n, integer(1)}}))) {
         auto [idx, slide] = unpack<2>(pair);
         py::object walk = c.global("_walk_images"_n);
         call(walk, {attr(slide, "shapes"_n), out_dir, idx, written, seen});
@@ -235,7 +235,7 @@ py::object extract_metadata(const Call& c) {
     record["modified"_n] = iso_date(cp, "modified"_n);
     record["last_modified_by"_n] = or_else(attr(cp, "last_modified_by"_n), Py_None);
     record["revision"_n] = or_else(attr(cp, "revision"_n), Py_None);
-    record["slide_count"_n] = c.len(c.list(attr(prs, "slides"_n)));
+    record["slide_count"_n] = c.len()(c.list()(attr(prs, "slides"_n)));
     record["slide_width_emu"_n] = attr(prs, "slide_width"_n);
     record["slide_height_emu"_n] = attr(prs, "slide_height"_n);
     return record;

@@ -38,7 +38,7 @@ py::object font_dirs(const Call& c) {
         dirs.append(call(path_join(c), {home, ".local"_n, "share"_n, "fonts"_n}));
     }
     // The package's own fonts come last, after everything the system offers.
-    dirs.append(c.str(call(c.global("_bundled_font_dir"_n))));
+    dirs.append(c.str()(c.load("_bundled_font_dir"_n)()));
 
     py::list existing;  // [d for d in dirs if os.path.isdir(d)]
     for (py::object& dir : each(dirs))
@@ -82,7 +82,7 @@ void probe_file(const Call& c, py::handle index, py::handle path, py::handle fil
 
 py::object build_index(const Call& c) {
     py::dict index;
-    for (py::object& dir : each(call(c.global("_font_dirs"_n)))) {
+    for (py::object& dir : each(c.load("_font_dirs"_n)())) {
         for (py::object& step : each(call(attr(c.global("os"_n), "walk"_n), {dir}))) {
             auto [root, subdirs, filenames] = unpack<3>(step);
             for (py::object& filename : each(filenames)) {
@@ -115,10 +115,10 @@ py::object styles(const Call& c) {
 
 py::object lookup(const Call& c) {
     py::handle bold = c["bold"_n];
-    py::object index = call(c.global("_index"_n));
+    py::object index = c.load("_index"_n)();
     py::object fam = call_method(call_method(c["family"_n], "lower"_n), "strip"_n);
 
-    for (py::object& style : each(call(c.global("_styles"_n), {bold, c["italic"_n]}))) {
+    for (py::object& style : each(c.load("_styles"_n)({bold, c["italic"_n]}))) {
         py::object hit = call_method(index, "get"_n, {tuple({fam, style})});
         if (truthy(hit)) return tuple({hit, Py_False});
     }
@@ -137,7 +137,7 @@ py::object find_font(const Call& c) {
     py::handle family = c["family"_n];
     py::handle bold = c["bold"_n];
     py::handle italic = c["italic"_n];
-    py::object size = c.max({integer(1), c["size_px"_n]});
+    py::object size = c.max()({integer(1), c["size_px"_n]});
 
     std::vector<py::object> names;
     py::object fam = call_method(call_method(or_else(borrow(family), "Calibri"_n), "lower"_n), "strip"_n);
@@ -147,12 +147,12 @@ py::object find_font(const Call& c) {
     for (py::object& name : each(c.global("_FALLBACK_CHAIN"_n))) names.push_back(name);
 
     for (const py::object& name : names) {
-        py::object found = call(c.global("_lookup"_n), {name, bold, italic});
+        py::object found = c.load("_lookup"_n)({name, bold, italic});
         if (!truthy(found)) continue;
         // The path itself may contain "#"; the face number follows the last one.
         auto [path, number] = unpack<2>(call_method(item(found, 0), "rsplit"_n, {"#"_n, integer(1)}));
         py::object truetype = attr(c.global("ImageFont"_n), "truetype"_n);
-        py::object font = call(truetype, {path, size, {"index"_n, c.int_(or_else(number, integer(0)))}});
+        py::object font = call(truetype, {path, size, {"index"_n, c.int_()(or_else(number, integer(0)))}});
         return tuple({font, item(found, 1)});
     }
     py::object font = call(attr(c.global("ImageFont"_n), "load_default"_n), {size});
@@ -165,7 +165,7 @@ py::object was_substituted(const Call& c) {
     py::handle family = c["family"_n];
     if (!truthy(family)) return py::none();
     py::object fam = call_method(call_method(family, "lower"_n), "strip"_n);
-    if (truthy(call(c.global("_lookup"_n), {fam, Py_False, Py_False}))) return py::none();
+    if (truthy(c.load("_lookup"_n)({fam, Py_False, Py_False}))) return py::none();
     py::object substitute = call_method(c.global("SUBSTITUTIONS"_n), "get"_n, {fam});
     if (truthy(substitute)) return substitute;
     return item(c.global("_FALLBACK_CHAIN"_n), 0);

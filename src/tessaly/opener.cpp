@@ -10,28 +10,27 @@ py::object open_presentation(const Call& c) {
     py::handle password = c["password"_n];
 
     // with open(pptx_path, "rb") as f: magic = f.read(4)
-    py::object magic = with_context(c.open({pptx_path, "rb"_n}),
-                                    [](py::handle f) { return call_method(f, "read"_n, {integer(4)}); });
+    std::optional<py::object> magic = with_context(c.open()({pptx_path, "rb"_n}),
+                                                   [](py::handle f) { return call_method(f, "read"_n, {integer(4)}); });
     if (!magic) {  // the file object's __exit__ swallowed the read error
         PyErr_SetString(PyExc_UnboundLocalError,
                         "cannot access local variable 'magic' where it is not associated with a value");
         throw_error();
     }
 
-    if (ne(magic, c.global("_OLE_MAGIC"_n))) {
-        return try_except(
-            [&] {
-                py::object presentation = c.global("Presentation"_n);
-                return call(presentation, {c.str(pptx_path)});
-            },
-            PyExc_Exception,
+    if (ne(*magic, c.global("_OLE_MAGIC"_n))) {
+        // try: return Presentation(str(pptx_path))
+        // except Exception as e: raise ValueError(f"{pptx_path} is not a valid .pptx file: {e}") from e
+        return try_except([&] { return c.load("Presentation"_n)(c.str()(pptx_path)); }, PyExc_Exception,
                           [&](py::handle e) -> py::object {
                               py::object text = fstring({field(pptx_path), " is not a valid .pptx file: "_n, field(e)});
                               raise_from(PyExc_ValueError, text, e);
                           });
     }
 
-    return call(c.global("Presentation"_n), {decrypted_package(c, pptx_path, password)});
+    // buf is decrypted and rewound before `Presentation` is loaded for `return Presentation(buf)`.
+    py::object buf = decrypted_package(c, pptx_path, password);
+    return c.load("Presentation"_n)(buf);
 }
 
 const FunctionSpec open_presentation_spec{

@@ -12,9 +12,10 @@ using namespace bridge;
 // The deck's bytes as tessaly.opener would open them: the file itself, or the
 // package decrypted in memory from an OLE compound file, with opener's errors.
 py::object deck_bytes(const Call& c, py::handle pptx_path, py::handle password) {
-    py::object data = with_context(c.open({pptx_path, "rb"_n}), [](py::handle f) { return call_method(f, "read"_n); });
+    std::optional<py::object> data =
+        with_context(c.open()({pptx_path, "rb"_n}), [](py::handle f) { return call_method(f, "read"_n); });
     if (!data) fall_back("deck file could not be read");
-    if (ne(slice(data, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return data;
+    if (ne(slice(*data, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return *data;
 
     return call_method(decrypted_package(c, pptx_path, password), "getvalue"_n);
 }
@@ -132,7 +133,7 @@ py::object inflate_member(const Call& c) {
 
 py::object fallbacks(const Call& c) {
     py::object counts = c.global("_FALLBACKS"_n);
-    py::object copy = call(c.global("dict"_n), {counts});
+    py::object copy = c.load("dict"_n)({counts});
     if (truthy(c["clear"_n])) call_method(counts, "clear"_n);
     return copy;
 }
