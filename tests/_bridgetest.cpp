@@ -62,6 +62,12 @@ py::object builtins_used(const Call& c) {
                   c.list()(c.range()({integer(3)})), c.format()({integer(255), "x"_n})});
 }
 
+// def loaded_first(x): return len(x.swap()), step(x.swap())
+py::object loaded_first(const Call& c) {
+    py::handle x = c["x"_n];
+    return tuple({c.len()(call_method(x, "swap"_n)), c.load("step"_n)(call_method(x, "swap"_n))});
+}
+
 // def arithmetic(a, b): return (a + b, a - b, a * b, a / b, a // b, a % b, -a, a < b, a >= b)
 py::object arithmetic(const Call& c) {
     py::handle a = c["a"_n], b = c["b"_n];
@@ -188,6 +194,7 @@ void fill(ModuleBuilder& m) {
         {.name = "guarded", .params = {arg("fn")}, .returns = "bool", .doc = nullptr, .body = guarded_call},
         {.name = "rethrow", .params = {arg("fn")}, .returns = nullptr, .doc = nullptr, .body = rethrow},
         {.name = "builtins_used", .params = {arg("x")}, .returns = nullptr, .doc = nullptr, .body = builtins_used},
+        {.name = "loaded_first", .params = {arg("x")}, .returns = nullptr, .doc = nullptr, .body = loaded_first},
         {.name = "arithmetic", .params = {arg("a"), arg("b")}, .returns = nullptr, .doc = nullptr, .body = arithmetic},
         {.name = "items", .params = {arg("obj"), arg("key"), arg("value")}, .returns = nullptr, .doc = nullptr,
          .body = items},

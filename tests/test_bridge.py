@@ -14,6 +14,7 @@ import pickle
 import re
 import subprocess
 import sys
+import types
 
 import pytest
 
@@ -451,6 +452,33 @@ def test_builtins_resolve_like_python(monkeypatch):
     assert calls == ["len", "len", "str", "round", "round", "max", "sorted", "range"]
     monkeypatch.setattr(bt, "len", lambda x: 99, raising=False)
     assert bt.builtins_used([1])[:2] == (99, "99")
+
+
+def test_a_called_name_is_loaded_before_its_arguments(monkeypatch):
+    # Each argument rebinds the name being called; Python has loaded it already.
+    def loaded_first(x):
+        return len(x.swap()), step(x.swap())  # noqa: F821 (step lives in the twin's globals)
+
+    class Swapper:
+        def __init__(self, namespace):
+            self.namespace, self.swaps = namespace, 0
+
+        def swap(self):
+            self.swaps += 1
+            n = self.swaps
+            self.namespace["len"] = lambda v: f"len {n}"
+            self.namespace["step"] = lambda v: f"step {n}"
+            return [1, 2, 3]
+
+    twin_globals = {"step": lambda v: "step 0"}
+    twin = types.FunctionType(loaded_first.__code__, twin_globals)
+    expected = twin(Swapper(twin_globals))
+    assert expected == (3, "step 1")
+
+    monkeypatch.setattr(bt, "step", lambda v: "step 0", raising=False)
+    monkeypatch.setattr(bt, "len", len, raising=False)  # restored (deleted) afterwards
+    monkeypatch.delattr(bt, "len")
+    assert bt.loaded_first(Swapper(vars(bt))) == expected
 
 
 @pytest.mark.parametrize(

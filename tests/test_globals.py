@@ -1,0 +1,236 @@
+"""Every module global a native function reads is looked up at call time.
+
+One table for every native module: each global is rebound to a spy that
+delegates to the real object, one call that needs it runs, and the spy must
+have been used.  A second check keeps the table complete: every name a fresh
+import binds is either read at call time (in the table) or listed here as
+read only at import (decorators, the package logger) or by nobody (entry
+points, annotation aliases).  A refactoring that caches a global, or imports
+a module itself instead of reading the module's name, fails here.
+"""
+
+import operator
+import zipfile
+
+from pptx import Presentation
+from pptx.chart.data import CategoryChartData
+from pptx.dml.color import RGBColor
+from pptx.enum.chart import XL_CHART_TYPE, XL_LEGEND_POSITION
+from pptx.util import Emu
+
+import pytest
+
+import tessaly.chart as chart
+import tessaly.collator as collator
+import tessaly.extract as extract
+import tessaly.fastread as fastread
+import tessaly.fonts as fonts
+import tessaly.opener as opener
+from conftest import add_textbox, blank_slide, encrypt, fresh_namespace, png_bytes
+from tessaly.render import RenderContext
+
+
+class Spy:
+    """Stands in for a module global, counts every use and delegates it."""
+
+    def __init__(self, real):
+        object.__setattr__(self, "_real", real)
+        object.__setattr__(self, "uses", 0)
+
+    def _use(self):
+        object.__setattr__(self, "uses", self.uses + 1)
+        return self._real
+
+    def __getattr__(self, name):
+        return getattr(self._use(), name)
+
+    def __call__(self, *args, **kwargs):
+        return self._use()(*args, **kwargs)
+
+    def __iter__(self):
+        return iter(self._use())
+
+    def __len__(self):
+        return len(self._use())
+
+    def __getitem__(self, key):
+        return self._use()[key]
+
+    def __setitem__(self, key, value):
+        self._use()[key] = value
+
+    def __contains__(self, value):
+        return value in self._use()
+
+    def __bool__(self):
+        return bool(self._use())
+
+    def __eq__(self, other):
+        return self._use() == other
+
+    def __ne__(self, other):
+        return self._use() != other
+
+    __hash__ = None
+
+
+def _delegate(op, reflected=False):
+    def method(self, other):
+        return op(other, self._use()) if reflected else op(self._use(), other)
+    return method
+
+
+for _name, _op in [("add", operator.add), ("sub", operator.sub), ("mul", operator.mul),
+                   ("truediv", operator.truediv), ("floordiv", operator.floordiv)]:
+    setattr(Spy, f"__{_name}__", _delegate(_op))
+    setattr(Spy, f"__r{_name}__", _delegate(_op, reflected=True))
+
+
+@pytest.fixture(scope="module")
+def decks(tmp_path_factory):
+    """A plain deck (title, notes, text box, picture, table, chart), its encrypted copy, one more deck."""
+    where = tmp_path_factory.mktemp("globals")
+    prs = Presentation()
+    slide = prs.slides.add_slide(prs.slide_layouts[0])
+    slide.shapes.title.text = "Hello"
+    slide.notes_slide.notes_text_frame.text = "notes"
+    other = blank_slide(prs)
+    add_textbox(other, "Big words", size=2400)
+    group = other.shapes.add_group_shape()
+    add_textbox(other, "grouped", shapes=group.shapes)
+    (where / "p.png").write_bytes(png_bytes())
+    other.shapes.add_picture(str(where / "p.png"), Emu(0), Emu(0))
+    frame = other.shapes.add_table(1, 2, Emu(0), Emu(0), Emu(1_000_000), Emu(300_000))
+    frame.table.cell(0, 0).text = "cell"
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1.5, 2))
+    chart_frame = other.shapes.add_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, Emu(0), Emu(0), Emu(4_000_000),
+                                         Emu(3_000_000), data)
+    chart_frame.chart.plots[0].has_data_labels = True
+    fill = chart_frame.chart.plots[0].series[0].format.fill
+    fill.solid()
+    fill.fore_color.rgb = RGBColor(0x12, 0x34, 0x56)
+    plain = where / "plain.pptx"
+    prs.save(plain)
+    # A comment inside a slide's text: the fast reader hands such a deck on.
+    odd = where / "commented.pptx"
+    with zipfile.ZipFile(plain) as zin, zipfile.ZipFile(odd, "w", zipfile.ZIP_DEFLATED) as zout:
+        for info in zin.infolist():
+            data_bytes = zin.read(info)
+            if info.filename == "ppt/slides/slide1.xml":
+                data_bytes = data_bytes.replace(b"<a:t>Hello</a:t>", b"<a:t>Hel<!-- c -->lo</a:t>")
+            zout.writestr(info, data_bytes)
+    return {"plain": plain, "encrypted": encrypt(plain, where / "locked.pptx", "pw"), "odd": odd,
+            "out": where / "out"}
+
+
+def run_opener(d):
+    opener.open_presentation(d["plain"])
+    opener.open_presentation(d["encrypted"], "pw")
+    extract.extract_metadata(d["plain"])  # imports open_presentation from the module at each call
+
+
+def run_extract(d):
+    extract.extract_text(d["plain"])
+    extract.extract_tables(d["plain"])
+    extract.extract_images(d["plain"], d["out"] / "images")
+    extract.extract_metadata(d["plain"])
+
+
+def run_fastread(d):
+    fastread.extract_text(d["encrypted"], password="pw")
+    fastread.extract_text(d["odd"])  # falls back: counted and logged
+    fastread.fallbacks()
+
+
+_REAL_INDEX, _REAL_FIND = fonts._index, fonts.find_font
+
+
+def run_fonts(d):
+    # The index is built afresh so that building it reads its globals; the
+    # caches are emptied through the real objects, not through a spy.
+    _REAL_INDEX.cache_clear()
+    _REAL_FIND.cache_clear()
+    try:
+        fonts._index()
+        fonts.find_font("Carlito", 12, True)
+        fonts.find_font("No Such Family", 12)
+        fonts.find_font("Calibri", 12)
+        fonts.was_substituted("Calibri")
+        fonts.was_substituted("No Such Family")
+    finally:
+        _REAL_INDEX.cache_clear()
+        _REAL_FIND.cache_clear()
+
+
+def run_chart(d):
+    prs = Presentation(d["plain"])
+    slide = prs.slides[1]
+    shape = next(s for s in slide.shapes if s.has_chart)
+    assert chart.draw_chart(shape, RenderContext(prs, slide)) is True
+    # A drawing that fails is logged: a pie whose legend lacks category names.
+    pie = prs.slides[1].shapes.add_chart(XL_CHART_TYPE.PIE, Emu(0), Emu(0), Emu(3_000_000), Emu(3_000_000),
+                                         _pie_data())
+    pie.chart.has_legend = True
+    pie.chart.legend.position = XL_LEGEND_POSITION.BOTTOM
+    for pt in pie.chart._chartSpace.iter("{http://schemas.openxmlformats.org/drawingml/2006/chart}cat"):
+        pt.getparent().remove(pt)
+    assert chart.draw_chart(pie, RenderContext(prs, slide)) is False
+
+
+def _pie_data():
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1, 2))
+    return data
+
+
+def run_collator(d):
+    out = d["out"] / "collated"
+    collator.split(d["plain"], out, per_file=1)
+    collator.merge([d["plain"], d["plain"]], out / "merged.pptx")
+    prs = opener.open_presentation(d["plain"])
+    collator.reorder_slides(prs, [1, 0])
+    collator.delete_slide(prs, 0)
+
+
+# module: (the calls that read its globals, the globals they read)
+READ_AT_CALL_TIME = {
+    opener: (run_opener, ["io", "Presentation", "_OLE_MAGIC", "open_presentation"]),
+    extract: (run_extract, ["Path", "MSO_SHAPE_TYPE", "slide_title", "_walk_text", "_walk_images"]),
+    fastread: (run_fastread, ["io", "_OLE_MAGIC", "_FALLBACKS", "_log"]),
+    fonts: (run_fonts, ["os", "sys", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN", "_font_dirs",
+                        "_bundled_font_dir", "_index", "_styles", "_lookup"]),
+    chart: (run_chart, ["math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log", "_C",
+                        "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt"]),
+    collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
+                              "_append_slide", "_blankest_layout"]),
+}
+
+# Names no function reads at call time: used at import (decorators, the
+# logger's module), only in annotations, or entry points nothing else calls.
+NOT_READ = {
+    opener: {"_Prs"},
+    extract: {"extract_text", "extract_tables", "extract_images", "extract_metadata"},
+    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "fallbacks", "_xml_events",
+               "_inflate"},
+    fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
+    chart: {"logging", "draw_chart"},
+    collator: {"_Prs", "split", "reorder_slides", "merge"},
+}
+
+
+@pytest.mark.parametrize("module", list(READ_AT_CALL_TIME), ids=lambda m: m.__name__)
+def test_the_table_names_every_global(module):
+    listed = set(READ_AT_CALL_TIME[module][1]) | NOT_READ[module]
+    assert sorted(listed) == sorted(fresh_namespace(module.__name__))
+
+
+@pytest.mark.parametrize("module, name", [(m, n) for m, (_, names) in READ_AT_CALL_TIME.items() for n in names],
+                         ids=lambda v: getattr(v, "__name__", v))
+def test_a_rebound_global_is_used(module, name, decks, monkeypatch):
+    spy = Spy(getattr(module, name))
+    monkeypatch.setattr(module, name, spy)
+    READ_AT_CALL_TIME[module][0](decks)
+    assert spy.uses > 0, f"{module.__name__}.{name} was not read at call time"
