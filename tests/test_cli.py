@@ -222,7 +222,7 @@ def test_failed_decks_give_error_records_and_the_run_goes_on(with_bad, jobs):
     errors = lines(err)
     assert [(e["deck"], e["type"]) for e in errors] == [(str(with_bad[1]), "ValueError"),
                                                         (str(with_bad[2]), "FileNotFoundError")]
-    assert "is not a valid .pptx file" in errors[0]["error"]
+    assert errors[0]["error"] == f"{with_bad[1]} is not a .pptx file: it is not a zip package"
 
 
 @pytest.mark.parametrize("jobs", ["1", "2"])
@@ -577,3 +577,48 @@ def test_pptx_engine_does_not_load_the_fast_reader(decks):
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert out.stderr.strip() == "False"
     assert json.loads(out.stdout.splitlines()[0])["texts"] == ["A1"]
+
+
+@pytest.fixture(scope="module")
+def without_slide_tree(tmp_path_factory):
+    """A deck whose slide has no p:cSld: it opens, but reading the slide's shapes fails
+    with an error that does not name the deck."""
+    import zipfile
+
+    root = tmp_path_factory.mktemp("broken")
+    plain = text_deck(root / "plain.pptx", ["x"])
+    broken = root / "broken.pptx"
+    with zipfile.ZipFile(plain) as zin, zipfile.ZipFile(broken, "w", zipfile.ZIP_DEFLATED) as zout:
+        for info in zin.infolist():
+            data = zin.read(info)
+            if info.filename == "ppt/slides/slide1.xml":
+                data = re.sub(rb"<p:cSld>.*</p:cSld>", b"", data, flags=re.S)
+            zout.writestr(info, data)
+    return broken
+
+
+@pytest.mark.parametrize("command", [
+    ["text"], ["text", "--engine", "pptx"], ["tables"], ["md"], ["images", "{out}"], ["charts", "{out}"],
+    ["merge", "{out}/merged.pptx", "{deck}"],
+])
+def test_every_command_names_the_deck_it_failed_on(without_slide_tree, tmp_path, command):
+    argv = [a.format(out=tmp_path / "out", deck=without_slide_tree) for a in command]
+    argv.insert(2 if command[0] == "merge" else 1, str(without_slide_tree))
+    status, out, err = run(*argv)
+    assert status == 1 and out == ""
+    assert err.startswith(f"tessaly: error: {without_slide_tree}") and err.count("\n") == 1
+
+
+def test_a_file_that_is_no_zip_is_called_so(tmp_path):
+    bad = tmp_path / "notes.pptx"
+    bad.write_text("plain text")
+    for engine in ("fast", "pptx"):
+        status, _, err = run("text", bad, "--engine", engine)
+        assert (status, err) == (1, f"tessaly: error: {bad} is not a .pptx file: it is not a zip package\n")
+
+
+def test_charts_of_a_deck_without_charts_write_nothing(decks, tmp_path):
+    status, out, err = run("charts", decks / "a.pptx", tmp_path / "charts")
+    assert (status, out) == (0, "")
+    assert err == f"tessaly: warning: no charts in {decks / 'a.pptx'}; nothing written\n"
+    assert not (tmp_path / "charts").exists()

@@ -60,7 +60,7 @@ def test_split_encrypted_with_password(five, tmp_path, capsys):
 
 @pytest.mark.parametrize("argv, message", [
     (["--per-file", "0"], "per_file must be >= 1, got 0"),
-    (["--password", "pw"], "is not a valid .pptx file"),
+    (["--password", "pw"], "bad.pptx is not a .pptx file: it is not a zip package"),
 ])
 def test_split_failure_leaves_no_directory(tmp_path, capsys, argv, message):
     bad = tmp_path / "bad.pptx"
@@ -144,7 +144,7 @@ def test_delete(five, tmp_path, capsys, indices, left):
 ])
 def test_delete_errors_write_nothing(five, tmp_path, capsys, indices, message):
     status, out, err = run(capsys, "delete", five, *indices, "-o", tmp_path / "out.pptx")
-    assert (status, out, err) == (1, [], f"tessaly: error: {message}\n")
+    assert (status, out, err) == (1, [], f"tessaly: error: {five}: {message}\n")
     assert listing(tmp_path) == ["five.pptx"]
 
 
@@ -178,7 +178,7 @@ def test_reorder(three, tmp_path, capsys, order, expected):
 def test_reorder_errors_write_nothing(three, tmp_path, capsys, order, message):
     before = three.read_bytes()
     status, out, err = run(capsys, "reorder", three, order, "-o", tmp_path / "out.pptx")
-    assert (status, out, err) == (1, [], f"tessaly: error: {message}\n")
+    assert (status, out, err) == (1, [], f"tessaly: error: {three}: {message}\n")
     assert listing(tmp_path) == ["three.pptx"]
     assert three.read_bytes() == before
 

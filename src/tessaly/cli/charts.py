@@ -25,6 +25,7 @@ def chart_kind(shape):
     return "+".join(n for n in names if n.endswith("Chart")) or None
 
 
+@common.names_decks(lambda args: [args.deck])
 def charts(args):
     from tessaly.chart import draw_chart
     from tessaly.opener import open_presentation
@@ -34,11 +35,12 @@ def charts(args):
     password = common.resolve_password(args, [args.deck])
     common.check_password(args.deck, args.deck, password)
     prs = open_presentation(args.deck, password=password)
-    outdir = Path(args.outdir)
-    outdir.mkdir(parents=True, exist_ok=True)
+    outdir = Path(args.outdir)  # made when the first picture is written
+    found = False
     writer = common.RecordWriter(pretty=args.pretty)
     for number, slide in enumerate(prs.slides, start=1):
         for shape in chart_shapes(slide.shapes):
+            found = True
             # Each chart gets a transparent canvas of its own.
             ctx = RenderContext(prs, slide, dpi=args.dpi)
             record = {"slide": number, "shape_id": shape.shape_id, "name": shape.name,
@@ -59,6 +61,7 @@ def charts(args):
                     if box is not None and box[2] >= 10 and box[3] >= 10:
                         left, top = round(box[0]), round(box[1])
                         crop = (left, top, left + max(1, round(box[2])), top + max(1, round(box[3])))
+                        outdir.mkdir(parents=True, exist_ok=True)
                         path = outdir / f"slide{number}_{shape.shape_id}.png"
                         with common._atomic_output(path) as tmp:
                             ctx.canvas.crop(crop).save(tmp, format="PNG")
@@ -67,6 +70,8 @@ def charts(args):
                         record["warning"] = "nothing drawn: the chart has no box of 10 pixels or more"
             writer.write(record)
     writer.close()
+    if not found:
+        common.warn(f"no charts in {args.deck}; nothing written")
     return common.OK
 
 

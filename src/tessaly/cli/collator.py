@@ -33,6 +33,7 @@ def _slide_positions(numbers, count, what):
     return positions
 
 
+@common.names_decks(lambda args: [args.deck])
 def split_command(args):
     import shutil
 
@@ -64,6 +65,7 @@ def split_command(args):
     return common.OK
 
 
+@common.names_decks(lambda args: [args.first, *args.rest])
 def merge_command(args):
     from tessaly.collator import merge
 
@@ -75,6 +77,7 @@ def merge_command(args):
     return common.OK
 
 
+@common.names_decks(lambda args: [args.deck])
 def delete_command(args):
     from tessaly.collator import delete_slide
     from tessaly.opener import open_presentation
@@ -89,6 +92,7 @@ def delete_command(args):
     return common.OK
 
 
+@common.names_decks(lambda args: [args.deck])
 def reorder_command(args):
     from tessaly.collator import reorder_slides
     from tessaly.opener import open_presentation

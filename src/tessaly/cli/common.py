@@ -2,6 +2,7 @@
 
 import argparse
 import contextlib
+import functools
 import json
 import os
 import sys
@@ -49,8 +50,60 @@ class RecordWriter:
             self.stream.flush()
 
 
-def error_record(deck, exc):
-    return {"deck": deck, "error": str(exc), "type": type(exc).__name__}
+def deck_message(exc, *decks, read_from=None):
+    """The text of *exc* as a user should read it: naming the deck (or decks) it
+    concerns, and saying plainly when a file is no zip package at all (python-pptx
+    says "Package not found" of a file that is there). *read_from* is the file a
+    deck was read from when that is not its name (stdin): the text names the deck
+    as the user did."""
+    from pptx.exc import PackageNotFoundError
+
+    text = str(exc)
+    if isinstance(exc, (CommandError, OSError)):  # worded by us, or naming its own file
+        return text
+    if read_from is not None:
+        named = read_from in text
+        text = text.replace(read_from, decks[0])
+    else:
+        named = any(deck in text for deck in decks)
+    not_a_deck = " is not a valid .pptx file: "
+    if isinstance(exc, ValueError) and isinstance(exc.__cause__, PackageNotFoundError) and not_a_deck in text:
+        return f"{text.partition(not_a_deck)[0]} is not a .pptx file: it is not a zip package"
+    return text if named else f"{', '.join(dict.fromkeys(decks))}: {text}"
+
+
+@contextlib.contextmanager
+def naming(*decks):
+    """Errors inside the block leave it as CommandError with a message that names the
+    deck(s); messages the command line words itself pass unchanged."""
+    try:
+        yield
+    except (CommandError, UsageError):
+        raise
+    except Exception as exc:
+        raise CommandError(deck_message(exc, *decks)) from exc
+
+
+def names_decks(decks_of):
+    """Decorates a command `run(args)` whose failures should name the decks
+    `decks_of(args)` (see `naming`)."""
+    def decorate(command):
+        @functools.wraps(command)
+        def run(args):
+            with naming(*decks_of(args)):
+                return command(args)
+        return run
+    return decorate
+
+
+def warn(message):
+    """One warning line on stderr; the run goes on."""
+    sys.stderr.write(f"tessaly: warning: {message}\n")
+    sys.stderr.flush()
+
+
+def error_record(deck, exc, read_from=None):
+    return {"deck": deck, "error": deck_message(exc, deck, read_from=read_from), "type": type(exc).__name__}
 
 
 def write_error_record(record):
@@ -215,7 +268,7 @@ class Inputs:
                 self.several = True
                 found = sorted(p for p in Path(name).rglob("*") if p.suffix.lower() == ".pptx" and p.is_file())
                 if not found:  # not an error (an empty folder is a valid batch), but worth a word
-                    sys.stderr.write(f"tessaly: warning: no .pptx decks in {name}\n")
+                    warn(f"no .pptx decks in {name}")
                 self.decks.extend((str(p), str(p)) for p in found)
             else:
                 self.decks.append((name, name))
@@ -322,10 +375,7 @@ def run_one(work, label, path, index, options):
     try:
         return work(label, path, index, options), None
     except Exception as exc:
-        record = error_record(label, exc)
-        if path != label:  # a deck from stdin: name it as the user did
-            record["error"] = record["error"].replace(path, label)
-        return None, record
+        return None, error_record(label, exc, read_from=path if path != label else None)
 
 
 def run_batch(inputs, work, emit, options, jobs, fail_fast):
