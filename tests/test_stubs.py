@@ -75,6 +75,14 @@ def test_typed_example_passes_mypy_strict(tmp_path):
     assert result.returncode == 0, result.stdout + result.stderr
 
 
+def test_python_modules_pass_mypy_strict(tmp_path):
+    """The package's Python modules, as pyproject.toml lists them for mypy."""
+    pytest.importorskip("mypy")
+    result = subprocess.run([sys.executable, "-m", "mypy", "--cache-dir", str(tmp_path / "cache")],
+                            cwd=ROOT, capture_output=True, text=True)
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
 def test_typed_example_runs_on_the_sample_deck(tmp_path):
     result = subprocess.run(
         [sys.executable, str(ROOT / "examples" / "typed_usage.py"), str(ROOT / "examples" / "sample.pptx"),

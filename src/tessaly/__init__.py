@@ -3,7 +3,7 @@
 __version__ = "0.1.0"
 
 
-def __getattr__(name):
+def __getattr__(name: str) -> type:
     # `tessaly.function` is the type of every native tessaly function, so that
     # pickle finds it by name; it is made by the first native module imported.
     if name == "function":

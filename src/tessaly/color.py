@@ -14,12 +14,28 @@ content.
 
 import colorsys
 import math
+from collections.abc import Callable
+from typing import Protocol
 
+from lxml import etree
 from PIL import ImageColor
 
 __all__ = ["resolve_color", "hex_to_rgba"]
 
 _A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
+
+RGBA = tuple[int, int, int, int]
+
+
+class _Theme(Protocol):
+    def scheme_rgb(self, name: str) -> str | None: ...
+
+
+class ColorContext(Protocol):
+    """What colour resolution needs of a render context: its theme."""
+
+    @property
+    def theme(self) -> _Theme: ...
 
 # What Windows reports for the system colours when a deck gives no lastClr.
 _SYSTEM_COLORS = {
@@ -44,7 +60,7 @@ _SYSTEM_COLORS = {
 }
 
 
-def hex_to_rgba(hexv, alpha=255):
+def hex_to_rgba(hexv: object, alpha: int = 255) -> RGBA | None:
     """Six hex digits (red, green, blue) to an RGBA tuple; None when malformed."""
     if not isinstance(hexv, str) or len(hexv) != 6:
         return None
@@ -55,7 +71,7 @@ def hex_to_rgba(hexv, alpha=255):
     return (r, g, b, alpha)
 
 
-def _preset_rgb(name):
+def _preset_rgb(name: str | None) -> str | None:
     """The named preset colours: the CSS colour names, with DrawingML's short
     forms dk/lt/med for dark/light/medium (dkBlue, ltGray, medSeaGreen)."""
     if not name:
@@ -76,7 +92,7 @@ def _preset_rgb(name):
 
 # --- number attributes ------------------------------------------------------
 
-def _percent(el, attr="val"):
+def _percent(el: etree._Element, attr: str = "val") -> float | None:
     """A DrawingML percentage (100000 = 100 %, or "50%") as a fraction; None if absent or malformed."""
     raw = el.get(attr)
     if raw is None:
@@ -91,7 +107,7 @@ def _percent(el, attr="val"):
     return value if math.isfinite(value) else None
 
 
-def _angle(el, attr="val"):
+def _angle(el: etree._Element, attr: str = "val") -> float | None:
     """A DrawingML angle (60000ths of a degree) in degrees; None if absent or malformed."""
     raw = el.get(attr)
     if raw is None:
@@ -104,15 +120,15 @@ def _angle(el, attr="val"):
 
 # --- colour spaces ----------------------------------------------------------
 
-def _clamp(x):
+def _clamp(x: float) -> float:
     return 0.0 if x < 0.0 else 1.0 if x > 1.0 else x
 
 
-def _to_linear(c):
+def _to_linear(c: float) -> float:
     return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
 
 
-def _to_srgb(c):
+def _to_srgb(c: float) -> float:
     c = _clamp(c)
     return c * 12.92 if c <= 0.0031308 else 1.055 * c ** (1 / 2.4) - 0.055
 
@@ -122,35 +138,37 @@ class _Color:
 
     __slots__ = ("r", "g", "b", "a")
 
-    def __init__(self, r, g, b, a=1.0):
+    def __init__(self, r: float, g: float, b: float, a: float = 1.0) -> None:
         self.r, self.g, self.b, self.a = r, g, b, a
 
     @classmethod
-    def from_hex(cls, hexv):
+    def from_hex(cls, hexv: str | None) -> "_Color | None":
         rgba = hex_to_rgba(hexv)
         if rgba is None:
             return None
         return cls(rgba[0] / 255, rgba[1] / 255, rgba[2] / 255)
 
-    def hls(self):
+    def hls(self) -> tuple[float, float, float]:
         return colorsys.rgb_to_hls(self.r, self.g, self.b)
 
-    def set_hls(self, h, l, s):
+    def set_hls(self, h: float, l: float, s: float) -> None:  # noqa: E741
         self.r, self.g, self.b = colorsys.hls_to_rgb(h % 1.0, _clamp(l), _clamp(s))
 
-    def linear(self):
+    def linear(self) -> tuple[float, float, float]:
         return _to_linear(self.r), _to_linear(self.g), _to_linear(self.b)
 
-    def set_linear(self, r, g, b):
+    def set_linear(self, r: float, g: float, b: float) -> None:
         self.r, self.g, self.b = _to_srgb(r), _to_srgb(g), _to_srgb(b)
 
-    def rgba(self):
-        return tuple(int(round(_clamp(c) * 255)) for c in (self.r, self.g, self.b, self.a))
+    def rgba(self) -> RGBA:
+        r, g, b, a = (int(round(_clamp(c) * 255)) for c in (self.r, self.g, self.b, self.a))
+        return (r, g, b, a)
 
 
 # --- transforms -------------------------------------------------------------
 
-def _adjusted(value, mod=None, off=None, absolute=None):
+def _adjusted(value: float, mod: float | None = None, off: float | None = None,
+              absolute: float | None = None) -> float:
     # One HSL component: set (absolute), scaled (mod), shifted (off), in that order.
     if absolute is not None:
         value = absolute
@@ -161,100 +179,121 @@ def _adjusted(value, mod=None, off=None, absolute=None):
     return value
 
 
-def _lum(c, **change):
+def _lum(c: _Color, **change: float) -> None:
     h, l, s = c.hls()
     c.set_hls(h, _adjusted(l, **change), s)
 
 
-def _sat(c, **change):
+def _sat(c: _Color, **change: float) -> None:
     h, l, s = c.hls()
     c.set_hls(h, l, _adjusted(s, **change))
 
 
-def _hue(c, **change):
+def _hue(c: _Color, **change: float) -> None:
     # Hue transforms are in degrees.
     h, l, s = c.hls()
     c.set_hls(_adjusted(h * 360.0, **change) / 360.0, l, s)
 
 
-def _tint(c, t):
+def _tint(c: _Color, t: float) -> None:
     # t of the colour, the rest white, mixed in linear RGB.
     t = _clamp(t)
     c.set_linear(*(x * t + (1.0 - t) for x in c.linear()))
 
 
-def _shade(c, s):
+def _shade(c: _Color, s: float) -> None:
     # s of the colour, the rest black, mixed in linear RGB.
     s = _clamp(s)
     c.set_linear(*(x * s for x in c.linear()))
 
 
-def _apply(c, tr):
-    """Apply one transform element to `c`; unknown or malformed ones change nothing."""
-    name = tr.tag[len(_A):] if isinstance(tr.tag, str) and tr.tag.startswith(_A) else None
-    if name in ("comp", "inv", "gray"):
-        if name == "comp":
-            _hue(c, off=180.0)
-        elif name == "inv":
-            c.r, c.g, c.b = 1.0 - c.r, 1.0 - c.g, 1.0 - c.b
-        else:
-            y = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b
-            c.r = c.g = c.b = y
-        return
-    value = _angle(tr) if name in ("hue", "hueOff") else _percent(tr)
-    if value is None:
-        return
-    if name == "lumMod":
-        _lum(c, mod=value)
-    elif name == "lumOff":
-        _lum(c, off=value)
-    elif name == "lum":
-        _lum(c, absolute=value)
-    elif name == "satMod":
-        _sat(c, mod=value)
-    elif name == "satOff":
-        _sat(c, off=value)
-    elif name == "sat":
-        _sat(c, absolute=value)
-    elif name == "hueMod":
-        _hue(c, mod=value)
-    elif name == "hueOff":
-        _hue(c, off=value)
-    elif name == "hue":
-        _hue(c, absolute=value)
-    elif name == "tint":
-        _tint(c, value)
-    elif name == "shade":
-        _shade(c, value)
-    elif name == "alpha":
-        c.a = _clamp(value)
-    elif name == "alphaMod":
-        c.a = _clamp(c.a * value)
-    elif name == "alphaOff":
-        c.a = _clamp(c.a + value)
-    elif name in ("red", "green", "blue", "redMod", "greenMod", "blueMod", "redOff", "greenOff", "blueOff"):
-        # Component changes work in linear RGB, as tint and shade do.
-        channel = {"r": 0, "g": 1, "b": 2}[name[0]]
+def _alpha(c: _Color, value: float) -> None:
+    c.a = _clamp(value)
+
+
+def _alpha_mod(c: _Color, value: float) -> None:
+    c.a = _clamp(c.a * value)
+
+
+def _alpha_off(c: _Color, value: float) -> None:
+    c.a = _clamp(c.a + value)
+
+
+def _channel(index: int, how: str) -> Callable[[_Color, float], None]:
+    """A red/green/blue change: set, scaled (Mod) or shifted (Off), in linear RGB as tint
+    and shade work."""
+    def change(c: _Color, value: float) -> None:
         lin = list(c.linear())
-        if name.endswith("Mod"):
-            lin[channel] *= value
-        elif name.endswith("Off"):
-            lin[channel] += value
-        else:
-            lin[channel] = value
+        lin[index] = value if how == "" else lin[index] * value if how == "Mod" else lin[index] + value
         c.set_linear(*lin)
+    return change
+
+
+# Transforms with a value: element name -> what it does with the value (a fraction,
+# or degrees for hue and hueOff).
+_VALUED: dict[str, Callable[[_Color, float], None]] = {
+    "lumMod": lambda c, v: _lum(c, mod=v),
+    "lumOff": lambda c, v: _lum(c, off=v),
+    "lum": lambda c, v: _lum(c, absolute=v),
+    "satMod": lambda c, v: _sat(c, mod=v),
+    "satOff": lambda c, v: _sat(c, off=v),
+    "sat": lambda c, v: _sat(c, absolute=v),
+    "hueMod": lambda c, v: _hue(c, mod=v),
+    "hueOff": lambda c, v: _hue(c, off=v),
+    "hue": lambda c, v: _hue(c, absolute=v),
+    "tint": _tint,
+    "shade": _shade,
+    "alpha": _alpha,
+    "alphaMod": _alpha_mod,
+    "alphaOff": _alpha_off,
+    **{f"{colour}{how}": _channel(i, how) for i, colour in enumerate(("red", "green", "blue"))
+       for how in ("", "Mod", "Off")},
+}
+_IN_DEGREES = frozenset({"hue", "hueOff"})
+
+
+def _complement(c: _Color) -> None:
+    _hue(c, off=180.0)
+
+
+def _inverse(c: _Color) -> None:
+    c.r, c.g, c.b = 1.0 - c.r, 1.0 - c.g, 1.0 - c.b
+
+
+def _gray(c: _Color) -> None:
+    c.r = c.g = c.b = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b
+
+
+_PLAIN: dict[str, Callable[[_Color], None]] = {"comp": _complement, "inv": _inverse, "gray": _gray}
+
+
+def _apply(c: _Color, tr: etree._Element) -> None:
+    """Apply one transform element to `c`; unknown or malformed ones change nothing."""
+    tag = tr.tag
+    if not isinstance(tag, str) or not tag.startswith(_A):
+        return
+    name = tag[len(_A):]
+    if name in _PLAIN:
+        _PLAIN[name](c)
+        return
+    change = _VALUED.get(name)
+    if change is None:
+        return
+    value = _angle(tr) if name in _IN_DEGREES else _percent(tr)
+    if value is not None:
+        change(c, value)
 
 
 # --- colour elements --------------------------------------------------------
 
-def _scheme_hex(name, ctx):
+def _scheme_hex(name: str | None, ctx: ColorContext) -> str | None:
     if not name or name == "phClr":
         # phClr stands for the colour of the style that uses it: no colour of its own.
         return None
     return ctx.theme.scheme_rgb(name)
 
 
-def _base(el, ctx):
+def _base(el: etree._Element, ctx: ColorContext) -> _Color | None:
     tag = el.tag
     if not isinstance(tag, str) or not tag.startswith(_A):
         return None
@@ -264,7 +303,7 @@ def _base(el, ctx):
     if name == "schemeClr":
         return _Color.from_hex(_scheme_hex(el.get("val"), ctx))
     if name == "sysClr":
-        hexv = el.get("lastClr") or _SYSTEM_COLORS.get(el.get("val"))
+        hexv = el.get("lastClr") or _SYSTEM_COLORS.get(el.get("val") or "")
         return _Color.from_hex(hexv)
     if name == "prstClr":
         return _Color.from_hex(_preset_rgb(el.get("val")))
@@ -285,7 +324,7 @@ def _base(el, ctx):
     return None
 
 
-def resolve_color(el, ctx):
+def resolve_color(el: etree._Element | None, ctx: ColorContext) -> RGBA | None:
     """RGBA tuple of a DrawingML colour element and its transforms, or None."""
     if el is None:
         return None

@@ -10,6 +10,8 @@ from lxml import etree
 from PIL import Image
 from pptx.opc.constants import RELATIONSHIP_TYPE as RT
 from pptx.oxml.ns import qn
+from pptx.presentation import Presentation
+from pptx.slide import Slide
 
 __all__ = ["RenderContext", "Theme", "EMU_PER_INCH"]
 
@@ -23,9 +25,10 @@ _MAPPED = ("bg1", "tx1", "bg2", "tx2", "accent1", "accent2", "accent3", "accent4
 DEFAULT_CLR_MAP = {"bg1": "lt1", "tx1": "dk1", "bg2": "lt2", "tx2": "dk2",
                    **{n: n for n in _MAPPED[4:]}}
 DEFAULT_FONT = "Calibri"
+_DEFAULT_SLIDE_SIZE = (9144000, 6858000)
 
 
-def _slot_hex(slot_el):
+def _slot_hex(slot_el: etree._Element) -> str | None:
     """Six hex digits of a colour-scheme slot (a:srgbClr val or a:sysClr lastClr), or None."""
     for child in slot_el:
         if child.tag == qn("a:srgbClr"):
@@ -43,11 +46,11 @@ class Theme:
     colours as the map assigns them) to six hex digits.
     """
 
-    def __init__(self, theme_el=None, clr_map=None):
-        self.clr_map = dict(DEFAULT_CLR_MAP)
+    def __init__(self, theme_el: etree._Element | None = None, clr_map: dict[str, str] | None = None) -> None:
+        self.clr_map: dict[str, str] = dict(DEFAULT_CLR_MAP)
         if clr_map:
             self.clr_map.update({k: v for k, v in clr_map.items() if k in DEFAULT_CLR_MAP})
-        self.scheme = {}
+        self.scheme: dict[str, str] = {}
         self.major_font = DEFAULT_FONT
         self.minor_font = DEFAULT_FONT
         if theme_el is not None:
@@ -64,21 +67,21 @@ class Theme:
                 self.minor_font = self._latin(fonts, "a:minorFont") or DEFAULT_FONT
         self.colors = dict(self.scheme)
         for name in _MAPPED:
-            hexv = self.scheme.get(self.clr_map.get(name))
+            hexv = self.scheme.get(self.clr_map.get(name, ""))
             if hexv:
                 self.colors[name] = hexv
 
     @staticmethod
-    def _latin(fonts, which):
+    def _latin(fonts: etree._Element, which: str) -> str | None:
         latin = fonts.find(qn(which) + "/" + qn("a:latin"))
         return latin.get("typeface") if latin is not None else None
 
-    def scheme_rgb(self, name):
+    def scheme_rgb(self, name: str) -> str | None:
         """Six hex digits of a scheme colour name (tx1, bg2, accent3, dk1, ...), or None."""
         slot = self.clr_map.get(name, name)
         return self.scheme.get(slot)
 
-    def font(self, typeface):
+    def font(self, typeface: str | None) -> str | None:
         """A typeface with the theme references (+mn-lt, +mj-lt, ...) resolved."""
         if typeface and typeface.startswith("+mn-"):
             return self.minor_font
@@ -87,18 +90,18 @@ class Theme:
         return typeface
 
 
-def _clr_map_of(slide):
+def _clr_map_of(slide: Slide) -> dict[str, str] | None:
     """The colour map that applies to `slide`: an override on the slide or its
     layout (a:overrideClrMapping), else the master's p:clrMap."""
     for part_el in (slide._element, slide.slide_layout._element):
         override = part_el.find(qn("p:clrMapOvr") + "/" + qn("a:overrideClrMapping"))
         if override is not None:
-            return dict(override.attrib)
+            return {str(k): str(v) for k, v in override.attrib.items()}
     master_map = slide.slide_layout.slide_master._element.find(qn("p:clrMap"))
-    return dict(master_map.attrib) if master_map is not None else None
+    return {str(k): str(v) for k, v in master_map.attrib.items()} if master_map is not None else None
 
 
-def theme_of(slide):
+def theme_of(slide: Slide) -> Theme:
     """The Theme of a slide (its master's theme part through the slide's colour map)."""
     master = slide.slide_layout.slide_master
     try:
@@ -112,24 +115,26 @@ def theme_of(slide):
 class RenderContext:
     """Canvas, theme and units for rendering one slide at `dpi` dots per inch."""
 
-    def __init__(self, prs, slide, dpi=96, background=(0, 0, 0, 0)):
+    def __init__(self, prs: Presentation, slide: Slide, dpi: float = 96,
+                 background: tuple[int, int, int, int] = (0, 0, 0, 0)) -> None:
         self.prs = prs
         self.slide = slide
         self.dpi = dpi
         self.theme = theme_of(slide)
-        self.warnings = []
-        width = max(1, round(self.LX(prs.slide_width)))
-        height = max(1, round(self.LY(prs.slide_height)))
+        self.warnings: list[str] = []
+        # A presentation without a slide size (p:sldSz) shows slides at the 4:3 default.
+        width = max(1, round(self.LX(prs.slide_width or _DEFAULT_SLIDE_SIZE[0])))
+        height = max(1, round(self.LY(prs.slide_height or _DEFAULT_SLIDE_SIZE[1])))
         self.canvas = Image.new("RGBA", (width, height), background)
 
-    def LX(self, emu):
+    def LX(self, emu: float) -> float:
         """Horizontal EMUs to canvas pixels."""
         return emu * self.dpi / EMU_PER_INCH
 
-    def LY(self, emu):
+    def LY(self, emu: float) -> float:
         """Vertical EMUs to canvas pixels."""
         return emu * self.dpi / EMU_PER_INCH
 
-    def warn(self, message):
+    def warn(self, message: object) -> None:
         """Record a warning for whoever renders the slide."""
         self.warnings.append(str(message))
