@@ -422,6 +422,27 @@ def test_images_of_several_decks_go_to_one_subdirectory_each(decks, picture_deck
     assert {r["deck"] for r in lines(out)} == {str(deck), str(other)}
 
 
+def test_images_and_md_write_placeholder_pictures_as_extract_images(placeholder_pictures_deck, tmp_path):
+    from tessaly.extract import extract_images
+
+    deck, names = placeholder_pictures_deck
+    expected = extract_images(deck, tmp_path / "extract")
+    assert [p.name for p in expected] == names
+    status, out, err = run("images", deck, tmp_path / "images")
+    assert (status, err) == (0, "")
+    records = lines(out)
+    assert [r["path"] for r in records if r["path"]] == [str(tmp_path / "images" / name) for name in names]
+    assert [(r["slide"], r["name"]) for r in records if r["skipped"]] == [(5, "Linked")]
+    for name in names:
+        assert (tmp_path / "images" / name).read_bytes() == (tmp_path / "extract" / name).read_bytes()
+
+    status, out, err = run("md", deck, "--images", tmp_path / "md")
+    assert (status, err) == (0, "")
+    assert sorted(p.name for p in (tmp_path / "md").iterdir()) == sorted(names)
+    assert f"## Red in a placeholder\n\n![Picture Placeholder 2]({(tmp_path / 'md' / names[0]).as_posix()})\n" in out
+    assert f"![Picture Placeholder 2]({(tmp_path / 'md' / 'slide4_3.emf').as_posix()})" in out
+
+
 # --- md ---------------------------------------------------------------------------
 
 
@@ -515,6 +536,18 @@ def test_md_of_several_decks_has_a_heading_per_deck(decks):
     assert (status, err) == (0, "")
     assert out == (f"# {decks / 'a.pptx'}\n\n## Slide 1\n\nA1\n\n"
                    f"# {decks / 'b.pptx'}\n\n## Slide 1\n\nB1\n\n## Slide 2\n\nB2\n")
+
+
+def test_text_and_md_when_the_title_placeholder_has_no_text(title_graphics_deck, tmp_path):
+    deck, expected = title_graphics_deck
+    for engine in ("fast", "pptx"):
+        status, out, err = run("text", deck, "--engine", engine)
+        assert (status, err, lines(out)) == (0, "", expected)
+    status, out, err = run("md", deck, "--images", tmp_path / "img")
+    assert (status, err) == (0, "")
+    assert [line for line in out.splitlines() if line.startswith("## ")] == [
+        "## Heading by size", "## Slide 2", "## Slide 3", "## Still a title"]
+    assert f"![Title 1]({(tmp_path / 'img' / 'slide1_2.png').as_posix()})" in out
 
 
 # --- the README -----------------------------------------------------------------

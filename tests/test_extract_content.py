@@ -16,7 +16,8 @@ from pptx.util import Emu
 
 import tessaly.extract as extract
 import tessaly.opener as opener
-from conftest import add_table, add_textbox, blank_slide, encrypt, fresh_namespace, png_bytes
+from conftest import (CORE_WITHOUT_PART, add_table, add_textbox, blank_slide, emf_bytes, encrypt, fresh_namespace,
+                      png_bytes, wmf_bytes, without_core_properties)
 from tessaly import cli
 from tessaly.extract import extract_images, extract_metadata, extract_tables
 
@@ -398,6 +399,45 @@ def test_walk_images_direct(tmp_path, pictures):
     assert len(written) == 1
 
 
+def test_placeholder_pictures_and_metafiles(placeholder_pictures_deck, tmp_path):
+    """A picture that fills a placeholder is written like any picture; an empty picture
+    placeholder, a linked picture and a video's poster are not; an EMF is named .emf."""
+    deck, names = placeholder_pictures_deck
+    written = extract_images(deck, tmp_path)
+    assert [p.name for p in written] == names
+    contents = {p.name: p.read_bytes() for p in written}
+    assert contents["slide1_3.png"] == png_bytes("red")  # the placeholder's, so slide 3's red is a repeat
+    assert contents["slide4_3.emf"] == emf_bytes()
+    assert contents[names[3]] == wmf_bytes() and contents[names[4]] == emf_bytes(120)
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(names)
+
+
+class FakeImage:
+    def __init__(self, ext, blob):
+        self.ext, self.blob, self.sha1 = ext, blob, str(hash(blob))
+
+
+HEADER = b"\x01\x00\x00\x00" + bytes(36)
+EXTENSIONS = {
+    "emf said wmf": ("wmf", emf_bytes(), "emf"),
+    "wmf stays": ("wmf", wmf_bytes(), "wmf"),
+    "no signature": ("wmf", HEADER + b" EMX" + bytes(8), "wmf"),
+    "signature elsewhere": ("wmf", b"\x02\x00\x00\x00" + bytes(36) + b" EMF", "wmf"),
+    "too short for the signature": ("wmf", HEADER + b" EM", "wmf"),
+    "only wmf is renamed": ("png", emf_bytes(), "png"),
+}
+
+
+@pytest.mark.parametrize("ext, blob, expected", EXTENSIONS.values(), ids=EXTENSIONS.keys())
+def test_emf_extension_rule(tmp_path, ext, blob, expected):
+    class Shape:
+        shape_type, shape_id, image = MSO_SHAPE_TYPE.PICTURE, 4, FakeImage(ext, blob)
+
+    written = []
+    extract._walk_images([Shape()], tmp_path, 2, written, set())
+    assert written == [tmp_path / f"slide2_4.{expected}"]
+
+
 def test_walk_images_self_containing_group_ends_in_recursion_error(tmp_path):
     class Loop:
         shape_type = MSO_SHAPE_TYPE.GROUP
@@ -459,11 +499,53 @@ def test_metadata_empty_and_no_slides(tmp_path):
     }
 
 
+@pytest.mark.parametrize("how", CORE_WITHOUT_PART)
+def test_metadata_without_core_properties_is_empty_not_invented(tmp_path, how):
+    prs = Presentation()
+    for _ in range(2):
+        blank_slide(prs)
+    deck = without_core_properties(save(prs, tmp_path / "plain.pptx"), tmp_path / f"{how}.pptx", how)
+    assert Presentation(deck).core_properties.last_modified_by == "python-pptx"  # what python-pptx makes up
+    record = extract_metadata(deck)
+    assert list(record) == KEYS
+    assert record == dict.fromkeys(KEYS[:9]) | {
+        "slide_count": 2, "slide_width_emu": 9_144_000, "slide_height_emu": 6_858_000,
+    }
+    assert extract_metadata(deck) == record  # nothing stamped with the time of the call
+
+
+def test_metadata_two_core_properties_relationships_still_fail(tmp_path):
+    """Only a missing part is mended: python-pptx's refusal of two passes on as before."""
+    import zipfile
+
+    src = save(Presentation(), tmp_path / "plain.pptx")
+    deck = tmp_path / "two.pptx"
+    with zipfile.ZipFile(src) as zin, zipfile.ZipFile(deck, "w") as zout:
+        for name in zin.namelist():
+            data = zin.read(name)
+            if name == "_rels/.rels":
+                data = data.replace(b"</Relationships>", b'<Relationship Id="rId99" Type="' +
+                                    RT.CORE_PROPERTIES.encode() + b'" Target="docProps/core.xml"/></Relationships>')
+            zout.writestr(name, data)
+    with pytest.raises(ValueError, match="multiple relationships"):
+        extract_metadata(deck)
+
+
 class FakeProperties:
     def __init__(self, value, date):
         for name in ("title", "author", "subject", "keywords", "comments", "last_modified_by", "revision"):
             setattr(self, name, value)
         self.created = self.modified = date
+
+
+class FakePart:
+    """prs.part of a deck whose package relates a core-properties part."""
+
+    class package:
+        @staticmethod
+        def part_related_by(reltype):
+            assert reltype == RT.CORE_PROPERTIES
+            return object()
 
 
 class FakeDate:
@@ -480,6 +562,7 @@ class FakeDate:
 @pytest.mark.parametrize("value, expected", [("", None), (0, None), (None, None), ([], None), ("x", "x"), (3, 3)])
 def test_metadata_x_or_none(monkeypatch, value, expected):
     class FakeDeck:
+        part = FakePart()
         core_properties = FakeProperties(value, FakeDate(bool(value)))
         slides = iter([object(), object()])  # iterated once, into a list
         slide_width, slide_height = 1.5, "tall"  # passed on as given
@@ -498,6 +581,7 @@ def test_metadata_date_with_offset_and_fraction(monkeypatch):
     stamp = dt.datetime(2024, 1, 2, 3, 4, 5, 600_000, tzinfo=dt.timezone(dt.timedelta(hours=2)))
 
     class FakeDeck:
+        part = FakePart()
         core_properties = FakeProperties("t", stamp)
         slides, slide_width, slide_height = [], 1, 2
 

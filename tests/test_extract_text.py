@@ -93,6 +93,16 @@ def test_title_placeholder_wins(new_deck):
     assert slide_title(slide) == "Huge"
 
 
+def test_title_placeholder_without_text_frame(title_graphics_deck):
+    """A picture, table or chart in the title placeholder gives no title there; the size rule goes on."""
+    path, expected = title_graphics_deck
+    prs = Presentation(path)
+    kinds = [type(slide.shapes.title).__name__ for slide in prs.slides]
+    assert kinds == ["PlaceholderPicture", "PlaceholderGraphicFrame", "PlaceholderGraphicFrame", "SlidePlaceholder"]
+    assert [slide_title(slide) for slide in prs.slides] == [r["title"] for r in expected]
+    assert extract_text(path) == expected
+
+
 @pytest.fixture
 def rich_deck(tmp_path):
     prs = Presentation()

@@ -22,7 +22,7 @@ from pptx.util import Emu, Pt
 
 import tessaly.extract as extract
 import tessaly.fastread as fastread
-from conftest import add_table, add_textbox, blank_slide, encrypt, png_bytes
+from conftest import CORE_WITHOUT_PART, add_table, add_textbox, blank_slide, encrypt, png_bytes, without_core_properties
 
 JOBS = ["extract_text", "extract_tables", "extract_metadata"]
 DATA = Path(__file__).parent / "data"
@@ -236,7 +236,7 @@ def with_second_master(src, dst):
 
 
 @pytest.fixture(scope="module")
-def decks(tmp_path_factory):
+def decks(tmp_path_factory, title_graphics_deck, placeholder_pictures_deck):
     """Every kind of deck, by name, as paths."""
     folder = tmp_path_factory.mktemp("fastread")
     paths = {}
@@ -258,6 +258,10 @@ def decks(tmp_path_factory):
     paths["voided"] = rewrite(paths["plain"], folder / "voided.pptx", lambda n, d: d.replace(
         b"</Relationships>", voided + b"</Relationships>") if n == "ppt/_rels/presentation.xml.rels" else d)
     paths["libreoffice"] = DATA / "saved-by-libreoffice.pptx"
+    paths["title_graphics"] = title_graphics_deck[0]
+    paths["placeholder_pictures"] = placeholder_pictures_deck[0]
+    for how in CORE_WITHOUT_PART:
+        paths[f"core_{how}"] = without_core_properties(paths["plain"], folder / f"core_{how}.pptx", how)
     return paths
 
 
@@ -288,7 +292,8 @@ def compare(path, password=None):
     return mismatches, fell_back
 
 
-@pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates", "zip_comment", "voided", "libreoffice"])
+@pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates", "zip_comment", "voided", "libreoffice",
+                                  "title_graphics", "placeholder_pictures", *(f"core_{how}" for how in CORE_WITHOUT_PART)])
 def test_every_kind_of_deck_without_fallback(decks, name):
     fastread.fallbacks(clear=True)
     mismatches, _ = compare(decks[name], "pw")
@@ -311,6 +316,31 @@ def test_records_are_the_expected_ones(decks):
     assert type(meta["slide_width_emu"]) is Emu
     masters = fastread.extract_text(decks["masters"])
     assert [r["title"] for r in masters] == ["Body on a master", "Title on a master"]
+    titles = fastread.extract_text(decks["title_graphics"])
+    assert [r["title"] for r in titles] == ["Heading by size", None, None, "Still a title"]
+    no_core = fastread.extract_metadata(decks["core_strict"])
+    assert no_core == dict.fromkeys(list(no_core)[:9]) | {"slide_count": 3, "slide_width_emu": 9_144_000,
+                                                          "slide_height_emu": 6_858_000}
+
+
+@pytest.mark.parametrize("kind", ["group", "connector"])
+def test_title_placeholder_of_other_shapes(tmp_path, kind):
+    """A group or connector in the title placeholder has no text frame either."""
+    prs = Presentation()
+    slide = blank_slide(prs)
+    if kind == "group":
+        shape = slide.shapes.add_group_shape()
+        add_textbox(slide, "inside the group", size=4000, shapes=shape.shapes)
+    else:
+        shape = slide.shapes.add_connector(1, 0, 0, 10, 10)
+    nv_pr = shape._element[0].find(qn("p:nvPr"))
+    nv_pr.append(nv_pr.makeelement(qn("p:ph"), {"type": "title"}))
+    add_textbox(slide, "Size rule", size=2400)
+    path = tmp_path / f"{kind}.pptx"
+    prs.save(path)
+    fastread.fallbacks(clear=True)
+    assert compare(path) == ([], False)
+    assert fastread.extract_text(path)[0]["title"] == "Size rule"
 
 
 # Damage that keeps the zip readable: (label, member pattern, bytes pattern, replacement)
@@ -410,7 +440,7 @@ def test_damaged_decks_match_or_fall_back(decks, tmp_path):
     rng = random.Random(20261212)
     mismatches, total, fell = [], 0, 0
     for name in ["plain", "groups", "placeholders", "notes", "tables", "unicode", "fields", "masters", "dates", "media",
-                 "libreoffice"]:
+                 "libreoffice", "title_graphics", "placeholder_pictures"]:
         edits, raw = mutations(decks[name], rng)
         for i, (label, change) in enumerate(edits):
             path = rewrite(decks[name], tmp_path / f"{name}-{i}.pptx", change)

@@ -40,8 +40,14 @@ bool has_letter(const Call& c, py::handle text) {
 
 py::object slide_title(const Call& c) {
     py::handle slide = c["slide"_n];
+    // A title placeholder that a picture, table or chart fills has no text
+    // frame; it gives no title here and the size rule below goes on:
+    //   if (slide.shapes.title and getattr(slide.shapes.title, "has_text_frame", False)
+    //           and slide.shapes.title.text.strip()):
+    //       return slide.shapes.title.text.strip()
     auto title_shape = [&] { return attr(attr(slide, "shapes"_n), "title"_n); };
-    if (truthy(title_shape()) && truthy(stripped(attr(title_shape(), "text"_n))))
+    if (truthy(title_shape()) && truthy(attr(title_shape(), "has_text_frame"_n, Py_False)) &&
+        truthy(stripped(attr(title_shape(), "text"_n))))
         return stripped(attr(title_shape(), "text"_n));
 
     py::object qn = import_from("pptx.oxml.ns"_n, "qn"_n, c.globals());
@@ -175,6 +181,33 @@ py::object picture_image(py::handle shape) {
     });
 }
 
+// A placeholder that a picture fills is python-pptx's PlaceholderPicture,
+// typed PLACEHOLDER rather than PICTURE; it is written like a picture.  A
+// video in a placeholder is one too, and stays out like a Movie (MEDIA):
+//   shape.shape_type == MSO_SHAPE_TYPE.PLACEHOLDER and isinstance(shape, PlaceholderPicture)
+//   and not shape._element.xpath("./p:nvPicPr/p:nvPr/a:videoFile")
+bool is_placeholder_picture(const Call& c, py::handle shape) {
+    if (!is_shape_type(c, shape, "PLACEHOLDER"_n)) return false;
+    py::object picture_class = import_from("pptx.shapes.placeholder"_n, "PlaceholderPicture"_n, c.globals());
+    if (!truthy(c.builtin("isinstance"_n, {shape, picture_class}))) return false;
+    py::object xpath = attr(attr(shape, "_element"_n), "xpath"_n);
+    return !truthy(call(xpath, {"./p:nvPicPr/p:nvPr/a:videoFile"_n}));
+}
+
+// The file extension of an image: python-pptx's, except that Pillow calls
+// both metafile kinds WMF, so an EMF (an EMR_HEADER record first) says "wmf":
+//   ext = img.ext
+//   if ext == "wmf" and img.blob[:4] == b"\x01\x00\x00\x00" and img.blob[40:44] == b" EMF":
+//       ext = "emf"
+py::object image_ext(py::handle img) {
+    py::object ext = attr(img, "ext"_n);
+    if (!eq(ext, "wmf"_n)) return ext;
+    static const char record_type[] = {1, 0, 0, 0};
+    if (!eq(slice(attr(img, "blob"_n), py::none(), integer(4)), py::bytes(record_type, 4))) return ext;
+    if (!eq(slice(attr(img, "blob"_n), integer(40), integer(44)), py::bytes(" EMF", 4))) return ext;
+    return borrow("emf"_n);
+}
+
 py::object walk_images(const Call& c) {
     py::handle out_dir = c["out_dir"_n], slide_idx = c["slide_idx"_n], written = c["written"_n], seen = c["seen"_n];
     for (py::object& shape : each(c["shapes"_n])) {
@@ -183,7 +216,8 @@ py::object walk_images(const Call& c) {
             call(walk, {attr(shape, "shapes"_n), out_dir, slide_idx, written, seen});
             continue;
         }
-        if (!is_shape_type(c, shape, "PICTURE"_n)) continue;
+        // if shape.shape_type == MSO_SHAPE_TYPE.PICTURE or <a placeholder picture>:
+        if (!is_shape_type(c, shape, "PICTURE"_n) && !is_placeholder_picture(c, shape)) continue;
         py::object img = picture_image(shape);
         if (!img) continue;
         // Same content already written under its first name.  The digest is read
@@ -192,7 +226,7 @@ py::object walk_images(const Call& c) {
         call_method(seen, "add"_n, {attr(img, "sha1"_n)});
 
         py::object name = fstring({"slide"_n, field(slide_idx), "_"_n, field(attr(shape, "shape_id"_n)), "."_n,
-                                   field(attr(img, "ext"_n))});
+                                   field(image_ext(img))});
         py::object path = truediv(out_dir, name);
         py::object write_bytes = attr(path, "write_bytes"_n);
         call(write_bytes, {attr(img, "blob"_n)});
@@ -222,10 +256,37 @@ py::object iso_date(py::handle cp, py::handle name) {
     return call_method(attr(cp, name), "isoformat"_n);
 }
 
+// Whether the package relates a core-properties part that python-pptx finds.
+// Without one, `prs.core_properties` would make one up (title "PowerPoint
+// Presentation", modified now), so it is looked for first, as python-pptx does:
+//   from pptx.opc.constants import RELATIONSHIP_TYPE as RT
+//   try:
+//       prs.part.package.part_related_by(RT.CORE_PROPERTIES)
+//   except KeyError:
+//       return False
+//   return True
+bool has_core_properties(const Call& c, py::handle prs) {
+    py::object rt = import_from("pptx.opc.constants"_n, "RELATIONSHIP_TYPE"_n, c.globals());
+    py::object related_by = attr(attr(attr(prs, "part"_n), "package"_n), "part_related_by"_n);
+    py::object found = try_except([&] { return call(related_by, {attr(rt, "CORE_PROPERTIES"_n)}); },
+                                  PyExc_KeyError, [](py::handle) { return py::object(); });
+    return static_cast<bool>(found);
+}
+
 py::object extract_metadata(const Call& c) {
     py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
-    py::object cp = attr(prs, "core_properties"_n);
     py::dict record;
+    if (!has_core_properties(c, prs)) {
+        // Reported like empty core properties: every core key None.
+        for (py::handle key : {"title"_n, "author"_n, "subject"_n, "keywords"_n, "comments"_n, "created"_n,
+                               "modified"_n, "last_modified_by"_n, "revision"_n})
+            record[key] = py::none();
+        record["slide_count"_n] = c.len(c.list(attr(prs, "slides"_n)));
+        record["slide_width_emu"_n] = attr(prs, "slide_width"_n);
+        record["slide_height_emu"_n] = attr(prs, "slide_height"_n);
+        return record;
+    }
+    py::object cp = attr(prs, "core_properties"_n);
     record["title"_n] = or_else(attr(cp, "title"_n), Py_None);
     record["author"_n] = or_else(attr(cp, "author"_n), Py_None);
     record["subject"_n] = or_else(attr(cp, "subject"_n), Py_None);

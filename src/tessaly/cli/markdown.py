@@ -109,6 +109,8 @@ def _text_blocks(shape):
 def _shape_blocks(shapes, state):
     from pptx.enum.shapes import MSO_SHAPE_TYPE
 
+    from tessaly.cli.reading import is_picture
+
     blocks = []
     for shape in _reading_order(list(shapes)):
         if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
@@ -123,8 +125,7 @@ def _shape_blocks(shapes, state):
                 blocks += chart_table(shape)
             except Exception as exc:  # an unreadable chart part: say so, go on
                 blocks.append(f"*Chart: {_cell(shape.name)} (not readable: {type(exc).__name__})*")
-        elif shape.shape_type == MSO_SHAPE_TYPE.PICTURE or (
-                getattr(shape, "is_placeholder", False) and hasattr(shape, "image")):
+        elif is_picture(shape):
             path = state["pictures"].get((state["slide"], shape.shape_id))
             if path is not None:
                 alt = _cell(shape.name).replace("[", "\\[").replace("]", "\\]")

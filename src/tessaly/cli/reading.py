@@ -57,14 +57,35 @@ def meta_work(label, path, index, options):
     return [extract_metadata(path, password=options["password"])]
 
 
+def is_picture(shape):
+    """A picture as extract_images writes one: a picture shape, or a placeholder that a
+    picture fills (python-pptx's PlaceholderPicture, typed PLACEHOLDER). A video in a
+    placeholder is a PlaceholderPicture too, and stays out like any other video."""
+    from pptx.enum.shapes import MSO_SHAPE_TYPE
+    from pptx.shapes.placeholder import PlaceholderPicture
+
+    if shape.shape_type == MSO_SHAPE_TYPE.PICTURE:
+        return True
+    return (shape.shape_type == MSO_SHAPE_TYPE.PLACEHOLDER and isinstance(shape, PlaceholderPicture)
+            and not shape._element.xpath("./p:nvPicPr/p:nvPr/a:videoFile"))
+
+
+def image_ext(ext, blob):
+    """python-pptx's extension *ext* for an image, but "emf" for an EMF (an EMR_HEADER
+    record first), which Pillow, and so python-pptx, calls WMF."""
+    if ext == "wmf" and blob[:4] == b"\x01\x00\x00\x00" and blob[40:44] == b" EMF":
+        return "emf"
+    return ext
+
+
 def _picture_shapes(shapes):
-    """Every picture shape below *shapes*, groups entered where they stand."""
+    """Every picture below *shapes*, groups entered where they stand."""
     from pptx.enum.shapes import MSO_SHAPE_TYPE
 
     for shape in shapes:
         if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
             yield from _picture_shapes(shape.shapes)
-        elif shape.shape_type == MSO_SHAPE_TYPE.PICTURE:
+        elif is_picture(shape):
             yield shape
 
 
@@ -86,6 +107,7 @@ def plan_pictures(prs, outdir):
                 records.append({"slide": number, "shape_id": shape.shape_id, "name": shape.name,
                                 "path": None, "skipped": reason})
                 continue
+            ext = image_ext(ext, blob)
             if sha1 in seen:
                 names[(number, shape.shape_id)] = seen[sha1]
                 continue

@@ -128,14 +128,16 @@ py::object slide_size(const Deck::Presentation& prs, const std::optional<std::st
 }  // namespace
 
 py::object metadata_record(const Deck& deck, py::handle emu) {
-    // Package.core_properties: the one core-properties part (python-pptx makes a
-    // fresh one, stamped with the current time, when there is none).
+    // Package.core_properties: the one core-properties part.  Without one
+    // (python-pptx would make up a part stamped with the current time) the
+    // record is that of empty core properties, as tessaly.extract gives it.
     const Part* core = deck.package().related_by(deck.package().root(), RT_CORE_PROPERTIES);
-    if (core == nullptr) fall_back("no core properties part");
-    if (core->content_type != CT_CORE) fall_back("core properties relationship to another kind of part");
     CoreReader reader;
-    parse_xml(*core->blob, &reader, true);
-    if (!reader.root_ok) fall_back("core properties part with another root");
+    if (core != nullptr) {
+        if (core->content_type != CT_CORE) fall_back("core properties relationship to another kind of part");
+        parse_xml(*core->blob, &reader, true);
+        if (!reader.root_ok) fall_back("core properties part with another root");
+    }
     const Deck::Presentation& prs = deck.presentation_xml();
     const std::size_t slide_count = deck.slides().size();
 

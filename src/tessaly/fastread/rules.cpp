@@ -158,8 +158,8 @@ const ShapeRecord* title_placeholder(const ShapeTree& tree) {
     for (int i : tree.top) {
         const ShapeRecord& s = record(tree, i);
         if (!s.ph || ph_idx(s) != 0) continue;
-        if (s.tag != ShapeTag::Sp) fall_back("title placeholder that is not a p:sp");
-        ph_type(s);  // SlideShapeFactory reads it
+        if (s.tag == ShapeTag::ContentPart) fall_back("title placeholder that is a p:contentPart");
+        if (s.tag == ShapeTag::Sp) ph_type(s);  // SlideShapeFactory reads it for a p:sp
         return &s;
     }
     return nullptr;
@@ -174,8 +174,12 @@ long long first_run_size(const ShapeRecord& s) {
 // slide_title: the title placeholder's stripped text, else the largest text
 // of at least 20 pt with a letter in it, the higher one on equal sizes.
 std::optional<std::string> slide_title(const Deck& deck, const Part& slide, const ShapeTree& tree) {
-    if (const ShapeRecord* title = title_placeholder(tree)) {
-        std::string_view text = strip(frame_text(title->frame));
+    // `title and getattr(title, "has_text_frame", False) and title.text.strip()`:
+    // a title placeholder that a picture, table or chart fills (p:pic,
+    // p:graphicFrame) has no text frame, and the size rule goes on.
+    const ShapeRecord* placeholder = title_placeholder(tree);
+    if (placeholder && placeholder->tag == ShapeTag::Sp) {
+        std::string_view text = strip(frame_text(placeholder->frame));
         if (!text.empty()) return std::string(text);
     }
     bool found = false;
