@@ -189,7 +189,7 @@ py::object picture_image(py::handle shape) {
 bool is_placeholder_picture(const Call& c, py::handle shape) {
     if (!is_shape_type(c, shape, "PLACEHOLDER"_n)) return false;
     py::object picture_class = import_from("pptx.shapes.placeholder"_n, "PlaceholderPicture"_n, c.globals());
-    if (!truthy(c.builtin("isinstance"_n, {shape, picture_class}))) return false;
+    if (!truthy(c.load("isinstance"_n)({shape, picture_class}))) return false;
     py::object xpath = attr(attr(shape, "_element"_n), "xpath"_n);
     return !truthy(call(xpath, {"./p:nvPicPr/p:nvPr/a:videoFile"_n}));
 }
@@ -276,26 +276,23 @@ bool has_core_properties(const Call& c, py::handle prs) {
 py::object extract_metadata(const Call& c) {
     py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
     py::dict record;
-    if (!has_core_properties(c, prs)) {
+    if (has_core_properties(c, prs)) {
+        py::object cp = attr(prs, "core_properties"_n);
+        record["title"_n] = or_else(attr(cp, "title"_n), Py_None);
+        record["author"_n] = or_else(attr(cp, "author"_n), Py_None);
+        record["subject"_n] = or_else(attr(cp, "subject"_n), Py_None);
+        record["keywords"_n] = or_else(attr(cp, "keywords"_n), Py_None);
+        record["comments"_n] = or_else(attr(cp, "comments"_n), Py_None);
+        record["created"_n] = iso_date(cp, "created"_n);
+        record["modified"_n] = iso_date(cp, "modified"_n);
+        record["last_modified_by"_n] = or_else(attr(cp, "last_modified_by"_n), Py_None);
+        record["revision"_n] = or_else(attr(cp, "revision"_n), Py_None);
+    } else {
         // Reported like empty core properties: every core key None.
         for (py::handle key : {"title"_n, "author"_n, "subject"_n, "keywords"_n, "comments"_n, "created"_n,
                                "modified"_n, "last_modified_by"_n, "revision"_n})
             record[key] = py::none();
-        record["slide_count"_n] = c.len(c.list(attr(prs, "slides"_n)));
-        record["slide_width_emu"_n] = attr(prs, "slide_width"_n);
-        record["slide_height_emu"_n] = attr(prs, "slide_height"_n);
-        return record;
     }
-    py::object cp = attr(prs, "core_properties"_n);
-    record["title"_n] = or_else(attr(cp, "title"_n), Py_None);
-    record["author"_n] = or_else(attr(cp, "author"_n), Py_None);
-    record["subject"_n] = or_else(attr(cp, "subject"_n), Py_None);
-    record["keywords"_n] = or_else(attr(cp, "keywords"_n), Py_None);
-    record["comments"_n] = or_else(attr(cp, "comments"_n), Py_None);
-    record["created"_n] = iso_date(cp, "created"_n);
-    record["modified"_n] = iso_date(cp, "modified"_n);
-    record["last_modified_by"_n] = or_else(attr(cp, "last_modified_by"_n), Py_None);
-    record["revision"_n] = or_else(attr(cp, "revision"_n), Py_None);
     record["slide_count"_n] = c.len()(c.list()(attr(prs, "slides"_n)));
     record["slide_width_emu"_n] = attr(prs, "slide_width"_n);
     record["slide_height_emu"_n] = attr(prs, "slide_height"_n);
