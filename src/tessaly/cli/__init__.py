@@ -8,14 +8,16 @@ deck failed), 2 usage error, 130 interrupted, 141 stdout closed early (a pipe).
 
 import argparse
 import contextlib
+import io
 import os
 import sys
+from collections.abc import Sequence
 
 from tessaly.cli import charts, collator, common, fonts, markdown, reading
 from tessaly.cli.common import _atomic_output  # noqa: F401  (kept where callers found it)
 
 
-def build_parser():
+def build_parser() -> argparse.ArgumentParser:
     from tessaly import __version__
 
     parser = argparse.ArgumentParser(prog="tessaly", description="Work with .pptx decks.")
@@ -26,7 +28,7 @@ def build_parser():
     return parser
 
 
-def _quiet_stdout():
+def _quiet_stdout() -> None:
     """After the reader of stdout went away: point stdout at /dev/null so that the
     interpreter's final flush stays silent."""
     try:
@@ -37,12 +39,13 @@ def _quiet_stdout():
         pass
 
 
-def main(argv=None):
+def main(argv: Sequence[str] | None = None) -> int:
     parser = build_parser()
     args = parser.parse_args(argv)
     if (getattr(sys.stdout, "encoding", None) or "utf-8").lower().replace("-", "") != "utf8":
-        with contextlib.suppress(AttributeError, ValueError):
-            sys.stdout.reconfigure(encoding="utf-8")
+        if isinstance(sys.stdout, io.TextIOWrapper):  # not when a caller put another stream there
+            with contextlib.suppress(ValueError):
+                sys.stdout.reconfigure(encoding="utf-8")
     try:
         status = args.run(args)
         sys.stdout.flush()

@@ -1,11 +1,14 @@
 """The charts command: draw every chart of a deck to a PNG."""
 
+import argparse
+from collections.abc import Iterable, Iterator
 from pathlib import Path
+from typing import Any
 
 from tessaly.cli import common
 
 
-def chart_shapes(shapes):
+def chart_shapes(shapes: Iterable[Any]) -> Iterator[Any]:
     """Every chart shape below `shapes`, groups entered, in document order."""
     for shape in shapes:
         if getattr(shape, "has_chart", False):
@@ -14,7 +17,7 @@ def chart_shapes(shapes):
             yield from chart_shapes(shape.shapes)
 
 
-def chart_kind(shape):
+def chart_kind(shape: Any) -> str | None:
     """The chart-type elements of the chart's plot area, e.g. "barChart" or "barChart+lineChart"."""
     from tessaly.chart import _C
 
@@ -26,7 +29,7 @@ def chart_kind(shape):
 
 
 @common.names_decks(lambda args: [args.deck])
-def charts(args):
+def charts(args: argparse.Namespace) -> int:
     from tessaly.chart import draw_chart
     from tessaly.opener import open_presentation
     from tessaly.render import RenderContext
@@ -51,7 +54,6 @@ def charts(args):
                 box = shape_box_px(shape, ctx)
             except Exception as exc:  # a chart part that cannot be read: report it, go on
                 record["warning"] = f"chart '{shape.name}' could not be read ({type(exc).__name__}: {exc})"
-                drawn = box = None
             else:
                 record["warning"] = ctx.warnings[-1] if ctx.warnings else None
                 if not drawn:
@@ -75,7 +77,7 @@ def charts(args):
     return common.OK
 
 
-def add_commands(commands):
+def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
     p = commands.add_parser("charts",
                             help="draw every chart to a PNG in OUTDIR, one JSON record per chart")
     p.add_argument("deck", metavar="DECK", help="path of the .pptx deck")

@@ -1,29 +1,35 @@
 """The commands that write decks: split, merge, delete, reorder. Every output file is
 written atomically (a temporary file in the same directory, then a rename)."""
 
+import argparse
 import contextlib
 import os
 import tempfile
+from collections.abc import Sequence
 from pathlib import Path
+from typing import TYPE_CHECKING
 
 from tessaly.cli import common
 from tessaly.cli.common import _atomic_output
 
+if TYPE_CHECKING:
+    from pptx.presentation import Presentation
 
-def _password(args, decks):
+
+def _password(args: argparse.Namespace, decks: Sequence[str]) -> str | None:
     password = common.resolve_password(args, decks)
     for deck in decks:
         common.check_password(deck, deck, password)
     return password
 
 
-def _save(prs, out):
+def _save(prs: "Presentation", out: str) -> None:
     with _atomic_output(out) as tmp:
         prs.save(str(tmp))
     print(out)
 
 
-def _slide_positions(numbers, count, what):
+def _slide_positions(numbers: Sequence[int], count: int, what: str) -> list[int]:
     """0-based positions for 1-based slide numbers (negative ones count from the end)."""
     positions = []
     for number in numbers:
@@ -34,7 +40,7 @@ def _slide_positions(numbers, count, what):
 
 
 @common.names_decks(lambda args: [args.deck])
-def split_command(args):
+def split_command(args: argparse.Namespace) -> int:
     import shutil
 
     from tessaly.collator import split
@@ -66,7 +72,7 @@ def split_command(args):
 
 
 @common.names_decks(lambda args: [args.first, *args.rest])
-def merge_command(args):
+def merge_command(args: argparse.Namespace) -> int:
     from tessaly.collator import merge
 
     decks = [args.first, *args.rest]
@@ -78,7 +84,7 @@ def merge_command(args):
 
 
 @common.names_decks(lambda args: [args.deck])
-def delete_command(args):
+def delete_command(args: argparse.Namespace) -> int:
     from tessaly.collator import delete_slide
     from tessaly.opener import open_presentation
 
@@ -93,7 +99,7 @@ def delete_command(args):
 
 
 @common.names_decks(lambda args: [args.deck])
-def reorder_command(args):
+def reorder_command(args: argparse.Namespace) -> int:
     from tessaly.collator import reorder_slides
     from tessaly.opener import open_presentation
 
@@ -110,7 +116,7 @@ def reorder_command(args):
     return common.OK
 
 
-def add_commands(commands):
+def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
     pw_what = "encrypted input decks"
 
     split = commands.add_parser("split",

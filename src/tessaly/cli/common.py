@@ -8,12 +8,25 @@ import os
 import sys
 import tempfile
 import time
+from collections.abc import Callable, Iterable, Iterator, Sequence
+from itertools import repeat
 from pathlib import Path
+from typing import IO, Any, TypeAlias, TypeVar
 
 # Exit statuses (the README lists them).
 OK, FAILED, USAGE, INTERRUPTED, CLOSED_PIPE = 0, 1, 2, 130, 141
 
 _OLE_MAGIC = b"\xd0\xcf\x11\xe0"
+
+# A record as the library gives it, and what a command hands to its workers.
+Record: TypeAlias = dict[str, Any]
+Options: TypeAlias = dict[str, Any]
+# work(label, path, index, options) -> what emit(label, result) prints.
+Work: TypeAlias = Callable[[str, str, int, Options], Any]
+Emit: TypeAlias = Callable[[str, Any], None]
+# What run_one gives back from a worker: (result, None) or (None, error record).
+Outcome: TypeAlias = tuple[Any, Record | None]
+Command = TypeVar("Command", bound=Callable[[argparse.Namespace], int])
 
 
 class UsageError(Exception):
@@ -31,26 +44,26 @@ class RecordWriter:
     """Writes records as JSON Lines (one compact record per line), or, with *pretty*,
     collects them and writes one indented JSON array at the end."""
 
-    def __init__(self, pretty=False, stream=None):
+    def __init__(self, pretty: bool = False, stream: IO[str] | None = None) -> None:
         self.pretty = pretty
         self.stream = stream if stream is not None else sys.stdout
-        self.kept = []
+        self.kept: list[Record] = []
 
-    def write(self, record):
+    def write(self, record: Record) -> None:
         if self.pretty:
             self.kept.append(record)
         else:
             self.stream.write(json.dumps(record, ensure_ascii=False) + "\n")
             self.stream.flush()
 
-    def close(self):
+    def close(self) -> None:
         if self.pretty:
             json.dump(self.kept, self.stream, indent=2, ensure_ascii=False)
             self.stream.write("\n")
             self.stream.flush()
 
 
-def deck_message(exc, *decks, read_from=None):
+def deck_message(exc: BaseException, *decks: str, read_from: str | None = None) -> str:
     """The text of *exc* as a user should read it: naming the deck (or decks) it
     concerns, and saying plainly when a file is no zip package at all (python-pptx
     says "Package not found" of a file that is there). *read_from* is the file a
@@ -73,7 +86,7 @@ def deck_message(exc, *decks, read_from=None):
 
 
 @contextlib.contextmanager
-def naming(*decks):
+def naming(*decks: str) -> Iterator[None]:
     """Errors inside the block leave it as CommandError with a message that names the
     deck(s); messages the command line words itself pass unchanged."""
     try:
@@ -84,34 +97,34 @@ def naming(*decks):
         raise CommandError(deck_message(exc, *decks)) from exc
 
 
-def names_decks(decks_of):
+def names_decks(decks_of: Callable[[argparse.Namespace], Sequence[str]]) -> Callable[[Command], Command]:
     """Decorates a command `run(args)` whose failures should name the decks
     `decks_of(args)` (see `naming`)."""
-    def decorate(command):
+    def decorate(command: Command) -> Command:
         @functools.wraps(command)
-        def run(args):
+        def run(args: argparse.Namespace) -> int:
             with naming(*decks_of(args)):
                 return command(args)
-        return run
+        return run  # type: ignore[return-value]  # same signature as *command*
     return decorate
 
 
-def warn(message):
+def warn(message: str) -> None:
     """One warning line on stderr; the run goes on."""
     sys.stderr.write(f"tessaly: warning: {message}\n")
     sys.stderr.flush()
 
 
-def error_record(deck, exc, read_from=None):
+def error_record(deck: str, exc: BaseException, read_from: str | None = None) -> Record:
     return {"deck": deck, "error": deck_message(exc, deck, read_from=read_from), "type": type(exc).__name__}
 
 
-def write_error_record(record):
+def write_error_record(record: Record) -> None:
     sys.stderr.write(json.dumps(record, ensure_ascii=False) + "\n")
     sys.stderr.flush()
 
 
-def add_output_options(parser, pretty=True):
+def add_output_options(parser: argparse.ArgumentParser, pretty: bool = True) -> None:
     if pretty:
         parser.add_argument("--pretty", action="store_true",
                             help="one indented JSON array instead of JSON Lines")
@@ -121,7 +134,7 @@ def add_output_options(parser, pretty=True):
 
 
 @contextlib.contextmanager
-def _atomic_output(path, replace=True):
+def _atomic_output(path: str | os.PathLike[str], replace: bool = True) -> Iterator[Path]:
     """Yield a temporary path next to *path*; on success it replaces *path* in one rename
     (with *replace* false it becomes *path* only if no file has that name by then).
 
@@ -151,11 +164,11 @@ def _atomic_output(path, replace=True):
         raise
 
 
-def _exists_error(path):
+def _exists_error(path: str | os.PathLike[str]) -> CommandError:
     return CommandError(f"{path} exists; give --force to overwrite")
 
 
-def _place_new(tmp, path):
+def _place_new(tmp: Path, path: Path) -> None:
     """Give the finished *tmp* the name *path* unless a file took that name meanwhile:
     a hard link fails on an existing name where a rename would replace it."""
     try:
@@ -170,10 +183,11 @@ def _place_new(tmp, path):
     os.unlink(tmp)
 
 
-def write_files(planned, force):
+def write_files(planned: Iterable[tuple[Path, bytes]], force: bool) -> None:
     """Write every (path, bytes) of *planned*. Without *force*, refuse before writing
     anything when one of the files exists, naming it; a file that appears while the
     others are written is not replaced either."""
+    planned = list(planned)
     if not force:
         for path, _ in planned:
             if os.path.lexists(path):
@@ -183,7 +197,7 @@ def write_files(planned, force):
             tmp.write_bytes(data)
 
 
-def outdir_argument(text):
+def outdir_argument(text: str) -> str:
     if not text.strip():
         raise argparse.ArgumentTypeError("must name a directory, not an empty text")
     return text
@@ -192,7 +206,7 @@ def outdir_argument(text):
 # --- passwords ---------------------------------------------------------------
 
 
-def add_password_options(parser, what="encrypted decks"):
+def add_password_options(parser: argparse.ArgumentParser, what: str = "encrypted decks") -> None:
     parser.add_argument("--password", default=None, metavar="PW",
                         help=f"password of {what} (visible in the process list; "
                         "prefer --password-file or TESSALY_PASSWORD)")
@@ -200,10 +214,10 @@ def add_password_options(parser, what="encrypted decks"):
                         help="read the password from the first line of FILE")
 
 
-def given_password(args):
+def given_password(args: argparse.Namespace) -> str | None:
     """The password from --password, --password-file or TESSALY_PASSWORD, in that order; else None."""
     if args.password:
-        return args.password
+        return str(args.password)
     if args.password_file:
         try:
             with open(args.password_file, encoding="utf-8") as f:
@@ -214,7 +228,7 @@ def given_password(args):
     return os.environ.get("TESSALY_PASSWORD") or None
 
 
-def is_encrypted(path):
+def is_encrypted(path: str) -> bool:
     try:
         with open(path, "rb") as f:
             return f.read(4) == _OLE_MAGIC
@@ -222,18 +236,18 @@ def is_encrypted(path):
         return False
 
 
-def missing_password_message(deck):
+def missing_password_message(deck: str) -> str:
     return (f"{deck} is password-protected: give --password-file FILE, set TESSALY_PASSWORD, "
             "or run on a terminal to be asked (--password PW works too, but shows in the process list)")
 
 
-def check_password(path, label, password):
+def check_password(path: str, label: str, password: str | None) -> None:
     """Raise the command line's own message when an encrypted deck comes without a password."""
     if not password and is_encrypted(path):
         raise CommandError(missing_password_message(label))
 
 
-def resolve_password(args, paths):
+def resolve_password(args: argparse.Namespace, paths: Sequence[str]) -> str | None:
     """The password for this run; prompts (without echo) when an encrypted deck has none
     and the terminal is interactive."""
     password = given_password(args)
@@ -255,10 +269,10 @@ class Inputs:
     """The decks named on the command line: files, folders (searched recursively for
     .pptx, sorted) and `-` (one deck read from stdin into a private temporary file)."""
 
-    def __init__(self, names):
-        self.decks = []  # (label, path); the label is the name the user gave, or "-"
+    def __init__(self, names: Sequence[str]) -> None:
+        self.decks: list[tuple[str, str]] = []  # (label, path); the label is the name the user gave, or "-"
         self.several = len(names) > 1
-        self._stdin_file = None
+        self._stdin_file: str | None = None
         if names.count("-") > 1:
             raise UsageError("`-` (stdin) can be given only once")
         for name in names:
@@ -273,7 +287,7 @@ class Inputs:
             else:
                 self.decks.append((name, name))
 
-    def _read_stdin(self):
+    def _read_stdin(self) -> str:
         data = sys.stdin.buffer.read()
         fd, tmp = tempfile.mkstemp(prefix="tessaly-stdin-", suffix=".pptx")
         with os.fdopen(fd, "wb") as f:
@@ -281,28 +295,29 @@ class Inputs:
         self._stdin_file = tmp
         return tmp
 
-    def close(self):
+    def close(self) -> None:
         if self._stdin_file:
             with contextlib.suppress(OSError):
                 os.unlink(self._stdin_file)
 
-    def __enter__(self):
+    def __enter__(self) -> "Inputs":
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, *exc: object) -> None:
         self.close()
 
 
-def deck_outdir(base, options, index):
+def deck_outdir(base: str | os.PathLike[str], options: Options, index: int) -> Path:
     """The directory deck number *index* writes its files to: *base*, or with
     several decks its own subdirectory of *base* (see `subdirs`)."""
     outdir = Path(base)
     return outdir / options["subdirs"][index] if options["subdirs"] else outdir
 
 
-def subdirs(decks):
+def subdirs(decks: Sequence[tuple[str, str]]) -> list[str]:
     """One output subdirectory name per deck: its stem, made unique by a number."""
-    names, used = [], set()
+    names: list[str] = []
+    used: set[str] = set()
     for label, _ in decks:
         stem = "stdin" if label == "-" else Path(label).stem
         name, n = stem, 1
@@ -317,14 +332,14 @@ def subdirs(decks):
 # --- the batch runner ------------------------------------------------------------
 
 
-def add_batch_options(parser):
+def add_batch_options(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--jobs", "-j", type=positive_int, default=os.process_cpu_count() or 1, metavar="N",
                         help="decks read in parallel by N worker processes (default: the number of cores)")
     parser.add_argument("--fail-fast", action="store_true",
                         help="stop at the first deck that fails")
 
 
-def positive_int(text):
+def positive_int(text: str) -> int:
     try:
         value = int(text)
     except ValueError:
@@ -337,13 +352,13 @@ def positive_int(text):
 class Progress:
     """decks done / total, decks per second and errors so far, redrawn on one stderr line."""
 
-    def __init__(self, total, enabled):
+    def __init__(self, total: int, enabled: bool) -> None:
         self.total, self.enabled = total, enabled
         self.done = self.errors = 0
         self.start = time.monotonic()
         self.width = 0
 
-    def step(self, failed):
+    def step(self, failed: bool) -> None:
         self.done += 1
         self.errors += bool(failed)
         if not self.enabled:
@@ -356,13 +371,17 @@ class Progress:
         sys.stderr.write("\r" + line.ljust(self.width))
         sys.stderr.flush()
 
-    def finish(self):
+    def clear(self) -> None:
+        """Blank the line, so that other output starts at its beginning; the next step redraws it."""
         if self.enabled and self.width:
             sys.stderr.write("\r" + " " * self.width + "\r")
-            sys.stderr.flush()
+
+    def finish(self) -> None:
+        self.clear()
+        sys.stderr.flush()
 
 
-def _worker_init():
+def _worker_init() -> None:
     # Ctrl-C reaches the whole process group: the main process alone answers it
     # (status 130), the workers end when it shuts the pool down.
     import signal
@@ -370,7 +389,7 @@ def _worker_init():
     signal.signal(signal.SIGINT, signal.SIG_IGN)
 
 
-def run_one(work, label, path, index, options):
+def run_one(work: Work, label: str, path: str, index: int, options: Options) -> Outcome:
     """Runs in the worker: (result, None) or (None, error record)."""
     try:
         return work(label, path, index, options), None
@@ -378,74 +397,62 @@ def run_one(work, label, path, index, options):
         return None, error_record(label, exc, read_from=path if path != label else None)
 
 
-def run_batch(inputs, work, emit, options, jobs, fail_fast):
+@contextlib.contextmanager
+def _ordered_map(jobs: int, count: int) -> Iterator[Callable[..., Iterator[Outcome]]]:
+    """A `map` that gives results in the order of its inputs: the builtin one for a
+    single worker, else a process pool's, shut down (pending decks cancelled) when
+    the caller leaves, early or not."""
+    if jobs <= 1 or count <= 1:
+        yield map
+        return
+    from concurrent.futures import ProcessPoolExecutor
+
+    pool = ProcessPoolExecutor(max_workers=min(jobs, count), initializer=_worker_init)
+    try:
+        yield pool.map
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
+
+
+def run_batch(inputs: Inputs, work: Work, emit: Emit, options: Options, jobs: int, fail_fast: bool) -> int:
     """Run `work(label, path, index, options)` for every deck (in worker processes when
     jobs > 1) and hand each result to `emit(label, result)` in the order of the inputs.
 
     A deck that fails gives an error record on stderr (or, for a single deck named
     alone, the usual one-line error). Returns the exit status."""
     decks = inputs.decks
+    labels, paths = [label for label, _ in decks], [path for _, path in decks]
     progress = Progress(len(decks), sys.stderr.isatty() and len(decks) > 1)
     status = OK
-
-    def handle(i, outcome):
-        nonlocal status
-        result, error = outcome
-        label = decks[i][0]
-        if error is None:
-            emit(label, result)
-            return True
-        status = FAILED
-        if inputs.several:
-            progress_clear()
-            write_error_record(error)
-        else:
-            sys.stderr.write(f"tessaly: error: {error['error']}\n")
-        return not fail_fast
-
-    def progress_clear():
-        if progress.enabled and progress.width:
-            sys.stderr.write("\r" + " " * progress.width + "\r")
-
     try:
-        if jobs <= 1 or len(decks) <= 1:
-            for i, (label, path) in enumerate(decks):
-                outcome = run_one(work, label, path, i, options)
-                progress.step(outcome[1] is not None)
-                if not handle(i, outcome):
+        with _ordered_map(jobs, len(decks)) as ordered_map:
+            outcomes = ordered_map(run_one, repeat(work), labels, paths, range(len(decks)), repeat(options))
+            for label, (result, error) in zip(labels, outcomes):
+                progress.step(error is not None)
+                if error is None:
+                    emit(label, result)
+                    continue
+                status = FAILED
+                if inputs.several:
+                    progress.clear()
+                    write_error_record(error)
+                else:
+                    sys.stderr.write(f"tessaly: error: {error['error']}\n")
+                if fail_fast:
                     break
-            return status
-        from concurrent.futures import FIRST_COMPLETED, ProcessPoolExecutor, wait
-
-        pool = ProcessPoolExecutor(max_workers=min(jobs, len(decks)), initializer=_worker_init)
-        try:
-            pending = {pool.submit(run_one, work, label, path, i, options): i
-                       for i, (label, path) in enumerate(decks)}
-            ready, next_i = {}, 0
-            going = True
-            while pending and going:
-                done, _ = wait(pending, return_when=FIRST_COMPLETED)
-                for future in done:
-                    i = pending.pop(future)
-                    ready[i] = future.result()
-                    progress.step(ready[i][1] is not None)
-                while going and next_i in ready:
-                    going = handle(next_i, ready.pop(next_i))
-                    next_i += 1
-        finally:
-            pool.shutdown(wait=True, cancel_futures=True)
         return status
     finally:
         progress.finish()
 
 
-def with_deck(label, records, several):
+def with_deck(label: str, records: list[Record], several: bool) -> list[Record]:
     if not several:
         return records
     return [{"deck": label, **record} for record in records]
 
 
-def run_decks(args, work, options, emit=None, files=False):
+def run_decks(args: argparse.Namespace, work: Work, options: Options,
+              emit: Callable[[Inputs], Emit] | None = None, files: bool = False) -> int:
     """Run *work* over the decks named in *args* and print what it gives. Commands that
     write files (*files*) give each deck its own subdirectory when there are several."""
     with Inputs(args.decks) as inputs:
@@ -454,7 +461,7 @@ def run_decks(args, work, options, emit=None, files=False):
                    "subdirs": subdirs(inputs.decks) if files and inputs.several else None, **options}
         writer = RecordWriter(pretty=getattr(args, "pretty", False))
 
-        def emit_records(label, records):
+        def emit_records(label: str, records: list[Record]) -> None:
             for record in with_deck(label, records, inputs.several):
                 writer.write(record)
 

@@ -1,5 +1,6 @@
 """The font command: which file and face a font request resolves to, and how."""
 
+import argparse
 import os
 
 from tessaly.cli import common
@@ -7,7 +8,7 @@ from tessaly.cli import common
 MAX_SIZE = 65535  # FreeType's largest pixel size
 
 
-def resolution(family, bold, italic):
+def resolution(family: str, bold: bool, italic: bool) -> tuple[str, str | None]:
     """How find_font resolves a request, tried in its order: ("found", None) when the
     family itself is installed, ("substituted", name) when its table substitute is,
     ("fallback", name) for a family of the fallback chain, ("fallback", None) when only
@@ -26,7 +27,7 @@ def resolution(family, bold, italic):
     return "fallback", None
 
 
-def font(args):
+def font(args: argparse.Namespace) -> int:
     from tessaly.fonts import find_font
 
     if not 1 <= args.size <= MAX_SIZE:
@@ -35,7 +36,7 @@ def font(args):
     how, substitute = resolution(args.family, args.bold, args.italic)
     # Pillow's own default font is loaded from memory: it has no file.
     path = getattr(font_obj, "path", None)
-    from_file = isinstance(path, (str, os.PathLike))
+    file = os.fspath(path) if isinstance(path, (str, os.PathLike)) else None
     family, style = font_obj.getname() if hasattr(font_obj, "getname") else (None, None)
     writer = common.RecordWriter(pretty=args.pretty)
     writer.write({
@@ -43,8 +44,8 @@ def font(args):
         "bold": args.bold,
         "italic": args.italic,
         "size": args.size,
-        "file": os.fspath(path) if from_file else None,
-        "face": font_obj.index if from_file else None,
+        "file": file,
+        "face": font_obj.index if file is not None else None,
         "font_family": family,
         "font_style": style,
         "faux_bold": bool(faux_bold),
@@ -55,7 +56,7 @@ def font(args):
     return common.OK
 
 
-def add_commands(commands):
+def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
     p = commands.add_parser("font", help="the font file and face a font request resolves to, JSON")
     p.add_argument("family", help="font family as a deck names it, e.g. Calibri")
     p.add_argument("--bold", action="store_true", help="ask for a bold face")

@@ -1,58 +1,68 @@
 """The md command: a deck as Markdown, for people and for language-model pipelines."""
 
+import argparse
 import re
 import sys
+from collections.abc import Iterable
 from pathlib import Path
+from typing import TYPE_CHECKING, Any
 
 from tessaly.cli import common
+from tessaly.cli.common import Options
+
+if TYPE_CHECKING:
+    from pptx.presentation import Presentation
+
+# One series of a chart as its caches give it: (name, categories, values).
+Series = tuple[str | None, list[str], list[float]]
 
 _BLOCK_START = re.compile(r"^(\s*)([#>+*-]|\d+[.)]|=+$|`{3})")
 
 
-def _inline(text):
+def _inline(text: str) -> str:
     """One line of text made safe as Markdown: a leading block marker is escaped."""
     return _BLOCK_START.sub(lambda m: m.group(1) + "\\" + m.group(2), text)
 
 
-def _cell(text):
+def _cell(text: object) -> str:
     text = "" if text is None else str(text).strip()
     return text.replace("\\", "\\\\").replace("|", "\\|").replace("\r\n", "\n").replace("\v", "\n").replace("\n", "<br>")
 
 
-def pipe_table(rows):
+def pipe_table(rows: list[list[str]]) -> str:
     """Rows of cell texts as a pipe table; the first row is the header."""
     width = max((len(row) for row in rows), default=0)
     if width == 0:
         return ""
-    rows = [[_cell(c) for c in row] + [""] * (width - len(row)) for row in rows]
-    lines = ["| " + " | ".join(rows[0]) + " |", "|" + "---|" * width]
-    lines += ["| " + " | ".join(row) + " |" for row in rows[1:]]
+    cells = [[_cell(c) for c in row] + [""] * (width - len(row)) for row in rows]
+    lines = ["| " + " | ".join(cells[0]) + " |", "|" + "---|" * width]
+    lines += ["| " + " | ".join(row) + " |" for row in cells[1:]]
     return "\n".join(lines)
 
 
-def _number(value):
+def _number(value: float) -> str:
     return str(int(value)) if value.is_integer() else repr(value)
 
 
-def chart_series(shape):
+def chart_series(shape: Any) -> list[tuple[str, list[Series]]]:
     """[(kind, series)] of a chart as its drawing reads them: per chart-type element of
     the plot area, one (name, cats, vals) per series, the caches in document order."""
     from tessaly.chart import _C
 
     plot_area = shape.chart._chartSpace.find(".//" + _C + "plotArea")
-    found = []
+    found: list[tuple[str, list[Series]]] = []
     if plot_area is None:
         return found
     for element in plot_area:
         if not isinstance(element.tag, str) or not element.tag.endswith("Chart"):
             continue
-        series = []
+        series: list[Series] = []
         for ser in element.findall(_C + "ser"):
             name_el = ser.find(_C + "tx")
             v = name_el.find(".//" + _C + "v") if name_el is not None else None
             name = v.text if v is not None and v.text else None
             cats = [pt.text or "" for pt in ser.findall(_C + "cat//" + _C + "pt/" + _C + "v")]
-            vals = []
+            vals: list[float] = []
             for pt in ser.findall(_C + "val//" + _C + "pt/" + _C + "v"):
                 try:
                     vals.append(float(pt.text))
@@ -63,7 +73,7 @@ def chart_series(shape):
     return found
 
 
-def chart_table(shape):
+def chart_table(shape: Any) -> list[str]:
     """A chart as a small table: one row per category, one column per series."""
     blocks = []
     for kind, series in chart_series(shape):
@@ -80,23 +90,23 @@ def chart_table(shape):
     return blocks
 
 
-def _reading_order(shapes):
+def _reading_order(shapes: list[Any]) -> list[Any]:
     """Shapes top to bottom, then left to right; shapes without a position keep their place at the end."""
     placed = [s for s in shapes if s.top is not None and s.left is not None]
     unplaced = [s for s in shapes if s.top is None or s.left is None]
     return sorted(placed, key=lambda s: (s.top, s.left)) + unplaced
 
 
-def _is_list(shape):
+def _is_list(shape: Any) -> bool:
     """Body and object placeholders hold bullet lists; text boxes hold paragraphs."""
     from pptx.enum.shapes import PP_PLACEHOLDER
 
     if not shape.is_placeholder:
         return False
-    return shape.placeholder_format.type in (PP_PLACEHOLDER.BODY, PP_PLACEHOLDER.OBJECT)
+    return bool(shape.placeholder_format.type in (PP_PLACEHOLDER.BODY, PP_PLACEHOLDER.OBJECT))
 
 
-def _text_blocks(shape):
+def _text_blocks(shape: Any) -> list[str]:
     paragraphs = [(p.level, p.text.strip()) for p in shape.text_frame.paragraphs]
     paragraphs = [(level, text) for level, text in paragraphs if text]
     if not paragraphs:
@@ -106,12 +116,12 @@ def _text_blocks(shape):
     return ["  \n".join(_inline(line) for line in text.splitlines()) for _, text in paragraphs]
 
 
-def _shape_blocks(shapes, state):
+def _shape_blocks(shapes: Iterable[Any], state: dict[str, Any]) -> list[str]:
     from pptx.enum.shapes import MSO_SHAPE_TYPE
 
     from tessaly.cli.reading import is_picture
 
-    blocks = []
+    blocks: list[str] = []
     for shape in _reading_order(list(shapes)):
         if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
             blocks += _shape_blocks(shape.shapes, state)
@@ -141,7 +151,7 @@ def _shape_blocks(shapes, state):
     return blocks
 
 
-def deck_markdown(prs, pictures, heading_level=2):
+def deck_markdown(prs: "Presentation", pictures: dict[tuple[int, int], Path], heading_level: int = 2) -> str:
     from tessaly.extract import slide_title
 
     hashes = "#" * heading_level
@@ -163,13 +173,13 @@ def deck_markdown(prs, pictures, heading_level=2):
     return "\n\n".join(parts) + "\n" if parts else ""
 
 
-def md_work(label, path, index, options):
+def md_work(label: str, path: str, index: int, options: Options) -> str:
     from tessaly.cli.reading import plan_pictures
     from tessaly.opener import open_presentation
 
     common.check_password(path, label, options["password"])
     prs = open_presentation(path, options["password"])
-    pictures = {}
+    pictures: dict[tuple[int, int], Path] = {}
     if options["images"]:
         outdir = common.deck_outdir(options["images"], options, index)
         planned, _, pictures = plan_pictures(prs, outdir)
@@ -179,11 +189,11 @@ def md_work(label, path, index, options):
     return f"# {label}\n\n{text}" if options["several"] else text
 
 
-def md(args):
-    def emit(inputs):
+def md(args: argparse.Namespace) -> int:
+    def emit(inputs: common.Inputs) -> common.Emit:
         first = [True]
 
-        def write(label, text):
+        def write(label: str, text: str) -> None:
             if not first[0]:
                 sys.stdout.write("\n")
             first[0] = False
@@ -196,7 +206,7 @@ def md(args):
                             files=args.images is not None)
 
 
-def add_commands(commands):
+def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
     p = commands.add_parser("md", help="the deck as Markdown: headings, texts, tables, charts, notes")
     p.add_argument("decks", nargs="+", metavar="DECK",
                    help="a .pptx deck, a folder (searched recursively for .pptx), or - (one deck on stdin)")

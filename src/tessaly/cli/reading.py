@@ -1,11 +1,19 @@
 """The reading commands: text, tables, meta and images, over one or many decks."""
 
+import argparse
 import csv
 import io
 import sys
+from collections.abc import Iterable, Iterator
 from pathlib import Path
+from typing import TYPE_CHECKING, Any
 
 from tessaly.cli import common
+from tessaly.cli.common import Options, Record
+
+if TYPE_CHECKING:
+    from pptx.presentation import Presentation
+    from pptx.shapes.base import BaseShape
 
 
 # --- workers (run in worker processes: plain module-level functions) ---------
@@ -19,28 +27,31 @@ ENGINES = {
 }
 
 
-def _reader(options, name):
+def _reader(options: Options, name: str) -> Any:
     import importlib
 
     return getattr(importlib.import_module(ENGINES[options.get("engine", "fast")]), name)
 
 
-def text_work(label, path, index, options):
+def text_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     extract_text = _reader(options, "extract_text")
     common.check_password(path, label, options["password"])
-    return extract_text(path, password=options["password"])
+    records: list[Record] = extract_text(path, password=options["password"])
+    return records
 
 
-def tables_work(label, path, index, options):
+def tables_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     extract_tables = _reader(options, "extract_tables")
     common.check_password(path, label, options["password"])
-    tables = extract_tables(path, password=options["password"])
+    tables: list[Record] = extract_tables(path, password=options["password"])
     csv_dir = options.get("csv_dir")
     if not csv_dir:
         return tables
     # One file per table: slide<N>_table<K>.csv, K counting the tables of a slide from 1.
     outdir = common.deck_outdir(csv_dir, options, index)
-    planned, records, per_slide = [], [], {}
+    planned: list[tuple[Path, bytes]] = []
+    records: list[Record] = []
+    per_slide: dict[int, int] = {}
     for table in tables:
         k = per_slide[table["slide"]] = per_slide.get(table["slide"], 0) + 1
         target = outdir / f"slide{table['slide']}_table{k}.csv"
@@ -51,13 +62,13 @@ def tables_work(label, path, index, options):
     return records
 
 
-def meta_work(label, path, index, options):
+def meta_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     extract_metadata = _reader(options, "extract_metadata")
     common.check_password(path, label, options["password"])
     return [extract_metadata(path, password=options["password"])]
 
 
-def is_picture(shape):
+def is_picture(shape: "BaseShape") -> bool:
     """A picture as extract_images writes one: a picture shape, or a placeholder that a
     picture fills (python-pptx's PlaceholderPicture, typed PLACEHOLDER). A video in a
     placeholder is a PlaceholderPicture too, and stays out like any other video."""
@@ -70,7 +81,7 @@ def is_picture(shape):
             and not shape._element.xpath("./p:nvPicPr/p:nvPr/a:videoFile"))
 
 
-def image_ext(ext, blob):
+def image_ext(ext: str, blob: bytes) -> str:
     """python-pptx's extension *ext* for an image, but "emf" for an EMF (an EMR_HEADER
     record first), which Pillow, and so python-pptx, calls WMF."""
     if ext == "wmf" and blob[:4] == b"\x01\x00\x00\x00" and blob[40:44] == b" EMF":
@@ -78,7 +89,7 @@ def image_ext(ext, blob):
     return ext
 
 
-def _picture_shapes(shapes):
+def _picture_shapes(shapes: Iterable[Any]) -> Iterator[Any]:
     """Every picture below *shapes*, groups entered where they stand."""
     from pptx.enum.shapes import MSO_SHAPE_TYPE
 
@@ -89,14 +100,18 @@ def _picture_shapes(shapes):
             yield shape
 
 
-def plan_pictures(prs, outdir):
+def plan_pictures(prs: "Presentation", outdir: str | Path
+                  ) -> tuple[list[tuple[Path, bytes]], list[Record], dict[tuple[int, int], Path]]:
     """The picture files of a deck as extract_images names them (slide<N>_<shape id>.<ext>,
     the first occurrence of each content), and the pictures that cannot be read.
 
     Returns (planned, records, names): planned is a list of (path, bytes); records
     one per written or skipped picture; names maps a shape's (slide, shape id) to its file.
     """
-    planned, records, seen, names = [], [], {}, {}
+    planned: list[tuple[Path, bytes]] = []
+    records: list[Record] = []
+    seen: dict[str, Path] = {}
+    names: dict[tuple[int, int], Path] = {}
     for number, slide in enumerate(prs.slides, start=1):
         for shape in _picture_shapes(slide.shapes):
             try:
@@ -119,7 +134,7 @@ def plan_pictures(prs, outdir):
     return planned, records, names
 
 
-def images_work(label, path, index, options):
+def images_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     from tessaly.opener import open_presentation
 
     common.check_password(path, label, options["password"])
@@ -131,7 +146,7 @@ def images_work(label, path, index, options):
     return records
 
 
-def _csv_text(rows):
+def _csv_text(rows: list[list[str]]) -> str:
     buf = io.StringIO()
     csv.writer(buf, lineterminator="\n").writerows(rows)
     return buf.getvalue()
@@ -140,19 +155,19 @@ def _csv_text(rows):
 # --- commands (run in the main process) --------------------------------------------
 
 
-def text(args):
+def text(args: argparse.Namespace) -> int:
     return common.run_decks(args, text_work, {"engine": args.engine})
 
 
-def tables(args):
+def tables(args: argparse.Namespace) -> int:
     if not args.csv:
         return common.run_decks(args, tables_work, {"csv_dir": args.csv_dir, "engine": args.engine},
                                 files=args.csv_dir is not None)
 
-    def emit(inputs):
+    def emit(inputs: common.Inputs) -> common.Emit:
         first = [True]
 
-        def write_blocks(label, tables):
+        def write_blocks(label: str, tables: list[Record]) -> None:
             for table in tables:
                 if not first[0]:
                     sys.stdout.write("\n")
@@ -167,15 +182,15 @@ def tables(args):
     return common.run_decks(args, tables_work, {"engine": args.engine}, emit)
 
 
-def meta(args):
+def meta(args: argparse.Namespace) -> int:
     return common.run_decks(args, meta_work, {"engine": args.engine})
 
 
-def images(args):
+def images(args: argparse.Namespace) -> int:
     return common.run_decks(args, images_work, {"outdir": args.outdir}, files=True)
 
 
-def add_commands(commands):
+def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
     text_p = commands.add_parser("text", help="slide titles, texts and notes, one JSON record per slide")
     _add_decks(text_p)
     _add_engine(text_p)
@@ -207,7 +222,7 @@ def add_commands(commands):
     images_p.set_defaults(run=images)
 
 
-def _add_decks(parser):
+def _add_decks(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("decks", nargs="+", metavar="DECK",
                         help="a .pptx deck, a folder (searched recursively for .pptx), or - (one deck on stdin)")
     common.add_password_options(parser)
@@ -215,7 +230,7 @@ def _add_decks(parser):
     common.add_output_options(parser)
 
 
-def _add_engine(parser):
+def _add_engine(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--engine", choices=sorted(ENGINES), default="fast",
                         help="fast: the native package reader (default; it hands any deck it cannot read with "
                         "certainty to python-pptx); pptx: always read through python-pptx")
