@@ -8,6 +8,7 @@
 #include "bridge.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace bridge;
@@ -28,17 +29,32 @@ namespace {
 //   listed slides 1..n when it first lists them and names a new slide by the
 //   slide count, whatever other slide parts (unlisted ones reached through a
 //   jump link) are called.
-// adopt(part): the part a new slide relates to for a part of the source.  A
-//   part of the target is itself.  A foreign part whose name, and the names of
-//   all foreign parts reachable from it, are free is related as it is; else
-//   all those foreign parts are copied into the target, under free names where
-//   their names are taken, each copy keeping the relationship ids its XML
-//   names.  The source package is never changed.
+// adopt(part): the part a new slide relates to for a part of the source, or
+//   None for none.  A part of the target is itself.  A foreign part copied
+//   into the target before is that copy: each foreign part is copied once, and
+//   every slide appended later (the rest of a merge) shares the copy.  A
+//   foreign part whose name, and the names of all foreign parts reachable from
+//   it, are free is related as it is; else all those foreign parts are copied
+//   into the target, under free names where their names are taken, each copy
+//   keeping the relationship ids its XML names.  The source package is never
+//   changed.
+//   The package's own items ([Content_Types].xml, the .rels files) are written
+//   by python-pptx itself; a relationship that names one as its target is not
+//   carried over, else the saved file would hold two members of that name.
+//
+// A copy remembers its source (weakly, so sources can go) in `copy_of`; the
+// map from source to copy is rebuilt from the target's parts at each call, so
+// it holds exactly the copies the target still reaches.
 class TargetParts {
 public:
     TargetParts(const Call& c, py::handle base) : c_(c), package_(attr(attr(base, "part"_n), "package"_n)) {
-        py::object parts = c_.list()(call_method(package_, "iter_parts"_n));
-        for (py::object& part : each(parts)) settle(part);
+        // Listed before any is renamed: iter_parts walks the relationships lazily.
+        std::vector<py::object> parts;
+        for (py::object& part : each(call_method(package_, "iter_parts"_n))) parts.push_back(part);
+        for (const py::object& part : parts) {
+            settle(part);
+            remember_copy(part);
+        }
     }
 
     void settle(py::handle part) {
@@ -52,12 +68,13 @@ public:
     }
 
     py::object adopt(py::handle part) {
+        if (packaging_item(part)) return py::none();
         if (own_.contains(part)) return borrow(part);
-        std::vector<py::object> members = foreign_closure(part);
-        bool free = true;
+        if (copies_.contains(part)) return copies_[part];
+        auto [members, must_copy] = foreign_closure(part);
         for (const py::object& member : members)
-            if (taken_.contains(lowered(attr(member, "partname"_n)))) free = false;
-        if (free) {
+            if (taken_.contains(lowered(attr(member, "partname"_n)))) must_copy = true;
+        if (!must_copy) {
             for (const py::object& member : members) {
                 taken_.add(lowered(attr(member, "partname"_n)));
                 own_.add(member);
@@ -70,10 +87,26 @@ public:
 private:
     static py::object lowered(py::handle partname) { return call_method(str_of(partname), "lower"_n); }
 
+    static bool packaging_item(py::handle part) {
+        py::object name = lowered(attr(part, "partname"_n));
+        return eq(name, "/[content_types].xml"_n) || truthy(call_method(name, "endswith"_n, {".rels"_n}));
+    }
+
+    void remember_copy(py::handle part) {
+        py::object source_ref = attr(part, "_tessaly_copy_of"_n, Py_None);
+        if (is_none(source_ref)) return;
+        // A copy made for another package (and related from it as it is) is not ours.
+        if (attr(part, "package"_n).ptr() != package_.ptr()) return;
+        py::object source = call(source_ref);
+        if (!is_none(source) && !copies_.contains(source)) copies_[source] = borrow(part);
+    }
+
     // The foreign parts reachable from `part` (itself first), depth first in
-    // relationship order, each once.
-    std::vector<py::object> foreign_closure(py::handle part) {
+    // relationship order, each once; reaching a part copied before, or a
+    // package item, means the set cannot be related as it is.
+    std::pair<std::vector<py::object>, bool> foreign_closure(py::handle part) {
         std::vector<py::object> members;
+        bool must_copy = false;
         py::set seen;
         std::vector<py::object> todo{borrow(part)};
         while (!todo.empty()) {
@@ -83,11 +116,17 @@ private:
             seen.add(p);
             members.push_back(p);
             std::vector<py::object> targets;
-            for (py::object& rel : each(call_method(attr(p, "rels"_n), "values"_n)))
-                if (!truthy(attr(rel, "is_external"_n))) targets.push_back(attr(rel, "target_part"_n));
+            for (py::object& rel : each(call_method(attr(p, "rels"_n), "values"_n))) {
+                if (truthy(attr(rel, "is_external"_n))) continue;
+                py::object target = attr(rel, "target_part"_n);
+                if (packaging_item(target) || copies_.contains(target))
+                    must_copy = true;
+                else
+                    targets.push_back(std::move(target));
+            }
             for (auto it = targets.rbegin(); it != targets.rend(); ++it) todo.push_back(std::move(*it));
         }
-        return members;
+        return {std::move(members), must_copy};
     }
 
     // /ppt/media/image1.png -> the first free of /ppt/media/image1.png, image2.png, ...
@@ -115,35 +154,39 @@ private:
     py::object copy_all(const std::vector<py::object>& members) {
         py::object part_factory = import_from("pptx.opc.package"_n, "PartFactory"_n, c_.globals());
         py::object parse_xml = import_from("pptx.oxml"_n, "parse_xml"_n, c_.globals());
-        py::dict copies;
         for (const py::object& part : members) {
             py::object name = attr(part, "partname"_n);
             if (taken_.contains(lowered(name))) name = free_name(name);
             taken_.add(lowered(name));
-            copies[part] = call(part_factory, {name, attr(part, "content_type"_n), package_, attr(part, "blob"_n)});
+            py::object copy = call(part_factory, {name, attr(part, "content_type"_n), package_, attr(part, "blob"_n)});
+            set_attr(copy, "_tessaly_copy_of"_n, steal(PyWeakref_NewRef(part.ptr(), nullptr)));
+            copies_[part] = copy;
         }
         for (const py::object& part : members) {
             // The copy's relationships: the same ids and types, to the copies of
-            // the foreign targets and to the target's own parts.
+            // the foreign targets and to the target's own parts.  Those left out
+            // of by_name (package items) are dropped by load_from_xml.
             py::object rels = attr(part, "rels"_n);
             py::dict by_name;
             for (py::object& rel : each(call_method(rels, "values"_n))) {
                 if (truthy(attr(rel, "is_external"_n))) continue;
                 py::object target = attr(rel, "target_part"_n);
-                by_name[attr(target, "partname"_n)] = copies.contains(target) ? copies[target] : target;
+                if (packaging_item(target)) continue;
+                by_name[attr(target, "partname"_n)] = copies_.contains(target) ? copies_[target] : target;
             }
             py::object base_uri = attr(attr(part, "partname"_n), "baseURI"_n);
             py::object xml_rels = call(parse_xml, {attr(rels, "xml"_n)});
-            call_method(attr(copies[part], "rels"_n), "load_from_xml"_n, {base_uri, xml_rels, by_name});
+            call_method(attr(copies_[part], "rels"_n), "load_from_xml"_n, {base_uri, xml_rels, by_name});
         }
-        for (const py::object& part : members) own_.add(copies[part]);
-        return copies[members.front()];
+        for (const py::object& part : members) own_.add(copies_[part]);
+        return copies_[members.front()];
     }
 
     const Call& c_;
     py::object package_;
     py::set own_;
     py::set taken_;
+    py::dict copies_;  // source part -> its copy in the target
 };
 
 // ---------------------------------------------------------------------------
@@ -206,6 +249,7 @@ py::object append_slide(const Call& c) {
         } else {
             py::object part = attr(new_slide, "part"_n);
             py::object related = target.adopt(attr(rel, "target_part"_n));
+            if (is_none(related)) continue;  // a package item: nothing to relate to
             new_id = call_method(part, "relate_to"_n, {related, attr(rel, "reltype"_n)});
         }
         set_item(new_ids, attr(rel, "rId"_n), new_id);
