@@ -216,8 +216,7 @@ py::object append_slide(const Call& c) {
     py::handle base = c["base"_n];
     py::handle src_slide = c["src_slide"_n];
 
-    py::object blankest = c.global("_blankest_layout"_n);
-    py::object blank = call(blankest, {base});
+    py::object blank = c.load("_blankest_layout"_n)({base});
     py::object slides = attr(base, "slides"_n);  // python-pptx renumbers the listed slides here
     TargetParts target(c, base);
     py::object new_slide = call_method(slides, "add_slide"_n, {blank});
@@ -227,11 +226,9 @@ py::object append_slide(const Call& c) {
     py::object new_el = attr(new_slide, "_element"_n);
     py::object deepcopy = attr(c.global("copy"_n), "deepcopy"_n);
     py::object src_el = call(deepcopy, {attr(src_slide, "_element"_n)});
-    py::object qn = c.global("qn"_n);
-    py::object old = call_method(new_el, "find"_n, {call(qn, {"p:cSld"_n})});
+    py::object old = call_method(new_el, "find"_n, {c.load("qn"_n)({"p:cSld"_n})});
     py::object parent = call_method(old, "getparent"_n);
-    qn = c.global("qn"_n);
-    call_method(parent, "replace"_n, {old, call_method(src_el, "find"_n, {call(qn, {"p:cSld"_n})})});
+    call_method(parent, "replace"_n, {old, call_method(src_el, "find"_n, {c.load("qn"_n)({"p:cSld"_n})})});
 
     // Relationships, old id -> new id; then every reference rewritten once.
     py::dict new_ids;
@@ -287,8 +284,7 @@ py::object delete_slide(const Call& c) {
         raise(PyExc_ValueError, fstring({"slide index "_n, field(index), " out of range (0.."_n, field(last), ")"_n}));
     }
     py::object sld_id = item(ids, index);
-    py::object qn = c.global("qn"_n);
-    py::object r_id = call_method(sld_id, "get"_n, {call(qn, {"r:id"_n})});
+    py::object r_id = call_method(sld_id, "get"_n, {c.load("qn"_n)({"r:id"_n})});
     call_method(attr(prs, "part"_n), "drop_rel"_n, {r_id});
     call_method(sld_id_lst, "remove"_n, {sld_id});
     return py::none();
@@ -302,8 +298,7 @@ py::object reorder_slides(const Call& c) {
     py::object order = c.list()(c["new_order"_n]);
     bool valid = true;
     for (py::object& i : each(order)) {
-        py::object int_type = c.global("int"_n);
-        if (!truthy(c.load("isinstance"_n)({i, int_type}))) {
+        if (!truthy(c.load("isinstance"_n)({i, c.global("int"_n)}))) {  // isinstance is loaded before int
             valid = false;
             break;
         }
@@ -328,23 +323,20 @@ py::object split(const Call& c) {
     if (lt(per_file, integer(1)))
         raise(PyExc_ValueError, fstring({"per_file must be >= 1, got "_n, field(per_file)}));
 
-    py::object open = c.global("open_presentation"_n);
-    py::object total = c.len()(c.list()(attr(call(open, {pptx_path, password}), "slides"_n)));
-    py::object path_type = c.global("Path"_n);
-    py::object out_dir = call(path_type, {c["out_dir"_n]});
+    // len(list(open_presentation(pptx_path, password).slides)): len and list
+    // are loaded before open_presentation.
+    py::object total = c.len()(c.list()(attr(c.load("open_presentation"_n)({pptx_path, password}), "slides"_n)));
+    py::object out_dir = c.load("Path"_n)({c["out_dir"_n]});
     call_method(out_dir, "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
-    path_type = c.global("Path"_n);
-    py::object stem = attr(call(path_type, {pptx_path}), "stem"_n);
+    py::object stem = attr(c.load("Path"_n)({pptx_path}), "stem"_n);
 
     py::list written;
     for (py::object& start : each(c.range()({integer(0), total, per_file}))) {
         py::object keep = c.set()({c.range()({start, c.min()({add(start, per_file), total})})});
-        open = c.global("open_presentation"_n);
-        py::object prs = call(open, {pptx_path, password});
+        py::object prs = c.load("open_presentation"_n)({pptx_path, password});
         for (py::object& i : each(c.sorted()({c.range()({total}), {"reverse"_n, Py_True}}))) {
             if (contains(keep, i)) continue;
-            py::object remove = c.global("delete_slide"_n);
-            call(remove, {prs, i});
+            c.load("delete_slide"_n)({prs, i});
         }
         py::object name = fstring({field(stem), "_"_n, field(add(start, integer(1)), "03d"_n), ".pptx"_n});
         py::object path = truediv(out_dir, name);
@@ -358,18 +350,12 @@ py::object merge(const Call& c) {
     py::handle password = c["password"_n];
     py::object paths = c.list()(c["pptx_paths"_n]);
     if (!truthy(paths)) raise(PyExc_ValueError, "no input decks"_n);
-    py::object open = c.global("open_presentation"_n);
-    py::object base = call(open, {item(paths, 0), password});
+    py::object base = c.load("open_presentation"_n)({item(paths, 0), password});
     for (py::object& path : each(slice(paths, integer(1), Py_None))) {
-        open = c.global("open_presentation"_n);
-        py::object src = call(open, {path, password});
-        for (py::object& slide : each(attr(src, "slides"_n))) {
-            py::object append = c.global("_append_slide"_n);
-            call(append, {base, slide});
-        }
+        py::object src = c.load("open_presentation"_n)({path, password});
+        for (py::object& slide : each(attr(src, "slides"_n))) c.load("_append_slide"_n)({base, slide});
     }
-    py::object path_type = c.global("Path"_n);
-    py::object out_path = call(path_type, {c["out_path"_n]});
+    py::object out_path = c.load("Path"_n)({c["out_path"_n]});
     call_method(attr(out_path, "parent"_n), "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
     call_method(base, "save"_n, {c.str()(out_path)});
     return out_path;
