@@ -52,6 +52,19 @@ def test_split(five, tmp_path, capsys):
     assert five.read_bytes() == before
 
 
+@pytest.mark.parametrize("outdir_exists", [False, True])
+def test_split_of_a_deck_without_slides_warns_and_writes_nothing(tmp_path, capsys, outdir_exists):
+    empty = numbered_deck(tmp_path / "empty.pptx", 0)
+    parts = tmp_path / "parts"
+    if outdir_exists:
+        parts.mkdir()
+    status, out, err = run(capsys, "split", empty, parts)
+    assert (status, out, err) == (0, [], f"tessaly: warning: no slides in {empty}; nothing written\n")
+    assert listing(tmp_path) == (["empty.pptx", "parts"] if outdir_exists else ["empty.pptx"])
+    if outdir_exists:
+        assert listing(parts) == []  # no staging directory left behind
+
+
 def test_split_encrypted_with_password(five, tmp_path, capsys):
     locked = encrypt(five, tmp_path / "locked.pptx", "pw")
     status, out, _ = run(capsys, "split", locked, tmp_path / "parts", "--password", "pw")

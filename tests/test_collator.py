@@ -531,6 +531,109 @@ def test_merge_keeps_every_part(decks, tmp_path, untouched, others):
     assert deck_content(out) == expected
 
 
+def media_members(path):
+    """{member name: bytes} of the pictures, media and embedded workbooks of a saved deck."""
+    with zipfile.ZipFile(path) as z:
+        return {n: z.read(n) for n in z.namelist() if n.startswith(("ppt/media/", "ppt/embeddings/"))}
+
+
+def one_picture_twice(path, second_rel=False):
+    """Two blank slides showing one PNG (one image part). With `second_rel`, one slide instead,
+    whose two pictures name that part through two relationships of their own."""
+    prs = Presentation()
+    for slide in [blank_slide(prs)] if second_rel else [blank_slide(prs), blank_slide(prs)]:
+        for _ in range(2 if second_rel else 1):
+            slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    prs.save(path)
+    if second_rel:
+        def change(name, data):
+            if name == "ppt/slides/_rels/slide1.xml.rels":
+                data = data.replace(b"</Relationships>", b'<Relationship Id="rId9" Type="%s" '
+                                    b'Target="../media/image1.png"/></Relationships>' % RT.IMAGE.encode())
+            elif name == "ppt/slides/slide1.xml":
+                head, sep, tail = data.rpartition(b'r:embed="rId2"')
+                data = head + b'r:embed="rId9"' + tail
+            return data
+
+        rewrite_members(path, change)
+        [slide] = Presentation(str(path)).slides
+        rels = [r for r in slide.part.rels.values() if r.reltype == RT.IMAGE]
+        assert [r.rId for r in rels] == ["rId2", "rId9"] and rels[0].target_part is rels[1].target_part
+    return path
+
+
+@pytest.mark.parametrize("copies", [2, 3])
+@pytest.mark.parametrize("second_rel", [False, True], ids=["two slides", "two relationships"])
+def test_merge_copies_each_shared_part_once(tmp_path, copies, second_rel):
+    """Every slide (and every relationship) that shows one picture of a source deck shares
+    one copy of it in the merged deck: a deck merged with itself k times holds its picture
+    k times, once per opened input, not once per relationship."""
+    deck = one_picture_twice(tmp_path / "deck.pptx", second_rel)
+    out = tmp_path / "merged.pptx"
+    merge([deck] * copies, out)
+    check_package(out)
+    members = media_members(out)
+    assert sorted(members) == [f"ppt/media/image{k}.png" for k in range(1, copies + 1)]
+    assert set(members.values()) == {png_bytes("red")}
+    merged = Presentation(str(out))
+    per_input = 1 if second_rel else 2
+    for k in range(copies):
+        slides = list(merged.slides)[k * per_input:(k + 1) * per_input]
+        parts = {r.target_part for s in slides for r in s.part.rels.values() if r.reltype == RT.IMAGE}
+        assert len(parts) == 1
+        if second_rel and k:  # a copied slide: both pictures name its one relationship
+            [slide] = slides
+            embeds = [b.get(qn("r:embed")) for b in slide._element.iter(qn("a:blip"))]
+            assert len(embeds) == 2 and len(set(embeds)) == 1
+    assert [len(s.shapes) for s in merged.slides] == [2 if second_rel else 1] * len(merged.slides)
+
+
+def test_merge_copies_each_part_of_a_rich_deck_once(decks, tmp_path):
+    """Pictures, the video and its poster, the chart's workbook and, through the jump link,
+    the linked slide with its own pictures: every one is in the merged deck once per input."""
+    out = tmp_path / "merged.pptx"
+    merge([decks.a, decks.a, decks.a], out)
+    check_package(out)
+    once = media_members(decks.a)
+    counts = {}
+    for data in media_members(out).values():
+        counts[data] = counts.get(data, 0) + 1
+    assert counts == {data: 3 for data in once.values()}
+    assert deck_content(out) == deck_content(decks.a) * 3
+
+
+PACKAGE_ITEM_TARGETS = [
+    ("ppt/slides/_rels/slide2.xml.rels", "../../[Content_Types].xml"),
+    ("ppt/slides/_rels/slide2.xml.rels", "_rels/slide1.xml.rels"),
+    ("ppt/slides/_rels/slide2.xml.rels", "/ppt/_rels/presentation.xml.rels"),
+    ("ppt/charts/_rels/chart1.xml.rels", "../../[Content_Types].xml"),  # reached from a copied chart
+]
+
+
+@pytest.mark.parametrize("rels, target", PACKAGE_ITEM_TARGETS)
+@pytest.mark.parametrize("base", ["a", "ten"], ids=["names taken", "names free"])
+def test_merge_never_copies_package_items(decks, tmp_path, rels, target, base):
+    """A relationship whose target is [Content_Types].xml or a .rels item is not carried
+    over: the merged deck holds one member of each name and opens."""
+    odd = tmp_path / "odd.pptx"
+    odd.write_bytes(decks.a.read_bytes())
+    extra = b'<Relationship Id="rId99" Type="%s" Target="%s"/>' % (RT.CUSTOM_XML.encode(), target.encode())
+    rewrite_members(odd, lambda name, data: data.replace(b"</Relationships>", extra + b"</Relationships>")
+                    if name == rels else data)
+    assert any(r.rId == "rId99" for p in Presentation(str(odd)).part.package.iter_parts()
+               for r in p.rels.values())
+    out = tmp_path / "merged.pptx"
+    merge([getattr(decks, base), odd], out)
+    with zipfile.ZipFile(out) as z:
+        names = z.namelist()
+    assert len(names) == len(set(names))
+    check_package(out)
+    merged = Presentation(str(out))
+    assert all(r.rId != "rId99" for p in merged.part.package.iter_parts() for r in p.rels.values())
+    base_slides = len(Presentation(str(getattr(decks, base))).slides)
+    assert deck_content(out)[base_slides:] == deck_content(decks.a)
+
+
 def test_merge_sources_of_different_sizes_and_paths(decks, tmp_path, untouched):
     untouched(decks.ten, decks.a)
     out = tmp_path / "new" / "dir" / "merged.pptx"

@@ -9,6 +9,8 @@ points, annotation aliases).  A refactoring that caches a global, or imports
 a module itself instead of reading the module's name, fails here.
 """
 
+import builtins
+import io
 import operator
 import zipfile
 
@@ -234,3 +236,114 @@ def test_a_rebound_global_is_used(module, name, decks, monkeypatch):
     monkeypatch.setattr(module, name, spy)
     READ_AT_CALL_TIME[module][0](decks)
     assert spy.uses > 0, f"{module.__name__}.{name} was not read at call time"
+
+
+# ---------------------------------------------------------------- look-ups, counted
+
+class _CountedName(str):
+    """Stands in for a global's name as the key of its module's dict: a look-up of that
+    name finds the key by comparing with it, so every look-up is logged, used or not."""
+
+    log = None
+
+    def __eq__(self, other):
+        _CountedName.log.append(str(self))
+        return str.__eq__(self, other)
+
+    __hash__ = str.__hash__
+
+
+@pytest.fixture
+def lookups():
+    """Call with a module and names (a builtin is put into the module's dict as the same
+    object); returns the list that logs every look-up of those names, in order."""
+    restore = []
+
+    def count(module, names):
+        namespace = vars(module)
+        for name in names:
+            present = name in namespace
+            value = namespace.pop(name) if present else getattr(builtins, name)
+            restore.append((namespace, name, present, value))
+            namespace[_CountedName(name)] = value
+        _CountedName.log = []
+        return _CountedName.log
+
+    yield count
+    for namespace, name, present, value in restore:
+        del namespace[name]
+        if present:
+            namespace[name] = value
+    _CountedName.log = None
+
+
+COLLATOR_BUILTINS = ["len", "list", "min", "sorted", "range", "set", "str", "int", "isinstance"]
+
+
+@pytest.fixture(scope="module")
+def small_decks(tmp_path_factory):
+    where = tmp_path_factory.mktemp("lookups")
+    prs = Presentation()
+    slide = blank_slide(prs)
+    slide.shapes.add_picture(io.BytesIO(png_bytes()), Emu(0), Emu(0))
+    slide.notes_slide.notes_text_frame.text = "notes"
+    prs.save(where / "picture.pptx")
+    prs = Presentation()
+    blank_slide(prs)
+    blank_slide(prs)
+    prs.save(where / "two.pptx")
+    return where
+
+
+def _append_reads(layouts):
+    # the layout's relationship type is tested once, the picture's and the notes' twice
+    return ["_blankest_layout", "min"] + ["len"] * layouts + ["copy", "qn", "qn"] + ["RT"] * 5
+
+
+_DELETE_READS = ["list", "len", "len", "qn"]
+_CHUNK_READS = ["set", "range", "min", "open_presentation", "sorted", "range", "delete_slide", *_DELETE_READS,
+                "str"]
+
+
+def _prepare(case, d):
+    """The call to count, with its decks opened and its function fetched beforehand."""
+    split, merge, append = collator.split, collator.merge, collator._append_slide
+    delete, reorder = collator.delete_slide, collator.reorder_slides
+    picture, two = d / "picture.pptx", d / "two.pptx"
+    if case == "split":
+        return lambda: split(two, d / "parts")
+    if case == "merge":
+        return lambda: merge([picture, picture], d / "merged.pptx")
+    if case == "_append_slide":
+        base, src = opener.open_presentation(picture), opener.open_presentation(picture)
+        return lambda: append(base, src.slides[0])
+    prs = opener.open_presentation(two)
+    if case == "delete_slide":
+        return lambda: delete(prs, 0)
+    return lambda: reorder(prs, [1, 0])
+
+
+# the global look-ups of each call, as the Python it stands for makes them (given the
+# number of slide layouts, which _blankest_layout measures one by one)
+COLLATOR_READS = {
+    "split": lambda layouts: ["len", "list", "open_presentation", "Path", "Path", "range", *_CHUNK_READS * 2],
+    "merge": lambda layouts: ["list", "open_presentation", "open_presentation", "_append_slide",
+                              *_append_reads(layouts), "Path", "str"],
+    "_append_slide": _append_reads,
+    "delete_slide": lambda layouts: _DELETE_READS,
+    "reorder_slides": lambda layouts: ["list", "list", "isinstance", "int", "isinstance", "int",
+                                       "sorted", "list", "range", "len"],
+}
+
+
+@pytest.mark.parametrize("case", list(COLLATOR_READS))
+def test_collator_looks_each_global_up_as_its_python_does(case, small_decks, lookups):
+    """A callee is looked up before its arguments (len and list before open_presentation,
+    isinstance before int), a global once per use (qn, open_presentation), and nothing is
+    looked up for the module's own bookkeeping."""
+    run = _prepare(case, small_decks)
+    masters = opener.open_presentation(small_decks / "picture.pptx").slide_masters
+    layouts = sum(len(m.slide_layouts) for m in masters)
+    log = lookups(collator, fresh_namespace("tessaly.collator") + COLLATOR_BUILTINS)
+    run()
+    assert log == COLLATOR_READS[case](layouts)

@@ -8,6 +8,7 @@
 #include "bridge.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace bridge;
@@ -28,17 +29,32 @@ namespace {
 //   listed slides 1..n when it first lists them and names a new slide by the
 //   slide count, whatever other slide parts (unlisted ones reached through a
 //   jump link) are called.
-// adopt(part): the part a new slide relates to for a part of the source.  A
-//   part of the target is itself.  A foreign part whose name, and the names of
-//   all foreign parts reachable from it, are free is related as it is; else
-//   all those foreign parts are copied into the target, under free names where
-//   their names are taken, each copy keeping the relationship ids its XML
-//   names.  The source package is never changed.
+// adopt(part): the part a new slide relates to for a part of the source, or
+//   None for none.  A part of the target is itself.  A foreign part copied
+//   into the target before is that copy: each foreign part is copied once, and
+//   every slide appended later (the rest of a merge) shares the copy.  A
+//   foreign part whose name, and the names of all foreign parts reachable from
+//   it, are free is related as it is; else all those foreign parts are copied
+//   into the target, under free names where their names are taken, each copy
+//   keeping the relationship ids its XML names.  The source package is never
+//   changed.
+//   The package's own items ([Content_Types].xml, the .rels files) are written
+//   by python-pptx itself; a relationship that names one as its target is not
+//   carried over, else the saved file would hold two members of that name.
+//
+// A copy remembers its source (weakly, so sources can go) in `copy_of`; the
+// map from source to copy is rebuilt from the target's parts at each call, so
+// it holds exactly the copies the target still reaches.
 class TargetParts {
 public:
     TargetParts(const Call& c, py::handle base) : c_(c), package_(attr(attr(base, "part"_n), "package"_n)) {
-        py::object parts = c_.list()(call_method(package_, "iter_parts"_n));
-        for (py::object& part : each(parts)) settle(part);
+        // Listed before any is renamed: iter_parts walks the relationships lazily.
+        std::vector<py::object> parts;
+        for (py::object& part : each(call_method(package_, "iter_parts"_n))) parts.push_back(part);
+        for (const py::object& part : parts) {
+            settle(part);
+            remember_copy(part);
+        }
     }
 
     void settle(py::handle part) {
@@ -52,12 +68,13 @@ public:
     }
 
     py::object adopt(py::handle part) {
+        if (packaging_item(part)) return py::none();
         if (own_.contains(part)) return borrow(part);
-        std::vector<py::object> members = foreign_closure(part);
-        bool free = true;
+        if (copies_.contains(part)) return copies_[part];
+        auto [members, must_copy] = foreign_closure(part);
         for (const py::object& member : members)
-            if (taken_.contains(lowered(attr(member, "partname"_n)))) free = false;
-        if (free) {
+            if (taken_.contains(lowered(attr(member, "partname"_n)))) must_copy = true;
+        if (!must_copy) {
             for (const py::object& member : members) {
                 taken_.add(lowered(attr(member, "partname"_n)));
                 own_.add(member);
@@ -70,10 +87,26 @@ public:
 private:
     static py::object lowered(py::handle partname) { return call_method(str_of(partname), "lower"_n); }
 
+    static bool packaging_item(py::handle part) {
+        py::object name = lowered(attr(part, "partname"_n));
+        return eq(name, "/[content_types].xml"_n) || truthy(call_method(name, "endswith"_n, {".rels"_n}));
+    }
+
+    void remember_copy(py::handle part) {
+        py::object source_ref = attr(part, "_tessaly_copy_of"_n, Py_None);
+        if (is_none(source_ref)) return;
+        // A copy made for another package (and related from it as it is) is not ours.
+        if (attr(part, "package"_n).ptr() != package_.ptr()) return;
+        py::object source = call(source_ref);
+        if (!is_none(source) && !copies_.contains(source)) copies_[source] = borrow(part);
+    }
+
     // The foreign parts reachable from `part` (itself first), depth first in
-    // relationship order, each once.
-    std::vector<py::object> foreign_closure(py::handle part) {
+    // relationship order, each once; reaching a part copied before, or a
+    // package item, means the set cannot be related as it is.
+    std::pair<std::vector<py::object>, bool> foreign_closure(py::handle part) {
         std::vector<py::object> members;
+        bool must_copy = false;
         py::set seen;
         std::vector<py::object> todo{borrow(part)};
         while (!todo.empty()) {
@@ -83,11 +116,17 @@ private:
             seen.add(p);
             members.push_back(p);
             std::vector<py::object> targets;
-            for (py::object& rel : each(call_method(attr(p, "rels"_n), "values"_n)))
-                if (!truthy(attr(rel, "is_external"_n))) targets.push_back(attr(rel, "target_part"_n));
+            for (py::object& rel : each(call_method(attr(p, "rels"_n), "values"_n))) {
+                if (truthy(attr(rel, "is_external"_n))) continue;
+                py::object target = attr(rel, "target_part"_n);
+                if (packaging_item(target) || copies_.contains(target))
+                    must_copy = true;
+                else
+                    targets.push_back(std::move(target));
+            }
             for (auto it = targets.rbegin(); it != targets.rend(); ++it) todo.push_back(std::move(*it));
         }
-        return members;
+        return {std::move(members), must_copy};
     }
 
     // /ppt/media/image1.png -> the first free of /ppt/media/image1.png, image2.png, ...
@@ -115,35 +154,39 @@ private:
     py::object copy_all(const std::vector<py::object>& members) {
         py::object part_factory = import_from("pptx.opc.package"_n, "PartFactory"_n, c_.globals());
         py::object parse_xml = import_from("pptx.oxml"_n, "parse_xml"_n, c_.globals());
-        py::dict copies;
         for (const py::object& part : members) {
             py::object name = attr(part, "partname"_n);
             if (taken_.contains(lowered(name))) name = free_name(name);
             taken_.add(lowered(name));
-            copies[part] = call(part_factory, {name, attr(part, "content_type"_n), package_, attr(part, "blob"_n)});
+            py::object copy = call(part_factory, {name, attr(part, "content_type"_n), package_, attr(part, "blob"_n)});
+            set_attr(copy, "_tessaly_copy_of"_n, steal(PyWeakref_NewRef(part.ptr(), nullptr)));
+            copies_[part] = copy;
         }
         for (const py::object& part : members) {
             // The copy's relationships: the same ids and types, to the copies of
-            // the foreign targets and to the target's own parts.
+            // the foreign targets and to the target's own parts.  Those left out
+            // of by_name (package items) are dropped by load_from_xml.
             py::object rels = attr(part, "rels"_n);
             py::dict by_name;
             for (py::object& rel : each(call_method(rels, "values"_n))) {
                 if (truthy(attr(rel, "is_external"_n))) continue;
                 py::object target = attr(rel, "target_part"_n);
-                by_name[attr(target, "partname"_n)] = copies.contains(target) ? copies[target] : target;
+                if (packaging_item(target)) continue;
+                by_name[attr(target, "partname"_n)] = copies_.contains(target) ? copies_[target] : target;
             }
             py::object base_uri = attr(attr(part, "partname"_n), "baseURI"_n);
             py::object xml_rels = call(parse_xml, {attr(rels, "xml"_n)});
-            call_method(attr(copies[part], "rels"_n), "load_from_xml"_n, {base_uri, xml_rels, by_name});
+            call_method(attr(copies_[part], "rels"_n), "load_from_xml"_n, {base_uri, xml_rels, by_name});
         }
-        for (const py::object& part : members) own_.add(copies[part]);
-        return copies[members.front()];
+        for (const py::object& part : members) own_.add(copies_[part]);
+        return copies_[members.front()];
     }
 
     const Call& c_;
     py::object package_;
     py::set own_;
     py::set taken_;
+    py::dict copies_;  // source part -> its copy in the target
 };
 
 // ---------------------------------------------------------------------------
@@ -173,8 +216,7 @@ py::object append_slide(const Call& c) {
     py::handle base = c["base"_n];
     py::handle src_slide = c["src_slide"_n];
 
-    py::object blankest = c.global("_blankest_layout"_n);
-    py::object blank = call(blankest, {base});
+    py::object blank = c.load("_blankest_layout"_n)({base});
     py::object slides = attr(base, "slides"_n);  // python-pptx renumbers the listed slides here
     TargetParts target(c, base);
     py::object new_slide = call_method(slides, "add_slide"_n, {blank});
@@ -184,11 +226,9 @@ py::object append_slide(const Call& c) {
     py::object new_el = attr(new_slide, "_element"_n);
     py::object deepcopy = attr(c.global("copy"_n), "deepcopy"_n);
     py::object src_el = call(deepcopy, {attr(src_slide, "_element"_n)});
-    py::object qn = c.global("qn"_n);
-    py::object old = call_method(new_el, "find"_n, {call(qn, {"p:cSld"_n})});
+    py::object old = call_method(new_el, "find"_n, {c.load("qn"_n)({"p:cSld"_n})});
     py::object parent = call_method(old, "getparent"_n);
-    qn = c.global("qn"_n);
-    call_method(parent, "replace"_n, {old, call_method(src_el, "find"_n, {call(qn, {"p:cSld"_n})})});
+    call_method(parent, "replace"_n, {old, call_method(src_el, "find"_n, {c.load("qn"_n)({"p:cSld"_n})})});
 
     // Relationships, old id -> new id; then every reference rewritten once.
     py::dict new_ids;
@@ -206,6 +246,7 @@ py::object append_slide(const Call& c) {
         } else {
             py::object part = attr(new_slide, "part"_n);
             py::object related = target.adopt(attr(rel, "target_part"_n));
+            if (is_none(related)) continue;  // a package item: nothing to relate to
             new_id = call_method(part, "relate_to"_n, {related, attr(rel, "reltype"_n)});
         }
         set_item(new_ids, attr(rel, "rId"_n), new_id);
@@ -243,8 +284,7 @@ py::object delete_slide(const Call& c) {
         raise(PyExc_ValueError, fstring({"slide index "_n, field(index), " out of range (0.."_n, field(last), ")"_n}));
     }
     py::object sld_id = item(ids, index);
-    py::object qn = c.global("qn"_n);
-    py::object r_id = call_method(sld_id, "get"_n, {call(qn, {"r:id"_n})});
+    py::object r_id = call_method(sld_id, "get"_n, {c.load("qn"_n)({"r:id"_n})});
     call_method(attr(prs, "part"_n), "drop_rel"_n, {r_id});
     call_method(sld_id_lst, "remove"_n, {sld_id});
     return py::none();
@@ -258,8 +298,7 @@ py::object reorder_slides(const Call& c) {
     py::object order = c.list()(c["new_order"_n]);
     bool valid = true;
     for (py::object& i : each(order)) {
-        py::object int_type = c.global("int"_n);
-        if (!truthy(c.load("isinstance"_n)({i, int_type}))) {
+        if (!truthy(c.load("isinstance"_n)({i, c.global("int"_n)}))) {  // isinstance is loaded before int
             valid = false;
             break;
         }
@@ -284,23 +323,20 @@ py::object split(const Call& c) {
     if (lt(per_file, integer(1)))
         raise(PyExc_ValueError, fstring({"per_file must be >= 1, got "_n, field(per_file)}));
 
-    py::object open = c.global("open_presentation"_n);
-    py::object total = c.len()(c.list()(attr(call(open, {pptx_path, password}), "slides"_n)));
-    py::object path_type = c.global("Path"_n);
-    py::object out_dir = call(path_type, {c["out_dir"_n]});
+    // len(list(open_presentation(pptx_path, password).slides)): len and list
+    // are loaded before open_presentation.
+    py::object total = c.len()(c.list()(attr(c.load("open_presentation"_n)({pptx_path, password}), "slides"_n)));
+    py::object out_dir = c.load("Path"_n)({c["out_dir"_n]});
     call_method(out_dir, "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
-    path_type = c.global("Path"_n);
-    py::object stem = attr(call(path_type, {pptx_path}), "stem"_n);
+    py::object stem = attr(c.load("Path"_n)({pptx_path}), "stem"_n);
 
     py::list written;
     for (py::object& start : each(c.range()({integer(0), total, per_file}))) {
         py::object keep = c.set()({c.range()({start, c.min()({add(start, per_file), total})})});
-        open = c.global("open_presentation"_n);
-        py::object prs = call(open, {pptx_path, password});
+        py::object prs = c.load("open_presentation"_n)({pptx_path, password});
         for (py::object& i : each(c.sorted()({c.range()({total}), {"reverse"_n, Py_True}}))) {
             if (contains(keep, i)) continue;
-            py::object remove = c.global("delete_slide"_n);
-            call(remove, {prs, i});
+            c.load("delete_slide"_n)({prs, i});
         }
         py::object name = fstring({field(stem), "_"_n, field(add(start, integer(1)), "03d"_n), ".pptx"_n});
         py::object path = truediv(out_dir, name);
@@ -314,18 +350,12 @@ py::object merge(const Call& c) {
     py::handle password = c["password"_n];
     py::object paths = c.list()(c["pptx_paths"_n]);
     if (!truthy(paths)) raise(PyExc_ValueError, "no input decks"_n);
-    py::object open = c.global("open_presentation"_n);
-    py::object base = call(open, {item(paths, 0), password});
+    py::object base = c.load("open_presentation"_n)({item(paths, 0), password});
     for (py::object& path : each(slice(paths, integer(1), Py_None))) {
-        open = c.global("open_presentation"_n);
-        py::object src = call(open, {path, password});
-        for (py::object& slide : each(attr(src, "slides"_n))) {
-            py::object append = c.global("_append_slide"_n);
-            call(append, {base, slide});
-        }
+        py::object src = c.load("open_presentation"_n)({path, password});
+        for (py::object& slide : each(attr(src, "slides"_n))) c.load("_append_slide"_n)({base, slide});
     }
-    py::object path_type = c.global("Path"_n);
-    py::object out_path = call(path_type, {c["out_path"_n]});
+    py::object out_path = c.load("Path"_n)({c["out_path"_n]});
     call_method(attr(out_path, "parent"_n), "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
     call_method(base, "save"_n, {c.str()(out_path)});
     return out_path;

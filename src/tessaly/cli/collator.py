@@ -66,6 +66,13 @@ def split_command(args: argparse.Namespace) -> int:
                 outdir.rmdir()
         raise
     shutil.rmtree(staging, ignore_errors=True)
+    if not finished:
+        # Nothing to write: leave no empty OUTDIR behind, and say why nothing was printed.
+        if created:
+            with contextlib.suppress(OSError):
+                outdir.rmdir()
+        common.warn(f"no slides in {args.deck}; nothing written")
+        return common.OK
     for path in finished:
         print(path)
     return common.OK
