@@ -134,7 +134,7 @@ py::object draw_chart(const Call& c) {
         },
         PyExc_Exception,
         [&](py::handle e) -> py::object {
-            py::object type_name = attr(reinterpret_cast<PyObject*>(Py_TYPE(e.ptr())), "__name__"_n);
+            py::object type_name = attr(type_of(e), "__name__"_n);
             py::object message = fstring({"chart '"_n, field(attr(shape, "name"_n)), "' render failed ("_n,
                                           field(type_name), "); placeholder"_n});
             call_method(ctx, "warn"_n, {message});
@@ -903,9 +903,9 @@ void fill(ModuleBuilder& m) {
     m.import_from("tessaly.color", "resolve_color");
     m.import_from("tessaly.fonts", "find_font");
     m.set("log", call(attr(m.get("logging"), "getLogger"_n), {"tessaly"_n}));
-    m.set("_C", py::str("{http://schemas.openxmlformats.org/drawingml/2006/chart}"));
+    m.set("_C", str_from("{http://schemas.openxmlformats.org/drawingml/2006/chart}"));
     m.set("EMU_PER_PT", integer(12700));
-    m.set("SUPPORTED", steal(PySet_New(strings({"barChart", "lineChart", "pieChart"}).ptr())));
+    m.set("SUPPORTED", set_of(strings({"barChart", "lineChart", "pieChart"})));
     m.def({.name = "draw_chart", .params = {arg("shape"), arg("ctx")}, .returns = "bool",
            .doc = "Render shape.chart onto the canvas. Returns False if unsupported\n"
                   "    (caller then draws the placeholder).",
@@ -914,22 +914,12 @@ void fill(ModuleBuilder& m) {
     m.def({.name = "_fmt", .params = {arg("v", "float")}, .returns = "str", .doc = nullptr, .body = fmt});
 }
 
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.chart",
-    "Chart rendering: clustered column, line (w/ markers), pie - the types that\n"
-    "occur in the corpus. Anything else keeps the labeled placeholder.\n"
-    "\n"
-    "Reads the chart part XML (c:chartSpace) directly for what python-pptx doesn't\n"
-    "expose (default text color, per-point colors, data-label flags).\n",
-    0,
-    nullptr,
-    module_slots<fill>(),
-    nullptr,
-    nullptr,
-    nullptr,
-};
-
 }  // namespace
 
-PyMODINIT_FUNC PyInit_chart() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(chart,
+               "Chart rendering: clustered column, line (w/ markers), pie - the types that\n"
+               "occur in the corpus. Anything else keeps the labeled placeholder.\n"
+               "\n"
+               "Reads the chart part XML (c:chartSpace) directly for what python-pptx doesn't\n"
+               "expose (default text color, per-point colors, data-label flags).\n",
+               fill)

@@ -175,7 +175,7 @@ bool is_linked_picture(py::handle shape) {
 py::object picture_image(py::handle shape) {
     py::object skip = tuple({PyExc_AttributeError, PyExc_KeyError, PyExc_ValueError});
     return try_except([&] { return attr(shape, "image"_n); }, skip, [&](py::handle e) -> py::object {
-        if (PyErr_GivenExceptionMatches(e.ptr(), PyExc_ValueError) && !is_linked_picture(shape))
+        if (is_instance(e, PyExc_ValueError) && !is_linked_picture(shape))
             raise_exception(borrow(e));  // a bare `raise`: the error goes on unchanged
         return py::object();
     });
@@ -202,9 +202,9 @@ bool is_placeholder_picture(const Call& c, py::handle shape) {
 py::object image_ext(py::handle img) {
     py::object ext = attr(img, "ext"_n);
     if (!eq(ext, "wmf"_n)) return ext;
-    static const char record_type[] = {1, 0, 0, 0};
-    if (!eq(slice(attr(img, "blob"_n), py::none(), integer(4)), py::bytes(record_type, 4))) return ext;
-    if (!eq(slice(attr(img, "blob"_n), integer(40), integer(44)), py::bytes(" EMF", 4))) return ext;
+    static constexpr char record_type[] = {1, 0, 0, 0};
+    if (!eq(slice(attr(img, "blob"_n), py::none(), integer(4)), bytes_from({record_type, 4}))) return ext;
+    if (!eq(slice(attr(img, "blob"_n), integer(40), integer(44)), bytes_from(" EMF"))) return ext;
     return borrow("emf"_n);
 }
 
@@ -345,14 +345,9 @@ void fill(ModuleBuilder& m) {
     m.def(records::extract_metadata(extract_metadata));
 }
 
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.extract",
-    "Content extraction: text, tables, images, speaker notes, metadata.\n\n"
-    "Everything returns plain Python data (dicts/lists/strings) - JSON-ready.\n",
-    0, nullptr, module_slots<fill>(), nullptr, nullptr, nullptr,
-};
-
 }  // namespace
 
-PyMODINIT_FUNC PyInit_extract() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(extract,
+               "Content extraction: text, tables, images, speaker notes, metadata.\n\n"
+               "Everything returns plain Python data (dicts/lists/strings) - JSON-ready.\n",
+               fill)

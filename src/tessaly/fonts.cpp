@@ -28,12 +28,12 @@ py::object font_dirs(const Call& c) {
         py::object local = call_method(attr(c.global("os"_n), "environ"_n), "get"_n, {"LOCALAPPDATA"_n});
         if (truthy(local)) dirs.append(call(path_join(c), {local, "Microsoft"_n, "Windows"_n, "Fonts"_n}));
     } else if (eq(attr(c.global("sys"_n), "platform"_n), "darwin"_n)) {
-        dirs.append(py::str("/System/Library/Fonts"));
-        dirs.append(py::str("/Library/Fonts"));
+        dirs.append(str_from("/System/Library/Fonts"));
+        dirs.append(str_from("/Library/Fonts"));
         dirs.append(call(path_join(c), {home, "Library"_n, "Fonts"_n}));
     } else {
-        dirs.append(py::str("/usr/share/fonts"));
-        dirs.append(py::str("/usr/local/share/fonts"));
+        dirs.append(str_from("/usr/share/fonts"));
+        dirs.append(str_from("/usr/local/share/fonts"));
         dirs.append(call(path_join(c), {home, ".fonts"_n}));
         dirs.append(call(path_join(c), {home, ".local"_n, "share"_n, "fonts"_n}));
     }
@@ -252,7 +252,7 @@ void fill(ModuleBuilder& m) {
         {"calibri", "carlito"},
         {"arial", "liberation sans"},
     };
-    for (const auto& [requested, substitute] : table) substitutions[py::str(requested)] = py::str(substitute);
+    for (const auto& [requested, substitute] : table) substitutions[str_from(requested)] = str_from(substitute);
     m.set("SUBSTITUTIONS", substitutions);
     m.set("_FALLBACK_CHAIN",
           strings({"calibri", "arial", "segoe ui", "carlito", "liberation sans", "dejavu sans"}));
@@ -275,16 +275,11 @@ void fill(ModuleBuilder& m) {
     m.def(was_substituted_spec);
 }
 
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.fonts",
-    "Windows font discovery + substitution + (family, bold, italic) -> FreeTypeFont.\n"
-    "\n"
-    "Scans the system and per-user font dirs once, indexes by family/style name read\n"
-    "from the font files themselves (no fontTools dependency).\n",
-    0, nullptr, module_slots<fill>(), nullptr, nullptr, nullptr,
-};
-
 }  // namespace
 
-PyMODINIT_FUNC PyInit_fonts() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(fonts,
+               "Windows font discovery + substitution + (family, bold, italic) -> FreeTypeFont.\n"
+               "\n"
+               "Scans the system and per-user font dirs once, indexes by family/style name read\n"
+               "from the font files themselves (no fontTools dependency).\n",
+               fill)
