@@ -201,7 +201,7 @@ READ_AT_CALL_TIME = {
     extract: (run_extract, ["Path", "MSO_SHAPE_TYPE", "slide_title", "_walk_text", "_walk_images"]),
     fastread: (run_fastread, ["io", "_OLE_MAGIC", "_FALLBACKS", "_log"]),
     fonts: (run_fonts, ["os", "sys", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN", "_font_dirs",
-                        "_bundled_font_dir", "_index", "_styles", "_lookup"]),
+                        "_bundled_font_dir", "_index", "_styles", "_lookup", "_resolve"]),
     chart: (run_chart, ["math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log", "_C",
                         "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
