@@ -198,7 +198,8 @@ def run_collator(d):
 # module: (the calls that read its globals, the globals they read)
 READ_AT_CALL_TIME = {
     opener: (run_opener, ["io", "Presentation", "_OLE_MAGIC", "open_presentation"]),
-    extract: (run_extract, ["Path", "MSO_SHAPE_TYPE", "slide_title", "_walk_text", "_walk_images"]),
+    extract: (run_extract, ["Path", "MSO_SHAPE_TYPE", "slide_title", "_walk_text", "_walk_images", "_is_picture",
+                            "_image_name"]),
     fastread: (run_fastread, ["io", "_OLE_MAGIC", "_FALLBACKS", "_log"]),
     fonts: (run_fonts, ["os", "sys", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN", "_font_dirs",
                         "_bundled_font_dir", "_index", "_styles", "_lookup", "_resolve"]),

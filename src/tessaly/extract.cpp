@@ -208,6 +208,23 @@ py::object image_ext(py::handle img) {
     return borrow("emf"_n);
 }
 
+// def _is_picture(shape) -> "bool":
+//     """Whether extract_images writes the shape's image: a picture, or a placeholder
+//     that a picture fills (a video in a placeholder stays out, as a movie does)."""
+//     return shape.shape_type == MSO_SHAPE_TYPE.PICTURE or <a placeholder picture>
+py::object is_picture(const Call& c) {
+    py::handle shape = c["shape"_n];
+    return py::bool_(is_shape_type(c, shape, "PICTURE"_n) || is_placeholder_picture(c, shape));
+}
+
+// def _image_name(slide_idx: "int", shape, img) -> "str":
+//     """File name of a picture's image: slide<N>_<shape id>.<ext>, ..."""
+//     return f"slide{slide_idx}_{shape.shape_id}.{<image_ext(img)>}"
+py::object image_name(const Call& c) {
+    return fstring({"slide"_n, field(c["slide_idx"_n]), "_"_n, field(attr(c["shape"_n], "shape_id"_n)), "."_n,
+                    field(image_ext(c["img"_n]))});
+}
+
 py::object walk_images(const Call& c) {
     py::handle out_dir = c["out_dir"_n], slide_idx = c["slide_idx"_n], written = c["written"_n], seen = c["seen"_n];
     for (py::object& shape : each(c["shapes"_n])) {
@@ -216,8 +233,7 @@ py::object walk_images(const Call& c) {
             call(walk, {attr(shape, "shapes"_n), out_dir, slide_idx, written, seen});
             continue;
         }
-        // if shape.shape_type == MSO_SHAPE_TYPE.PICTURE or <a placeholder picture>:
-        if (!is_shape_type(c, shape, "PICTURE"_n) && !is_placeholder_picture(c, shape)) continue;
+        if (!truthy(c.load("_is_picture"_n)(shape))) continue;
         py::object img = picture_image(shape);
         if (!img) continue;
         // Same content already written under its first name.  The digest is read
@@ -225,9 +241,7 @@ py::object walk_images(const Call& c) {
         if (contains(seen, attr(img, "sha1"_n))) continue;
         call_method(seen, "add"_n, {attr(img, "sha1"_n)});
 
-        py::object name = fstring({"slide"_n, field(slide_idx), "_"_n, field(attr(shape, "shape_id"_n)), "."_n,
-                                   field(image_ext(img))});
-        py::object path = truediv(out_dir, name);
+        py::object path = truediv(out_dir, c.load("_image_name"_n)({slide_idx, shape, img}));
         py::object write_bytes = attr(path, "write_bytes"_n);
         call(write_bytes, {attr(img, "blob"_n)});
         call_method(written, "append"_n, {path});
@@ -333,6 +347,24 @@ const FunctionSpec walk_images_spec{
     .body = walk_images,
 };
 
+const FunctionSpec is_picture_spec{
+    .name = "_is_picture",
+    .params = {arg("shape")},
+    .returns = "bool",
+    .doc = "Whether extract_images writes the shape's image: a picture, or a placeholder\n"
+           "    that a picture fills (a video in a placeholder stays out, as a movie does).",
+    .body = is_picture,
+};
+
+const FunctionSpec image_name_spec{
+    .name = "_image_name",
+    .params = {arg("slide_idx", "int"), arg("shape"), arg("img")},
+    .returns = "str",
+    .doc = "File name of a picture's image: slide<N>_<shape id>.<ext>, the extension\n"
+           "    python-pptx's, but emf for an EMF, which Pillow (so python-pptx) calls wmf.",
+    .body = image_name,
+};
+
 void fill(ModuleBuilder& m) {
     m.import_from("pathlib", "Path");
     m.import_from("pptx.enum.shapes", "MSO_SHAPE_TYPE");
@@ -343,6 +375,8 @@ void fill(ModuleBuilder& m) {
     m.def(extract_images_spec);
     m.def(walk_images_spec);
     m.def(records::extract_metadata(extract_metadata));
+    m.def(is_picture_spec);
+    m.def(image_name_spec);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ def _text_blocks(shape: Any) -> list[str]:
 def _shape_blocks(shapes: Iterable[Any], state: dict[str, Any]) -> list[str]:
     from pptx.enum.shapes import MSO_SHAPE_TYPE
 
-    from tessaly.cli.reading import is_picture
+    from tessaly.extract import _is_picture
 
     blocks: list[str] = []
     for shape in _reading_order(list(shapes)):
@@ -106,7 +106,7 @@ def _shape_blocks(shapes: Iterable[Any], state: dict[str, Any]) -> list[str]:
                 blocks += chart_table(shape)
             except Exception as exc:  # an unreadable chart part: say so, go on
                 blocks.append(f"*Chart: {_cell(shape.name)} (not readable: {type(exc).__name__})*")
-        elif is_picture(shape):
+        elif _is_picture(shape):
             path = state["pictures"].get((state["slide"], shape.shape_id))
             if path is not None:
                 alt = _cell(shape.name).replace("[", "\\[").replace("]", "\\]")
