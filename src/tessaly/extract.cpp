@@ -122,15 +122,11 @@ py::object extract_text(const Call& c) {
         call(walk, {attr(slide, "shapes"_n), texts});
         py::object notes = notes_of(slide);
 
-        py::dict record;
-        record["slide"_n] = idx;
-        record["title"_n] = truthy(title) ? title : py::none();
+        py::object title_or_none = truthy(title) ? title : py::none();
         py::list kept;  // [t for t in texts if t and t != title], over the live list
         for (py::object& t : each(texts))
             if (truthy(t) && ne(t, title)) kept.append(t);
-        record["texts"_n] = kept;
-        record["notes"_n] = notes;
-        out.append(record);
+        out.append(records::text_record(idx, title_or_none, kept, notes));
     }
     return out;
 }
@@ -149,10 +145,7 @@ py::object extract_tables(const Call& c) {
                 for (py::object& cell : each(attr(row, "cells"_n))) cells.append(stripped(attr(cell, "text"_n)));
                 rows.append(cells);
             }
-            py::dict record;
-            record["slide"_n] = idx;
-            record["rows"_n] = rows;
-            out.append(record);
+            out.append(records::table_record(idx, rows));
         }
     }
     return out;
@@ -289,28 +282,25 @@ bool has_core_properties(const Call& c, py::handle prs) {
 
 py::object extract_metadata(const Call& c) {
     py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
-    py::dict record;
+    records::CoreProperties core;
+    const auto keys = records::core_property_keys();
     if (has_core_properties(c, prs)) {
+        // Each key names the attribute of python-pptx's CoreProperties that holds it:
+        // "created": cp.created.isoformat() if cp.created else None (so "modified"),
+        // every other key as cp.<key> or None.
         py::object cp = attr(prs, "core_properties"_n);
-        record["title"_n] = or_else(attr(cp, "title"_n), Py_None);
-        record["author"_n] = or_else(attr(cp, "author"_n), Py_None);
-        record["subject"_n] = or_else(attr(cp, "subject"_n), Py_None);
-        record["keywords"_n] = or_else(attr(cp, "keywords"_n), Py_None);
-        record["comments"_n] = or_else(attr(cp, "comments"_n), Py_None);
-        record["created"_n] = iso_date(cp, "created"_n);
-        record["modified"_n] = iso_date(cp, "modified"_n);
-        record["last_modified_by"_n] = or_else(attr(cp, "last_modified_by"_n), Py_None);
-        record["revision"_n] = or_else(attr(cp, "revision"_n), Py_None);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const bool date = keys[i].is("created"_n) || keys[i].is("modified"_n);
+            core[i] = date ? iso_date(cp, keys[i]) : or_else(attr(cp, keys[i]), Py_None);
+        }
     } else {
         // Reported like empty core properties: every core key None.
-        for (py::handle key : {"title"_n, "author"_n, "subject"_n, "keywords"_n, "comments"_n, "created"_n,
-                               "modified"_n, "last_modified_by"_n, "revision"_n})
-            record[key] = py::none();
+        core.fill(py::none());
     }
-    record["slide_count"_n] = c.len()(c.list()(attr(prs, "slides"_n)));
-    record["slide_width_emu"_n] = attr(prs, "slide_width"_n);
-    record["slide_height_emu"_n] = attr(prs, "slide_height"_n);
-    return record;
+    py::object count = c.len()(c.list()(attr(prs, "slides"_n)));
+    py::object width = attr(prs, "slide_width"_n);
+    py::object height = attr(prs, "slide_height"_n);
+    return records::metadata_record(core, count, width, height);
 }
 
 const FunctionSpec slide_title_spec{
