@@ -195,6 +195,9 @@ py::object unbound(const Call& c) {
     return *value;
 }
 
+// def lettered(text): return any(ch.isalpha() for ch in text)
+py::object lettered(const Call& c) { return py::bool_(any_alpha(c.global("any"_n), c["text"_n])); }
+
 // def wrong_name(x): the body asks for a parameter it does not have.
 py::object wrong_name(const Call& c) { return borrow(c["y"_n]); }
 
@@ -243,6 +246,7 @@ void fill(ModuleBuilder& m) {
         {.name = "kinds", .params = {arg("value"), arg("cls")}, .returns = nullptr, .doc = nullptr, .body = kinds},
         {.name = "texts", .params = {arg("text"), arg("data")}, .returns = nullptr, .doc = nullptr, .body = texts},
         {.name = "unbound", .params = {arg("manager")}, .returns = nullptr, .doc = nullptr, .body = unbound},
+        {.name = "lettered", .params = {arg("text")}, .returns = nullptr, .doc = nullptr, .body = lettered},
         {.name = "wrong_name", .params = {arg("x")}, .returns = nullptr, .doc = nullptr, .body = wrong_name},
     };
     // Specs built in a loop and dropped afterwards: functions keep only what they need.

@@ -701,3 +701,23 @@ def test_unbound_local_is_the_interpreters():
 def test_module_made_by_the_entry_point_macro():
     assert bt.__name__ == "tessaly._bridgetest" and bt.__doc__ == "Exercises the bridge (test-only module)."
     assert bt.__spec__.name == "tessaly._bridgetest"
+
+
+@pytest.mark.parametrize("text", ["", "12 !", "12a", "\u00df", "\u0661\u0662", "\u01c5", Text("1b"), ["1", "b"],
+                                  ("1", "2")])
+def test_any_alpha_is_the_generator_expression(text):
+    assert bt.lettered(text) is any(ch.isalpha() for ch in text)
+
+
+def test_any_alpha_with_any_rebound_is_lazy(monkeypatch):
+    seen = []
+
+    def first_true(items):
+        for item in items:
+            seen.append(item)
+            if item:
+                return True
+        return False
+
+    monkeypatch.setattr(bt, "any", first_true, raising=False)
+    assert bt.lettered("1a2") is True and seen == [False, True]

@@ -127,6 +127,21 @@ bool is_builtin_function(py::handle value, const char* name) {
     return std::strcmp(module_name, "builtins") == 0 && method != nullptr && std::strcmp(method->ml_name, name) == 0;
 }
 
+bool any_alpha(py::handle any, py::handle text) {
+    if (is_builtin_function(any, "any") && PyUnicode_CheckExact(text.ptr())) {
+        // str.isalpha of one character is Py_UNICODE_ISALPHA.
+        const Py_ssize_t n = PyUnicode_GET_LENGTH(text.ptr());
+        const int kind = PyUnicode_KIND(text.ptr());
+        const void* data = PyUnicode_DATA(text.ptr());
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (Py_UNICODE_ISALPHA(PyUnicode_READ(kind, data, i))) return true;
+        return false;
+    }
+    py::object isalpha = call(attr(import_module("operator"_n), "methodcaller"_n), {"isalpha"_n});
+    py::object letters = call(reinterpret_cast<PyObject*>(&PyMap_Type), {isalpha, text});
+    return truthy(call(any, {letters}));
+}
+
 py::object or_else(py::object value, py::handle fallback) {
     return truthy(value) ? std::move(value) : borrow(fallback);
 }

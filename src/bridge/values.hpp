@@ -168,6 +168,10 @@ inline bool ge(py::handle a, py::handle b) { return compare(a, b, Py_GE); }
 // builtins module, not a stand-in bound under its name): a body may then take
 // a C-API shortcut that gives the same result.
 bool is_builtin_function(py::handle value, const char* name);
+// any(ch.isalpha() for ch in text), `any` being what the body resolved for
+// that name: the builtin over an exact str scans the characters; anything
+// else gets the generator's items lazily, one ch.isalpha() each.
+bool any_alpha(py::handle any, py::handle text);
 // `value if truthy(value) else fallback`: Python's `value or fallback`.
 py::object or_else(py::object value, py::handle fallback);
 

@@ -20,24 +20,6 @@ py::object frame_text(py::handle shape) {
     return stripped(attr(attr(shape, "text_frame"_n), "text"_n));
 }
 
-// any(ch.isalpha() for ch in text), with `any` resolved as Python resolves it.
-bool has_letter(const Call& c, py::handle text) {
-    py::object any = c.global("any"_n);
-    if (is_builtin_function(any, "any") && PyUnicode_CheckExact(text.ptr())) {
-        // The genuine `any` over a plain str: str.isalpha of one character is Py_UNICODE_ISALPHA.
-        const Py_ssize_t n = PyUnicode_GET_LENGTH(text.ptr());
-        const int kind = PyUnicode_KIND(text.ptr());
-        const void* data = PyUnicode_DATA(text.ptr());
-        for (Py_ssize_t i = 0; i < n; ++i)
-            if (Py_UNICODE_ISALPHA(PyUnicode_READ(kind, data, i))) return true;
-        return false;
-    }
-    // Otherwise lazily, as the generator expression is consumed: ch.isalpha() per item.
-    py::object isalpha = call(attr(import_module("operator"_n), "methodcaller"_n), {"isalpha"_n});
-    py::object letters = call(reinterpret_cast<PyObject*>(&PyMap_Type), {isalpha, text});
-    return truthy(call(any, {letters}));
-}
-
 py::object slide_title(const Call& c) {
     py::handle slide = c["slide"_n];
     // A title placeholder that a picture, table or chart fills has no text
@@ -56,7 +38,7 @@ py::object slide_title(const Call& c) {
         py::object text = frame_text(shape);
         if (!text || !truthy(text)) continue;
         if (attr(shape, "top"_n).is_none()) continue;
-        if (!has_letter(c, text)) continue;
+        if (!any_alpha(c.global("any"_n), text)) continue;  // any(ch.isalpha() for ch in text)
 
         // shape._element.find(".//" + qn("a:rPr"))
         py::object find = attr(attr(shape, "_element"_n), "find"_n);
