@@ -248,9 +248,9 @@ const FunctionSpec resolve_spec{
     .name = "_resolve",
     .params = {arg("family", "str | None"), arg("bold", "bool"), arg("italic", "bool")},
     .returns = "tuple[str, str, tuple[str, bool]] | None",
-    .doc = "-> (how, family, (path#num, faux_bold)) for the first candidate family that\n"
-           "    find_font can load, how being \"found\" (the family asked for), \"substituted\"\n"
-           "    (its table substitute) or \"fallback\" (the fallback chain); None when none is indexed.",
+    .doc = "-> (how, family, (path#num, faux_bold)) for the first of find_font's candidate\n"
+           "    families that is indexed, how being \"found\" (the family asked for), \"substituted\"\n"
+           "    (its table substitute) or \"fallback\" (the fallback chain); None when none is.",
     .body = resolve,
 };
 
