@@ -135,7 +135,7 @@ py::object first_two(const Call& c) {
 // def nested(depth): return nested(depth - 1) if depth else "bottom"
 py::object nested(const Call& c) {
     py::handle depth = c["depth"_n];
-    if (!truthy(depth)) return py::str("bottom");
+    if (!truthy(depth)) return str_from("bottom");
     return c.load("nested"_n)({sub(depth, integer(1))});
 }
 
@@ -169,6 +169,34 @@ py::object import_two(const Call& c) {
     auto values = import_from(c["module"_n], {c["first"_n], c["second"_n]}, c.globals());
     return tuple({values[0], values[1]});
 }
+
+// def kinds(value, cls): return type(value), set(value), {value, "x"}, isinstance(value, cls)
+py::object kinds(const Call& c) {
+    py::handle value = c["value"_n];
+    return tuple({type_of(value), set_of(value), set_of({value, "x"_n}), py::bool_(is_instance(value, c["cls"_n]))});
+}
+
+// def texts(text, data): return text.encode().decode(), data, data.decode()
+// with text's UTF-8 read twice (as a view and as a copy), which must agree.
+py::object texts(const Call& c) {
+    const std::string copy = utf8_string(c["text"_n], "text");
+    if (utf8_view(c["text"_n], "text") != copy) raise(PyExc_AssertionError, "view and copy differ"_n);
+    const std::string_view data = bytes_view(c["data"_n], "data");
+    return tuple({str_from(copy), bytes_from(data), str_from(data)});
+}
+
+// def unbound(manager):
+//     with manager as f:
+//         value = f.read()
+//     return value
+py::object unbound(const Call& c) {
+    std::optional<py::object> value = with_context(c["manager"_n], [](py::handle f) { return call_method(f, "read"_n); });
+    if (!value) raise_unbound_local("value"_n);
+    return *value;
+}
+
+// def lettered(text): return any(ch.isalpha() for ch in text)
+py::object lettered(const Call& c) { return py::bool_(any_alpha(c.global("any"_n), c["text"_n])); }
 
 // def wrong_name(x): the body asks for a parameter it does not have.
 py::object wrong_name(const Call& c) { return borrow(c["y"_n]); }
@@ -215,17 +243,16 @@ void fill(ModuleBuilder& m) {
          .body = pieces},
         {.name = "import_two", .params = {arg("module"), arg("first"), arg("second")}, .returns = nullptr,
          .doc = nullptr, .body = import_two},
+        {.name = "kinds", .params = {arg("value"), arg("cls")}, .returns = nullptr, .doc = nullptr, .body = kinds},
+        {.name = "texts", .params = {arg("text"), arg("data")}, .returns = nullptr, .doc = nullptr, .body = texts},
+        {.name = "unbound", .params = {arg("manager")}, .returns = nullptr, .doc = nullptr, .body = unbound},
+        {.name = "lettered", .params = {arg("text")}, .returns = nullptr, .doc = nullptr, .body = lettered},
         {.name = "wrong_name", .params = {arg("x")}, .returns = nullptr, .doc = nullptr, .body = wrong_name},
     };
     // Specs built in a loop and dropped afterwards: functions keep only what they need.
     for (const FunctionSpec& definition : functions) m.def(definition);
 }
 
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT, "tessaly._bridgetest", "Exercises the bridge (test-only module).", 0, nullptr,
-    module_slots<fill>(), nullptr, nullptr, nullptr,
-};
-
 }  // namespace
 
-PyMODINIT_FUNC PyInit__bridgetest() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(_bridgetest, "Exercises the bridge (test-only module).", fill)

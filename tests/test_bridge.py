@@ -3,6 +3,7 @@ native functions behave like `def` functions (binding, introspection,
 wrapping, pickling, method binding, garbage collection, recursion, errors),
 and the helpers bodies are written in keep Python's semantics."""
 
+import collections.abc
 import concurrent.futures
 import copy
 import functools
@@ -619,3 +620,104 @@ def test_setters_accept_what_def_functions_accept():
     assert fn.__name__ == "renamed" and type(fn.__name__) is Name
     with pytest.raises(TypeError, match="__qualname__ must be set to a string object"):
         fn.__qualname__ = None
+
+
+class Text(str):
+    pass
+
+
+@pytest.mark.parametrize("value, cls", [
+    ("ab", str),
+    (Text("ab"), str),
+    ((1, 1, 2), (list, tuple)),
+    (range(2), collections.abc.Sequence),  # an ABC: its __instancecheck__ decides
+    (frozenset({3}), int),
+])
+def test_type_set_and_isinstance_are_pythons(value, cls):
+    assert bt.kinds(value, cls) == (type(value), set(value), {value, "x"}, isinstance(value, cls))
+    assert type(bt.kinds(value, cls)[0]) is type
+
+
+def test_kinds_errors_are_pythons():
+    with pytest.raises(TypeError, match="'int' object is not iterable"):
+        bt.kinds(1, int)
+    with pytest.raises(TypeError, match="unhashable type: 'list'"):
+        bt.kinds([[1]], list)
+    with pytest.raises(TypeError, match="isinstance\\(\\) arg 2 must be a type"):
+        bt.kinds("ab", 1)
+
+
+@pytest.mark.parametrize("text, data", [
+    ("", b""),
+    ("plain", b"plain"),
+    ("caf\u00e9 \u2603 \U0001f600 \x00 end", "caf\u00e9 \u2603 \U0001f600 \x00 end".encode()),
+    (Text("sub"), b"\xc3\xa9"),
+])
+def test_utf8_text_and_bytes_round_trip(text, data):
+    got = bt.texts(text, data)
+    assert got == (str(text), data, data.decode()) and type(got[0]) is str and type(got[1]) is bytes
+
+
+@pytest.mark.parametrize("text, data, error, message", [
+    (1, b"", TypeError, "text must be str, not int"),
+    (b"x", b"", TypeError, "text must be str, not bytes"),
+    ("x", "x", TypeError, "data must be bytes, not str"),
+    ("x", bytearray(b"x"), TypeError, "data must be bytes, not bytearray"),
+    ("\ud800", b"", UnicodeEncodeError, "surrogates not allowed"),
+    ("x", b"\xff", UnicodeDecodeError, "invalid start byte"),
+])
+def test_utf8_bad_input_raises_as_python_does(text, data, error, message):
+    with pytest.raises(error, match=message):
+        bt.texts(text, data)
+
+
+def test_unbound_local_is_the_interpreters():
+    def twin(manager):
+        with manager as f:
+            value = f.read()
+        return value
+
+    class Swallowing:
+        def __enter__(self):
+            return self
+
+        def read(self):
+            raise OSError("read failed")
+
+        def __exit__(self, *exc_info):
+            return True
+
+    def caught(fn):
+        try:
+            fn(Swallowing())
+        except UnboundLocalError as e:
+            return str(e), e.name, e.__context__, e.__cause__
+        raise AssertionError("no error")
+
+    assert caught(bt.unbound) == caught(twin)
+    assert caught(bt.unbound)[0] == "cannot access local variable 'value' where it is not associated with a value"
+
+
+def test_module_made_by_the_entry_point_macro():
+    assert bt.__name__ == "tessaly._bridgetest" and bt.__doc__ == "Exercises the bridge (test-only module)."
+    assert bt.__spec__.name == "tessaly._bridgetest"
+
+
+@pytest.mark.parametrize("text", ["", "12 !", "12a", "\u00df", "\u0661\u0662", "\u01c5", Text("1b"), ["1", "b"],
+                                  ("1", "2")])
+def test_any_alpha_is_the_generator_expression(text):
+    assert bt.lettered(text) is any(ch.isalpha() for ch in text)
+
+
+def test_any_alpha_with_any_rebound_is_lazy(monkeypatch):
+    seen = []
+
+    def first_true(items):
+        for item in items:
+            seen.append(item)
+            if item:
+                return True
+        return False
+
+    monkeypatch.setattr(bt, "any", first_true, raising=False)
+    assert bt.lettered("1a2") is True and seen == [False, True]

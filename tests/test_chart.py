@@ -188,7 +188,7 @@ def pie(*series):
 def test_namespace_order_and_docstring():
     assert fresh_namespace("tessaly.chart") == [
         "logging", "math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log",
-        "_C", "EMU_PER_PT", "SUPPORTED", "draw_chart", "_Chart", "_fmt"]
+        "_C", "EMU_PER_PT", "SUPPORTED", "draw_chart", "_Chart", "_fmt", "_series_cache", "_chart_caches"]
     assert chart.__doc__ == (
         "Chart rendering: clustered column, line (w/ markers), pie - the types that\n"
         "occur in the corpus. Anything else keeps the labeled placeholder.\n\n"
@@ -515,6 +515,32 @@ def test_points_are_read_in_document_order_without_their_idx():
         '<c:numCache><c:pt idx="0"><c:v>1</c:v></c:pt><c:pt idx="2"><c:v>3</c:v></c:pt></c:numCache>')
     s, = make(line(xml)).series
     assert s["vals"] == [1.0, 3.0] and s["cats"] == ["p", "q", "r"]
+
+
+def test_chart_caches_are_the_series_the_renderer_reads():
+    columns = bar(ser("Sales", ["a", "b"], ["1", "x"]), ser(None, [], [" 2 "]))
+    plot = (columns + "<!-- a comment has no str tag -->" + line(ser("L", ["c"], [3]))
+            + f"<c:areaChart>{ser('A', [], ['1e3'])}</c:areaChart><c:valAx/>")
+    assert chart._chart_caches(space(plot)) == [
+        ("barChart", [("Sales", ["a", "b"], [1.0, 0.0]), (None, [], [2.0])]),
+        ("lineChart", [("L", ["c"], [3.0])]),
+        ("areaChart", [("A", [], [1000.0])]),
+    ]
+    series = make(columns).series
+    assert [(s["name"], s["cats"], s["vals"]) for s in series] == chart._chart_caches(space(columns))[0][1]
+    assert chart._chart_caches(etree.fromstring(f'<c:chartSpace xmlns:c="{C_NS}"/>')) == []
+
+
+def test_series_are_read_through_the_module_function(fake_draw, monkeypatch):
+    read = []
+
+    def series_cache(ser):
+        read.append(ser.tag)
+        return "n", ["k"], [5.0]
+
+    monkeypatch.setattr(chart, "_series_cache", series_cache)
+    s, = make(bar(ser("a", ["x"], [1]))).series
+    assert (s["name"], s["cats"], s["vals"]) == ("n", ["k"], [5.0]) and read == [f"{{{C_NS}}}ser"]
 
 
 def test_point_colours_and_accent_fallbacks():

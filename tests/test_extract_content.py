@@ -130,7 +130,7 @@ def locked_picture_deck(picture_deck, tmp_path_factory):
 def test_namespace_order():
     assert fresh_namespace("tessaly.extract") == [
         "Path", "MSO_SHAPE_TYPE", "slide_title", "extract_text", "_walk_text",
-        "extract_tables", "extract_images", "_walk_images", "extract_metadata",
+        "extract_tables", "extract_images", "_walk_images", "extract_metadata", "_is_picture", "_image_name",
     ]
     assert extract.Path is Path
 
@@ -436,6 +436,29 @@ def test_emf_extension_rule(tmp_path, ext, blob, expected):
     written = []
     extract._walk_images([Shape()], tmp_path, 2, written, set())
     assert written == [tmp_path / f"slide2_4.{expected}"]
+    # The command line asks the same function for its file names.
+    assert extract._image_name(2, Shape(), Shape.image) == f"slide2_4.{expected}"
+
+
+def test_is_picture_is_what_walk_images_writes(placeholder_pictures_deck):
+    from pptx import Presentation
+
+    deck, _ = placeholder_pictures_deck
+    verdicts = [[(shape.name, extract._is_picture(shape)) for shape in slide.shapes]
+                for slide in Presentation(deck).slides]
+    assert [[name for name, picture in slide if picture] for slide in verdicts] == [
+        ["Picture Placeholder 2"], [], ["Picture 1", "Picture 2"], ["Picture Placeholder 2"],
+        ["Linked", "Picture 11", "Picture 12"],  # the linked one is skipped later, when its image is read
+    ]
+    assert all(type(picture) is bool for slide in verdicts for _, picture in slide)
+
+
+def test_walk_images_asks_the_module_for_the_picture_test_and_the_name(monkeypatch, picture_deck, tmp_path):
+    monkeypatch.setattr(extract, "_is_picture", lambda shape: shape.shape_id % 2 == 0)
+    monkeypatch.setattr(extract, "_image_name", lambda idx, shape, img: f"{idx}-{shape.shape_id}.bin")
+    deck, names = picture_deck
+    assert names[0][0] == "slide2_2.png"  # the only even shape id whose content is written first
+    assert extract_images(deck, tmp_path) == [tmp_path / "2-2.bin"]
 
 
 def test_walk_images_self_containing_group_ends_in_recursion_error(tmp_path):

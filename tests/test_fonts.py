@@ -103,6 +103,7 @@ def test_namespace_and_tables():
     assert fresh_namespace("tessaly.fonts") == [
         "os", "sys", "cache", "lru_cache", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN",
         "_font_dirs", "_bundled_font_dir", "_index", "_styles", "_lookup", "find_font", "was_substituted",
+        "_resolve",
     ]
     assert fonts.os is os and fonts.ImageFont is ImageFont and fonts.cache is functools.cache
     assert fonts.__doc__ == (
@@ -486,6 +487,41 @@ def test_tables_are_read_at_call_time(monkeypatch):
     assert tried == ["verdana", "tahoma", "zapf"]
     assert fonts.was_substituted("Verdana") == "tahoma"
     assert fonts.was_substituted("Garamond") == "zapf"
+
+
+@pytest.mark.parametrize("family, present, expected", [
+    ("Calibri", {"calibri", "carlito"}, ("found", "calibri")),
+    ("Calibri", {"carlito"}, ("substituted", "carlito")),
+    (None, {"carlito"}, ("substituted", "carlito")),
+    ("Calibri Light", {"calibri light"}, ("found", "calibri light")),
+    (" Univers ", {"carlito", "liberation sans"}, ("fallback", "carlito")),
+    ("Verdana", {"dejavu sans"}, ("fallback", "dejavu sans")),
+    ("Verdana", set(), None),
+])
+def test_resolve_names_the_family_find_font_loads_and_how(monkeypatch, family, present, expected):
+    def lookup(name, bold, italic):
+        return (f"/{name}.ttf#0", bold) if name in present else None
+
+    monkeypatch.setattr(fonts, "_lookup", lookup)
+    fake = FakeImageFont({(f"{name}.ttf", 0): ("F", "Regular") for name in present})
+    monkeypatch.setattr(fonts, "ImageFont", fake)
+
+    chosen = fonts._resolve(family, "B", False)
+    _, faux = fonts.find_font(family, 12, "B", False)
+    if expected is None:
+        assert chosen is None and fake.calls == [("load_default", (12,), {})] and faux is False
+    else:
+        how, name = expected
+        assert chosen == (how, name, (f"/{name}.ttf#0", "B"))
+        assert fake.calls == [("truetype", (f"/{name}.ttf", 12), {"index": 0})] and faux == "B"
+
+
+def test_find_font_asks_resolve_from_the_module(monkeypatch):
+    fake = FakeImageFont({("chosen.ttf", 2): ("F", "Bold")})
+    monkeypatch.setattr(fonts, "ImageFont", fake)
+    monkeypatch.setattr(fonts, "_resolve", lambda family, bold, italic: ("fallback", "x", ("/chosen.ttf#2", True)))
+    font, faux = fonts.find_font("Anything", 9, True)
+    assert font.getname() == ("F", "Bold") and faux is True
 
 
 BIG = 10**20

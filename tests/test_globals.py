@@ -200,12 +200,13 @@ def run_collator(d):
 # module: (the calls that read its globals, the globals they read)
 READ_AT_CALL_TIME = {
     opener: (run_opener, ["io", "Presentation", "_OLE_MAGIC", "open_presentation"]),
-    extract: (run_extract, ["Path", "MSO_SHAPE_TYPE", "slide_title", "_walk_text", "_walk_images"]),
+    extract: (run_extract, ["Path", "MSO_SHAPE_TYPE", "slide_title", "_walk_text", "_walk_images", "_is_picture",
+                            "_image_name"]),
     fastread: (run_fastread, ["io", "_OLE_MAGIC", "_FALLBACKS", "_log"]),
     fonts: (run_fonts, ["os", "sys", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN", "_font_dirs",
-                        "_bundled_font_dir", "_index", "_styles", "_lookup"]),
+                        "_bundled_font_dir", "_index", "_styles", "_lookup", "_resolve"]),
     chart: (run_chart, ["math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log", "_C",
-                        "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt"]),
+                        "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
                               "_append_slide", "_blankest_layout"]),
 }
@@ -218,7 +219,7 @@ NOT_READ = {
     fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "fallbacks", "_xml_events",
                "_inflate"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
-    chart: {"logging", "draw_chart"},
+    chart: {"logging", "draw_chart", "_chart_caches"},
     collator: {"_Prs", "split", "reorder_slides", "merge"},
 }
 

@@ -53,6 +53,12 @@ void raise_name_error(py::handle name) {
     raise_exception(error);
 }
 
+void raise_unbound_local(py::handle name) {
+    py::object message = steal(PyUnicode_FromFormat(
+        "cannot access local variable '%U' where it is not associated with a value", name.ptr()));
+    raise(PyExc_UnboundLocalError, message);
+}
+
 bool matches(const py::error_already_set& error, py::handle type) {
     return PyErr_GivenExceptionMatches(error.type().ptr(), type.ptr()) != 0;
 }

@@ -1,5 +1,5 @@
 // Modules: the namespace is filled in order, as the statements of a module
-// would bind it, under multi-phase initialisation.
+// would bind it, under multi-phase initialisation; TESSALY_MODULE declares one.
 #pragma once
 
 #include "function.hpp"
@@ -49,4 +49,20 @@ PyModuleDef_Slot* module_slots() {
     return slots;
 }
 
+// The module's definition, made once, handed to the import system.
+template <void (*Fill)(ModuleBuilder&)>
+PyObject* init_module(const char* name, const char* doc) noexcept {
+    static PyModuleDef definition = {
+        PyModuleDef_HEAD_INIT, name, doc, 0, nullptr, module_slots<Fill>(), nullptr, nullptr, nullptr,
+    };
+    return PyModuleDef_Init(&definition);
+}
+
 }  // namespace bridge
+
+// The entry point of the module tessaly.<name>, whose namespace `fill` binds:
+//     TESSALY_MODULE(opener, "Presentation opening ...", fill)
+// at file scope (outside any unnamed namespace: the interpreter looks
+// PyInit_<name> up by that name).
+#define TESSALY_MODULE(name, doc, fill) \
+    PyMODINIT_FUNC PyInit_##name() { return ::bridge::init_module<fill>("tessaly." #name, doc); }

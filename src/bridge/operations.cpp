@@ -89,6 +89,12 @@ bool contains(py::handle container, py::handle value) {
     return found != 0;
 }
 
+bool is_instance(py::handle value, py::handle type) {
+    const int result = PyObject_IsInstance(value.ptr(), type.ptr());
+    if (result < 0) throw_error();
+    return result != 0;
+}
+
 py::object add(py::handle a, py::handle b) { return steal(PyNumber_Add(a.ptr(), b.ptr())); }
 py::object sub(py::handle a, py::handle b) { return steal(PyNumber_Subtract(a.ptr(), b.ptr())); }
 py::object mul(py::handle a, py::handle b) { return steal(PyNumber_Multiply(a.ptr(), b.ptr())); }
@@ -121,6 +127,21 @@ bool is_builtin_function(py::handle value, const char* name) {
     return std::strcmp(module_name, "builtins") == 0 && method != nullptr && std::strcmp(method->ml_name, name) == 0;
 }
 
+bool any_alpha(py::handle any, py::handle text) {
+    if (is_builtin_function(any, "any") && PyUnicode_CheckExact(text.ptr())) {
+        // str.isalpha of one character is Py_UNICODE_ISALPHA.
+        const Py_ssize_t n = PyUnicode_GET_LENGTH(text.ptr());
+        const int kind = PyUnicode_KIND(text.ptr());
+        const void* data = PyUnicode_DATA(text.ptr());
+        for (Py_ssize_t i = 0; i < n; ++i)
+            if (Py_UNICODE_ISALPHA(PyUnicode_READ(kind, data, i))) return true;
+        return false;
+    }
+    py::object isalpha = call(attr(import_module("operator"_n), "methodcaller"_n), {"isalpha"_n});
+    py::object letters = call(reinterpret_cast<PyObject*>(&PyMap_Type), {isalpha, text});
+    return truthy(call(any, {letters}));
+}
+
 py::object or_else(py::object value, py::handle fallback) {
     return truthy(value) ? std::move(value) : borrow(fallback);
 }
@@ -149,6 +170,49 @@ py::object strings(std::initializer_list<const char*> items) {
     Py_ssize_t i = 0;
     for (const char* text : items) PyTuple_SET_ITEM(out.ptr(), i++, steal(PyUnicode_FromString(text)).release().ptr());
     return out;
+}
+
+py::object type_of(py::handle value) { return borrow(reinterpret_cast<PyObject*>(Py_TYPE(value.ptr()))); }
+
+py::object set_of(py::handle iterable) { return steal(PySet_New(iterable.ptr())); }
+
+py::object set_of(std::initializer_list<py::handle> items) {
+    py::object out = steal(PySet_New(nullptr));
+    for (py::handle value : items)
+        if (PySet_Add(out.ptr(), value.ptr()) < 0) throw_error();
+    return out;
+}
+
+namespace {
+
+[[noreturn]] void wrong_type(const char* what, const char* expected, py::handle value) {
+    PyErr_Format(PyExc_TypeError, "%s must be %s, not %.200s", what, expected, Py_TYPE(value.ptr())->tp_name);
+    throw_error();
+}
+
+}  // namespace
+
+py::object str_from(std::string_view utf8) {
+    return steal(PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), nullptr));
+}
+
+std::string_view utf8_view(py::handle text, const char* what) {
+    if (!PyUnicode_Check(text.ptr())) wrong_type(what, "str", text);
+    Py_ssize_t size = 0;
+    const char* data = PyUnicode_AsUTF8AndSize(text.ptr(), &size);  // cached on the str
+    if (data == nullptr) throw_error();
+    return {data, static_cast<std::size_t>(size)};
+}
+
+std::string utf8_string(py::handle text, const char* what) { return std::string(utf8_view(text, what)); }
+
+py::object bytes_from(std::string_view data) {
+    return steal(PyBytes_FromStringAndSize(data.data(), static_cast<Py_ssize_t>(data.size())));
+}
+
+std::string_view bytes_view(py::handle data, const char* what) {
+    if (!PyBytes_Check(data.ptr())) wrong_type(what, "bytes", data);
+    return {PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))};
 }
 
 py::object field(py::handle value) {

@@ -61,8 +61,7 @@ std::optional<py::object> with_context(py::handle manager, const std::function<p
         PyObject* raw_tb = PyException_GetTraceback(exc.ptr());
         py::object tb = raw_tb ? py::reinterpret_steal<py::object>(raw_tb) : py::object(py::none());
         HandledException handling(exc);  // __exit__ runs inside the handler, as in a with statement
-        py::handle exc_type = reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr()));
-        if (truthy(call(exit, {exc_type, exc, tb}))) return std::nullopt;
+        if (truthy(call(exit, {type_of(exc), exc, tb}))) return std::nullopt;
         throw;
     } catch (...) {
         call(exit, {Py_None, Py_None, Py_None});

@@ -14,6 +14,8 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,6 +65,9 @@ inline py::object borrow(py::handle value) { return py::reinterpret_borrow<py::o
 [[noreturn]] void raise_from(py::handle type, py::handle message, py::handle cause);
 // NameError("name 'x' is not defined") with its `name` set, as for an unbound global.
 [[noreturn]] void raise_name_error(py::handle name);
+// UnboundLocalError("cannot access local variable 'x' where it is not
+// associated with a value"), as for a local read before it is assigned.
+[[noreturn]] void raise_unbound_local(py::handle name);
 
 // True when the caught exception is an instance of `type` (an exception class
 // or a tuple of them).
@@ -138,6 +143,8 @@ py::object item(py::handle obj, Py_ssize_t index);                // obj[index]
 void set_item(py::handle obj, py::handle key, py::handle value);  // obj[key] = value
 void del_item(py::handle obj, py::handle key);                    // del obj[key]
 bool contains(py::handle container, py::handle value);            // value in container
+// isinstance(value, type), `type` a class or a tuple of them, with its __instancecheck__
+bool is_instance(py::handle value, py::handle type);
 py::object add(py::handle a, py::handle b);                       // a + b
 py::object sub(py::handle a, py::handle b);                       // a - b
 py::object mul(py::handle a, py::handle b);                       // a * b
@@ -161,6 +168,10 @@ inline bool ge(py::handle a, py::handle b) { return compare(a, b, Py_GE); }
 // builtins module, not a stand-in bound under its name): a body may then take
 // a C-API shortcut that gives the same result.
 bool is_builtin_function(py::handle value, const char* name);
+// any(ch.isalpha() for ch in text), `any` being what the body resolved for
+// that name: the builtin over an exact str scans the characters; anything
+// else gets the generator's items lazily, one ch.isalpha() each.
+bool any_alpha(py::handle any, py::handle text);
 // `value if truthy(value) else fallback`: Python's `value or fallback`.
 py::object or_else(py::object value, py::handle fallback);
 
@@ -171,7 +182,25 @@ py::object integer(long value);   // an int constant
 py::object real(double value);    // a float constant
 py::object tuple(std::initializer_list<py::handle> items);  // (a, b, ...)
 py::object list(std::initializer_list<py::handle> items);   // [a, b, ...]
+// type(value) by the type type itself: the object's class.
+py::object type_of(py::handle value);
+// set(iterable) by the set type itself, and the display {a, b, ...}: a
+// braced list is always the display, so set_of({text}) holds the one str.
+py::object set_of(py::handle iterable);
+py::object set_of(std::initializer_list<py::handle> items);
 py::object strings(std::initializer_list<const char*> items);  // a tuple of str constants
+
+// Text and bytes between C++ and Python.  A str made from UTF-8 text, as
+// bytes.decode() makes it (UnicodeDecodeError on invalid input); the UTF-8
+// text of a str, as str.encode() gives it (UnicodeEncodeError for a lone
+// surrogate); the bytes made from, and the data of, a bytes object.  A value
+// of another type raises TypeError "<what> must be str, not int".  A view
+// stays valid while the object it was taken from lives.
+py::object str_from(std::string_view utf8);
+std::string_view utf8_view(py::handle text, const char* what = "argument");
+std::string utf8_string(py::handle text, const char* what = "argument");
+py::object bytes_from(std::string_view data);
+std::string_view bytes_view(py::handle data, const char* what = "argument");
 
 // f-strings: a replacement field `{value}` or `{value:format_spec}` ...
 py::object field(py::handle value);

@@ -134,7 +134,7 @@ py::object draw_chart(const Call& c) {
         },
         PyExc_Exception,
         [&](py::handle e) -> py::object {
-            py::object type_name = attr(reinterpret_cast<PyObject*>(Py_TYPE(e.ptr())), "__name__"_n);
+            py::object type_name = attr(type_of(e), "__name__"_n);
             py::object message = fstring({"chart '"_n, field(attr(shape, "name"_n)), "' render failed ("_n,
                                           field(type_name), "); placeholder"_n});
             call_method(ctx, "warn"_n, {message});
@@ -235,19 +235,7 @@ py::object color_of(const Call& c) {
 // def _read_series(self):
 //     out = []
 //     for si, ser in enumerate(self.el.findall(_C + "ser")):
-//         name = None
-//         tx = ser.find(_C + "tx")
-//         if tx is not None:
-//             v = tx.find(".//" + _C + "v")
-//             if v is not None:
-//                 name = v.text
-//         cats = [p.text or "" for p in ser.findall(_C + "cat" + "//" + _C + "pt" + "/" + _C + "v")]
-//         vals = []
-//         for p in ser.findall(_C + "val" + "//" + _C + "pt" + "/" + _C + "v"):
-//             try:
-//                 vals.append(float(p.text))
-//             except (TypeError, ValueError):
-//                 vals.append(0.0)
+//         name, cats, vals = _series_cache(ser)
 //         color = self._color_of(ser.find(_C + "spPr"), si)
 //         pt_colors = {}
 //         for dpt in ser.findall(_C + "dPt"):
@@ -263,33 +251,12 @@ py::object color_of(const Call& c) {
 //         out.append({"name": name, "cats": cats, "vals": vals, "color": color,
 //                     "pt_colors": pt_colors, "labels": labels, "label_rgba": label_rgba})
 //     return out
-py::object points_path(const Call& c, py::handle cache) {
-    // _C + cache + "//" + _C + "pt" + "/" + _C + "v"
-    py::object C = c.global("_C"_n);
-    return add(add(add(add(add(add(add(C, cache), "//"_n), C), "pt"_n), "/"_n), C), "v"_n);
-}
-
 py::object read_series(const Call& c) {
     py::handle self = c["self"_n];
     py::list out;
-    py::object parse_errors = tuple({PyExc_TypeError, PyExc_ValueError});
     for (py::object& pair : each(c.enumerate()({call_method(attr(self, "el"_n), "findall"_n, {ctag(c, "ser"_n)})}))) {
         auto [si, ser] = unpack<2>(pair);
-        py::object name = py::none();
-        py::object tx = call_method(ser, "find"_n, {ctag(c, "tx"_n)});
-        if (!is_none(tx)) {
-            py::object v = call_method(tx, "find"_n, {anywhere(c, "v"_n)});
-            if (!is_none(v)) name = attr(v, "text"_n);
-        }
-        py::list cats;
-        for (py::object& p : each(call_method(ser, "findall"_n, {points_path(c, "cat"_n)})))
-            cats.append(or_else(attr(p, "text"_n), ""_n));
-        py::list vals;
-        for (py::object& p : each(call_method(ser, "findall"_n, {points_path(c, "val"_n)}))) {
-            py::object value = try_except([&] { return c.float_()(attr(p, "text"_n)); }, parse_errors,
-                                          [](py::handle) { return real(0.0); });
-            vals.append(value);
-        }
+        auto [name, cats, vals] = unpack<3>(c.load("_series_cache"_n)(ser));
         py::object color = call_method(self, "_color_of"_n, {call_method(ser, "find"_n, {ctag(c, "spPr"_n)}), si});
         py::dict pt_colors;
         for (py::object& dpt : each(call_method(ser, "findall"_n, {ctag(c, "dPt"_n)}))) {
@@ -845,6 +812,79 @@ py::object draw_line(const Call& c) {
     return py::none();
 }
 
+// --- the caches of a chart part ---------------------------------------------------
+//
+// What a series' caches hold is read here only: the renderer's _read_series
+// and the command line's Markdown tables both ask these two.
+
+py::object points_path(const Call& c, py::handle cache) {
+    // _C + cache + "//" + _C + "pt" + "/" + _C + "v"
+    py::object C = c.global("_C"_n);
+    return add(add(add(add(add(add(add(C, cache), "//"_n), C), "pt"_n), "/"_n), C), "v"_n);
+}
+
+// def _series_cache(ser) -> "tuple[str | None, list[str], list[float]]":
+//     """(name, categories, values) of a c:ser element, as its caches hold them."""
+//     name = None
+//     tx = ser.find(_C + "tx")
+//     if tx is not None:
+//         v = tx.find(".//" + _C + "v")
+//         if v is not None:
+//             name = v.text
+//     cats = [p.text or "" for p in ser.findall(_C + "cat" + "//" + _C + "pt" + "/" + _C + "v")]
+//     vals = []
+//     for p in ser.findall(_C + "val" + "//" + _C + "pt" + "/" + _C + "v"):
+//         try:
+//             vals.append(float(p.text))
+//         except (TypeError, ValueError):
+//             vals.append(0.0)
+//     return name, cats, vals
+py::object series_cache(const Call& c) {
+    py::handle ser = c["ser"_n];
+    py::object name = py::none();
+    py::object tx = call_method(ser, "find"_n, {ctag(c, "tx"_n)});
+    if (!is_none(tx)) {
+        py::object v = call_method(tx, "find"_n, {anywhere(c, "v"_n)});
+        if (!is_none(v)) name = attr(v, "text"_n);
+    }
+    py::list cats;
+    for (py::object& p : each(call_method(ser, "findall"_n, {points_path(c, "cat"_n)})))
+        cats.append(or_else(attr(p, "text"_n), ""_n));
+    py::list vals;
+    py::object parse_errors = tuple({PyExc_TypeError, PyExc_ValueError});
+    for (py::object& p : each(call_method(ser, "findall"_n, {points_path(c, "val"_n)}))) {
+        py::object value = try_except([&] { return c.float_()(attr(p, "text"_n)); }, parse_errors,
+                                      [](py::handle) { return real(0.0); });
+        vals.append(value);
+    }
+    return tuple({name, cats, vals});
+}
+
+// def _chart_caches(space) -> "list[tuple[str, list[tuple[str | None, list[str], list[float]]]]]":
+//     """[(chart-type tag, [(name, categories, values) per series]), ...] for every
+//     chart-type element of the chart space's plot area, in document order."""
+//     plot_area = space.find(".//" + _C + "plotArea")
+//     if plot_area is None:
+//         return []
+//     return [(el.tag.split("}")[-1], [_series_cache(ser) for ser in el.findall(_C + "ser")])
+//             for el in plot_area if isinstance(el.tag, str) and el.tag.endswith("Chart")]
+py::object chart_caches(const Call& c) {
+    py::list out;
+    py::object plot_area = call_method(c["space"_n], "find"_n, {anywhere(c, "plotArea"_n)});
+    if (is_none(plot_area)) return out;
+    for (py::object& el : each(plot_area)) {
+        // Comments and processing instructions have no str tag.
+        if (!truthy(c.load("isinstance"_n)({attr(el, "tag"_n), c.str().object()}))) continue;
+        if (!truthy(call_method(attr(el, "tag"_n), "endswith"_n, {"Chart"_n}))) continue;
+        py::object kind = item(call_method(attr(el, "tag"_n), "split"_n, {"}"_n}), -1);
+        py::list series;
+        for (py::object& ser : each(call_method(el, "findall"_n, {ctag(c, "ser"_n)})))
+            series.append(c.load("_series_cache"_n)(ser));
+        out.append(tuple({kind, series}));
+    }
+    return out;
+}
+
 // --- _fmt ----------------------------------------------------------------------------
 
 // def _fmt(v: "float") -> "str":
@@ -903,33 +943,31 @@ void fill(ModuleBuilder& m) {
     m.import_from("tessaly.color", "resolve_color");
     m.import_from("tessaly.fonts", "find_font");
     m.set("log", call(attr(m.get("logging"), "getLogger"_n), {"tessaly"_n}));
-    m.set("_C", py::str("{http://schemas.openxmlformats.org/drawingml/2006/chart}"));
+    m.set("_C", str_from("{http://schemas.openxmlformats.org/drawingml/2006/chart}"));
     m.set("EMU_PER_PT", integer(12700));
-    m.set("SUPPORTED", steal(PySet_New(strings({"barChart", "lineChart", "pieChart"}).ptr())));
+    m.set("SUPPORTED", set_of(strings({"barChart", "lineChart", "pieChart"})));
     m.def({.name = "draw_chart", .params = {arg("shape"), arg("ctx")}, .returns = "bool",
            .doc = "Render shape.chart onto the canvas. Returns False if unsupported\n"
                   "    (caller then draws the placeholder).",
            .body = draw_chart});
     m.cls("_Chart", chart_methods);
     m.def({.name = "_fmt", .params = {arg("v", "float")}, .returns = "str", .doc = nullptr, .body = fmt});
+    m.def({.name = "_series_cache", .params = {arg("ser")}, .returns = "tuple[str | None, list[str], list[float]]",
+           .doc = "(name, categories, values) of a c:ser element, as its caches hold them.",
+           .body = series_cache});
+    m.def({.name = "_chart_caches", .params = {arg("space")},
+           .returns = "list[tuple[str, list[tuple[str | None, list[str], list[float]]]]]",
+           .doc = "[(chart-type tag, [(name, categories, values) per series]), ...] for every\n"
+                  "    chart-type element of the chart space's plot area, in document order.",
+           .body = chart_caches});
 }
-
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.chart",
-    "Chart rendering: clustered column, line (w/ markers), pie - the types that\n"
-    "occur in the corpus. Anything else keeps the labeled placeholder.\n"
-    "\n"
-    "Reads the chart part XML (c:chartSpace) directly for what python-pptx doesn't\n"
-    "expose (default text color, per-point colors, data-label flags).\n",
-    0,
-    nullptr,
-    module_slots<fill>(),
-    nullptr,
-    nullptr,
-    nullptr,
-};
 
 }  // namespace
 
-PyMODINIT_FUNC PyInit_chart() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(chart,
+               "Chart rendering: clustered column, line (w/ markers), pie - the types that\n"
+               "occur in the corpus. Anything else keeps the labeled placeholder.\n"
+               "\n"
+               "Reads the chart part XML (c:chartSpace) directly for what python-pptx doesn't\n"
+               "expose (default text color, per-point colors, data-label flags).\n",
+               fill)

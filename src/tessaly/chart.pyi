@@ -39,3 +39,10 @@ class _Chart:
     def _draw_line(self, plot, f): ...
 
 def _fmt(v: float) -> str: ...
+
+def _series_cache(ser) -> tuple[str | None, list[str], list[float]]:
+    """(name, categories, values) of a c:ser element, as its caches hold them."""
+
+def _chart_caches(space) -> list[tuple[str, list[tuple[str | None, list[str], list[float]]]]]:
+    """[(chart-type tag, [(name, categories, values) per series]), ...] for every
+    chart-type element of the chart space's plot area, in document order."""

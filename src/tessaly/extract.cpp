@@ -20,24 +20,6 @@ py::object frame_text(py::handle shape) {
     return stripped(attr(attr(shape, "text_frame"_n), "text"_n));
 }
 
-// any(ch.isalpha() for ch in text), with `any` resolved as Python resolves it.
-bool has_letter(const Call& c, py::handle text) {
-    py::object any = c.global("any"_n);
-    if (is_builtin_function(any, "any") && PyUnicode_CheckExact(text.ptr())) {
-        // The genuine `any` over a plain str: str.isalpha of one character is Py_UNICODE_ISALPHA.
-        const Py_ssize_t n = PyUnicode_GET_LENGTH(text.ptr());
-        const int kind = PyUnicode_KIND(text.ptr());
-        const void* data = PyUnicode_DATA(text.ptr());
-        for (Py_ssize_t i = 0; i < n; ++i)
-            if (Py_UNICODE_ISALPHA(PyUnicode_READ(kind, data, i))) return true;
-        return false;
-    }
-    // Otherwise lazily, as the generator expression is consumed: ch.isalpha() per item.
-    py::object isalpha = call(attr(import_module("operator"_n), "methodcaller"_n), {"isalpha"_n});
-    py::object letters = call(reinterpret_cast<PyObject*>(&PyMap_Type), {isalpha, text});
-    return truthy(call(any, {letters}));
-}
-
 py::object slide_title(const Call& c) {
     py::handle slide = c["slide"_n];
     // A title placeholder that a picture, table or chart fills has no text
@@ -56,7 +38,7 @@ py::object slide_title(const Call& c) {
         py::object text = frame_text(shape);
         if (!text || !truthy(text)) continue;
         if (attr(shape, "top"_n).is_none()) continue;
-        if (!has_letter(c, text)) continue;
+        if (!any_alpha(c.global("any"_n), text)) continue;  // any(ch.isalpha() for ch in text)
 
         // shape._element.find(".//" + qn("a:rPr"))
         py::object find = attr(attr(shape, "_element"_n), "find"_n);
@@ -122,15 +104,11 @@ py::object extract_text(const Call& c) {
         call(walk, {attr(slide, "shapes"_n), texts});
         py::object notes = notes_of(slide);
 
-        py::dict record;
-        record["slide"_n] = idx;
-        record["title"_n] = truthy(title) ? title : py::none();
+        py::object title_or_none = truthy(title) ? title : py::none();
         py::list kept;  // [t for t in texts if t and t != title], over the live list
         for (py::object& t : each(texts))
             if (truthy(t) && ne(t, title)) kept.append(t);
-        record["texts"_n] = kept;
-        record["notes"_n] = notes;
-        out.append(record);
+        out.append(records::text_record(idx, title_or_none, kept, notes));
     }
     return out;
 }
@@ -149,10 +127,7 @@ py::object extract_tables(const Call& c) {
                 for (py::object& cell : each(attr(row, "cells"_n))) cells.append(stripped(attr(cell, "text"_n)));
                 rows.append(cells);
             }
-            py::dict record;
-            record["slide"_n] = idx;
-            record["rows"_n] = rows;
-            out.append(record);
+            out.append(records::table_record(idx, rows));
         }
     }
     return out;
@@ -175,7 +150,7 @@ bool is_linked_picture(py::handle shape) {
 py::object picture_image(py::handle shape) {
     py::object skip = tuple({PyExc_AttributeError, PyExc_KeyError, PyExc_ValueError});
     return try_except([&] { return attr(shape, "image"_n); }, skip, [&](py::handle e) -> py::object {
-        if (PyErr_GivenExceptionMatches(e.ptr(), PyExc_ValueError) && !is_linked_picture(shape))
+        if (is_instance(e, PyExc_ValueError) && !is_linked_picture(shape))
             raise_exception(borrow(e));  // a bare `raise`: the error goes on unchanged
         return py::object();
     });
@@ -202,10 +177,27 @@ bool is_placeholder_picture(const Call& c, py::handle shape) {
 py::object image_ext(py::handle img) {
     py::object ext = attr(img, "ext"_n);
     if (!eq(ext, "wmf"_n)) return ext;
-    static const char record_type[] = {1, 0, 0, 0};
-    if (!eq(slice(attr(img, "blob"_n), py::none(), integer(4)), py::bytes(record_type, 4))) return ext;
-    if (!eq(slice(attr(img, "blob"_n), integer(40), integer(44)), py::bytes(" EMF", 4))) return ext;
+    static constexpr char record_type[] = {1, 0, 0, 0};
+    if (!eq(slice(attr(img, "blob"_n), py::none(), integer(4)), bytes_from({record_type, 4}))) return ext;
+    if (!eq(slice(attr(img, "blob"_n), integer(40), integer(44)), bytes_from(" EMF"))) return ext;
     return borrow("emf"_n);
+}
+
+// def _is_picture(shape) -> "bool":
+//     """Whether extract_images writes the shape's image: a picture, or a placeholder
+//     that a picture fills (a video in a placeholder stays out, as a movie does)."""
+//     return shape.shape_type == MSO_SHAPE_TYPE.PICTURE or <a placeholder picture>
+py::object is_picture(const Call& c) {
+    py::handle shape = c["shape"_n];
+    return py::bool_(is_shape_type(c, shape, "PICTURE"_n) || is_placeholder_picture(c, shape));
+}
+
+// def _image_name(slide_idx: "int", shape, img) -> "str":
+//     """File name of a picture's image: slide<N>_<shape id>.<ext>, ..."""
+//     return f"slide{slide_idx}_{shape.shape_id}.{<image_ext(img)>}"
+py::object image_name(const Call& c) {
+    return fstring({"slide"_n, field(c["slide_idx"_n]), "_"_n, field(attr(c["shape"_n], "shape_id"_n)), "."_n,
+                    field(image_ext(c["img"_n]))});
 }
 
 py::object walk_images(const Call& c) {
@@ -216,8 +208,7 @@ py::object walk_images(const Call& c) {
             call(walk, {attr(shape, "shapes"_n), out_dir, slide_idx, written, seen});
             continue;
         }
-        // if shape.shape_type == MSO_SHAPE_TYPE.PICTURE or <a placeholder picture>:
-        if (!is_shape_type(c, shape, "PICTURE"_n) && !is_placeholder_picture(c, shape)) continue;
+        if (!truthy(c.load("_is_picture"_n)(shape))) continue;
         py::object img = picture_image(shape);
         if (!img) continue;
         // Same content already written under its first name.  The digest is read
@@ -225,9 +216,7 @@ py::object walk_images(const Call& c) {
         if (contains(seen, attr(img, "sha1"_n))) continue;
         call_method(seen, "add"_n, {attr(img, "sha1"_n)});
 
-        py::object name = fstring({"slide"_n, field(slide_idx), "_"_n, field(attr(shape, "shape_id"_n)), "."_n,
-                                   field(image_ext(img))});
-        py::object path = truediv(out_dir, name);
+        py::object path = truediv(out_dir, c.load("_image_name"_n)({slide_idx, shape, img}));
         py::object write_bytes = attr(path, "write_bytes"_n);
         call(write_bytes, {attr(img, "blob"_n)});
         call_method(written, "append"_n, {path});
@@ -275,28 +264,25 @@ bool has_core_properties(const Call& c, py::handle prs) {
 
 py::object extract_metadata(const Call& c) {
     py::object prs = open_deck(c, c["pptx_path"_n], c["password"_n]);
-    py::dict record;
+    records::CoreProperties core;
+    const auto keys = records::core_property_keys();
     if (has_core_properties(c, prs)) {
+        // Each key names the attribute of python-pptx's CoreProperties that holds it:
+        // "created": cp.created.isoformat() if cp.created else None (so "modified"),
+        // every other key as cp.<key> or None.
         py::object cp = attr(prs, "core_properties"_n);
-        record["title"_n] = or_else(attr(cp, "title"_n), Py_None);
-        record["author"_n] = or_else(attr(cp, "author"_n), Py_None);
-        record["subject"_n] = or_else(attr(cp, "subject"_n), Py_None);
-        record["keywords"_n] = or_else(attr(cp, "keywords"_n), Py_None);
-        record["comments"_n] = or_else(attr(cp, "comments"_n), Py_None);
-        record["created"_n] = iso_date(cp, "created"_n);
-        record["modified"_n] = iso_date(cp, "modified"_n);
-        record["last_modified_by"_n] = or_else(attr(cp, "last_modified_by"_n), Py_None);
-        record["revision"_n] = or_else(attr(cp, "revision"_n), Py_None);
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const bool date = keys[i].is("created"_n) || keys[i].is("modified"_n);
+            core[i] = date ? iso_date(cp, keys[i]) : or_else(attr(cp, keys[i]), Py_None);
+        }
     } else {
         // Reported like empty core properties: every core key None.
-        for (py::handle key : {"title"_n, "author"_n, "subject"_n, "keywords"_n, "comments"_n, "created"_n,
-                               "modified"_n, "last_modified_by"_n, "revision"_n})
-            record[key] = py::none();
+        core.fill(py::none());
     }
-    record["slide_count"_n] = c.len()(c.list()(attr(prs, "slides"_n)));
-    record["slide_width_emu"_n] = attr(prs, "slide_width"_n);
-    record["slide_height_emu"_n] = attr(prs, "slide_height"_n);
-    return record;
+    py::object count = c.len()(c.list()(attr(prs, "slides"_n)));
+    py::object width = attr(prs, "slide_width"_n);
+    py::object height = attr(prs, "slide_height"_n);
+    return records::metadata_record(core, count, width, height);
 }
 
 const FunctionSpec slide_title_spec{
@@ -333,6 +319,24 @@ const FunctionSpec walk_images_spec{
     .body = walk_images,
 };
 
+const FunctionSpec is_picture_spec{
+    .name = "_is_picture",
+    .params = {arg("shape")},
+    .returns = "bool",
+    .doc = "Whether extract_images writes the shape's image: a picture, or a placeholder\n"
+           "    that a picture fills (a video in a placeholder stays out, as a movie does).",
+    .body = is_picture,
+};
+
+const FunctionSpec image_name_spec{
+    .name = "_image_name",
+    .params = {arg("slide_idx", "int"), arg("shape"), arg("img")},
+    .returns = "str",
+    .doc = "File name of a picture's image: slide<N>_<shape id>.<ext>, the extension\n"
+           "    python-pptx's, but emf for an EMF, which Pillow (so python-pptx) calls wmf.",
+    .body = image_name,
+};
+
 void fill(ModuleBuilder& m) {
     m.import_from("pathlib", "Path");
     m.import_from("pptx.enum.shapes", "MSO_SHAPE_TYPE");
@@ -343,16 +347,13 @@ void fill(ModuleBuilder& m) {
     m.def(extract_images_spec);
     m.def(walk_images_spec);
     m.def(records::extract_metadata(extract_metadata));
+    m.def(is_picture_spec);
+    m.def(image_name_spec);
 }
-
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.extract",
-    "Content extraction: text, tables, images, speaker notes, metadata.\n\n"
-    "Everything returns plain Python data (dicts/lists/strings) - JSON-ready.\n",
-    0, nullptr, module_slots<fill>(), nullptr, nullptr, nullptr,
-};
 
 }  // namespace
 
-PyMODINIT_FUNC PyInit_extract() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(extract,
+               "Content extraction: text, tables, images, speaker notes, metadata.\n\n"
+               "Everything returns plain Python data (dicts/lists/strings) - JSON-ready.\n",
+               fill)

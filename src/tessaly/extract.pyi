@@ -26,3 +26,11 @@ def _walk_images(shapes, out_dir: Path, slide_idx: int, written, seen) -> None: 
 
 def extract_metadata(pptx_path, *, password: str | None = None) -> dict:
     """Core document properties + slide count/size."""
+
+def _is_picture(shape) -> bool:
+    """Whether extract_images writes the shape's image: a picture, or a placeholder
+    that a picture fills (a video in a placeholder stays out, as a movie does)."""
+
+def _image_name(slide_idx: int, shape, img) -> str:
+    """File name of a picture's image: slide<N>_<shape id>.<ext>, the extension
+    python-pptx's, but emf for an EMF, which Pillow (so python-pptx) calls wmf."""

@@ -28,12 +28,12 @@ py::object font_dirs(const Call& c) {
         py::object local = call_method(attr(c.global("os"_n), "environ"_n), "get"_n, {"LOCALAPPDATA"_n});
         if (truthy(local)) dirs.append(call(path_join(c), {local, "Microsoft"_n, "Windows"_n, "Fonts"_n}));
     } else if (eq(attr(c.global("sys"_n), "platform"_n), "darwin"_n)) {
-        dirs.append(py::str("/System/Library/Fonts"));
-        dirs.append(py::str("/Library/Fonts"));
+        dirs.append(str_from("/System/Library/Fonts"));
+        dirs.append(str_from("/Library/Fonts"));
         dirs.append(call(path_join(c), {home, "Library"_n, "Fonts"_n}));
     } else {
-        dirs.append(py::str("/usr/share/fonts"));
-        dirs.append(py::str("/usr/local/share/fonts"));
+        dirs.append(str_from("/usr/share/fonts"));
+        dirs.append(str_from("/usr/local/share/fonts"));
         dirs.append(call(path_join(c), {home, ".fonts"_n}));
         dirs.append(call(path_join(c), {home, ".local"_n, "share"_n, "fonts"_n}));
     }
@@ -131,24 +131,53 @@ py::object lookup(const Call& c) {
     return py::none();
 }
 
-// find_font ----------------------------------------------------------------
+// _resolve -------------------------------------------------------------------
 
-py::object find_font(const Call& c) {
-    py::handle family = c["family"_n];
+// def _resolve(family, bold, italic):
+//     fam = (family or "Calibri").lower().strip()
+//     tries = [(fam, "found")]
+//     substitute = SUBSTITUTIONS.get(fam)
+//     if substitute:
+//         tries.append((substitute, "substituted"))
+//     tries += [(name, "fallback") for name in _FALLBACK_CHAIN]
+//     for name, how in tries:
+//         found = _lookup(name, bold, italic)
+//         if found:
+//             return how, name, found
+//     return None
+// The list is built in full before the first lookup and not deduplicated.
+py::object resolve(const Call& c) {
     py::handle bold = c["bold"_n];
     py::handle italic = c["italic"_n];
-    py::object size = c.max()({integer(1), c["size_px"_n]});
-
-    std::vector<py::object> names;
-    py::object fam = call_method(call_method(or_else(borrow(family), "Calibri"_n), "lower"_n), "strip"_n);
-    names.push_back(fam);
+    std::vector<std::pair<py::object, py::handle>> tries;
+    py::object fam = call_method(call_method(or_else(borrow(c["family"_n]), "Calibri"_n), "lower"_n), "strip"_n);
+    tries.emplace_back(fam, "found"_n);
     py::object substitute = call_method(c.global("SUBSTITUTIONS"_n), "get"_n, {fam});
-    if (truthy(substitute)) names.push_back(substitute);
-    for (py::object& name : each(c.global("_FALLBACK_CHAIN"_n))) names.push_back(name);
+    if (truthy(substitute)) tries.emplace_back(substitute, "substituted"_n);
+    for (py::object& name : each(c.global("_FALLBACK_CHAIN"_n))) tries.emplace_back(name, "fallback"_n);
 
-    for (const py::object& name : names) {
+    for (const auto& [name, how] : tries) {
         py::object found = c.load("_lookup"_n)({name, bold, italic});
-        if (!truthy(found)) continue;
+        if (truthy(found)) return tuple({how, name, found});
+    }
+    return py::none();
+}
+
+// find_font ----------------------------------------------------------------
+
+// def find_font(family, size_px, bold=False, italic=False):
+//     size = max(1, size_px)
+//     chosen = _resolve(family, bold, italic)
+//     if chosen:
+//         found = chosen[2]
+//         path, num = found[0].rsplit("#", 1)
+//         return ImageFont.truetype(path, size, index=int(num or 0)), found[1]
+//     return ImageFont.load_default(size), False
+py::object find_font(const Call& c) {
+    py::object size = c.max()({integer(1), c["size_px"_n]});
+    py::object chosen = c.load("_resolve"_n)({c["family"_n], c["bold"_n], c["italic"_n]});
+    if (truthy(chosen)) {
+        py::object found = item(chosen, 2);
         // The path itself may contain "#"; the face number follows the last one.
         auto [path, number] = unpack<2>(call_method(item(found, 0), "rsplit"_n, {"#"_n, integer(1)}));
         py::object truetype = attr(c.global("ImageFont"_n), "truetype"_n);
@@ -215,6 +244,16 @@ const FunctionSpec lookup_spec{
     .body = lookup,
 };
 
+const FunctionSpec resolve_spec{
+    .name = "_resolve",
+    .params = {arg("family", "str | None"), arg("bold", "bool"), arg("italic", "bool")},
+    .returns = "tuple[str, str, tuple[str, bool]] | None",
+    .doc = "-> (how, family, (path#num, faux_bold)) for the first of find_font's candidate\n"
+           "    families that is indexed, how being \"found\" (the family asked for), \"substituted\"\n"
+           "    (its table substitute) or \"fallback\" (the fallback chain); None when none is.",
+    .body = resolve,
+};
+
 const FunctionSpec find_font_spec{
     .name = "find_font",
     .params = {arg("family", "str | None"), arg("size_px", "int"), arg("bold", false_, "bool"),
@@ -252,7 +291,7 @@ void fill(ModuleBuilder& m) {
         {"calibri", "carlito"},
         {"arial", "liberation sans"},
     };
-    for (const auto& [requested, substitute] : table) substitutions[py::str(requested)] = py::str(substitute);
+    for (const auto& [requested, substitute] : table) substitutions[str_from(requested)] = str_from(substitute);
     m.set("SUBSTITUTIONS", substitutions);
     m.set("_FALLBACK_CHAIN",
           strings({"calibri", "arial", "segoe ui", "carlito", "liberation sans", "dejavu sans"}));
@@ -273,18 +312,14 @@ void fill(ModuleBuilder& m) {
     m.set("find_font", call(decorator, {m.function(find_font_spec)}));
 
     m.def(was_substituted_spec);
+    m.def(resolve_spec);
 }
-
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.fonts",
-    "Windows font discovery + substitution + (family, bold, italic) -> FreeTypeFont.\n"
-    "\n"
-    "Scans the system and per-user font dirs once, indexes by family/style name read\n"
-    "from the font files themselves (no fontTools dependency).\n",
-    0, nullptr, module_slots<fill>(), nullptr, nullptr, nullptr,
-};
 
 }  // namespace
 
-PyMODINIT_FUNC PyInit_fonts() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(fonts,
+               "Windows font discovery + substitution + (family, bold, italic) -> FreeTypeFont.\n"
+               "\n"
+               "Scans the system and per-user font dirs once, indexes by family/style name read\n"
+               "from the font files themselves (no fontTools dependency).\n",
+               fill)

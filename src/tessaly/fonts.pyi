@@ -33,3 +33,8 @@ def find_font(family: str | None, size_px: int, bold: bool = False, italic: bool
 
 def was_substituted(family: str | None) -> str | None:
     """Substitute family that will be used for *family*, or None if native."""
+
+def _resolve(family: str | None, bold: bool, italic: bool) -> tuple[str, str, tuple[str, bool]] | None:
+    """-> (how, family, (path#num, faux_bold)) for the first of find_font's candidate
+    families that is indexed, how being "found" (the family asked for), "substituted"
+    (its table substitute) or "fallback" (the fallback chain); None when none is."""

@@ -12,11 +12,7 @@ py::object open_presentation(const Call& c) {
     // with open(pptx_path, "rb") as f: magic = f.read(4)
     std::optional<py::object> magic = with_context(c.open()({pptx_path, "rb"_n}),
                                                    [](py::handle f) { return call_method(f, "read"_n, {integer(4)}); });
-    if (!magic) {  // the file object's __exit__ swallowed the read error
-        PyErr_SetString(PyExc_UnboundLocalError,
-                        "cannot access local variable 'magic' where it is not associated with a value");
-        throw_error();
-    }
+    if (!magic) raise_unbound_local("magic"_n);  // the file object's __exit__ swallowed the read error
 
     if (ne(*magic, c.global("_OLE_MAGIC"_n))) {
         // try: return Presentation(str(pptx_path))
@@ -46,18 +42,13 @@ void fill(ModuleBuilder& m) {
     m.import("io");
     m.import_from("pptx", "Presentation");
     m.import_from("pptx.presentation", "Presentation", "_Prs");
-    m.set("_OLE_MAGIC", py::bytes(ole_magic, 4));
+    m.set("_OLE_MAGIC", bytes_from({ole_magic, 4}));
     m.def(open_presentation_spec);
 }
 
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.opener",
-    "Presentation opening with transparent decryption of password-protected\n"
-    "decks (Office agile/standard encryption via msoffcrypto-tool).",
-    0, nullptr, module_slots<fill>(), nullptr, nullptr, nullptr,
-};
-
 }  // namespace
 
-PyMODINIT_FUNC PyInit_opener() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(opener,
+               "Presentation opening with transparent decryption of password-protected\n"
+               "decks (Office agile/standard encryption via msoffcrypto-tool).",
+               fill)

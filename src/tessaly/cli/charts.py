@@ -19,13 +19,9 @@ def chart_shapes(shapes: Iterable[Any]) -> Iterator[Any]:
 
 def chart_kind(shape: Any) -> str | None:
     """The chart-type elements of the chart's plot area, e.g. "barChart" or "barChart+lineChart"."""
-    from tessaly.chart import _C
+    from tessaly.chart import _chart_caches
 
-    plot_area = shape.chart._chartSpace.find(".//" + _C + "plotArea")
-    if plot_area is None:
-        return None
-    names = [child.tag.split("}")[-1] for child in plot_area if isinstance(child.tag, str)]
-    return "+".join(n for n in names if n.endswith("Chart")) or None
+    return "+".join(kind for kind, _ in _chart_caches(shape.chart._chartSpace)) or None
 
 
 @common.names_decks(lambda args: [args.deck])

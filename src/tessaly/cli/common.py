@@ -16,8 +16,6 @@ from typing import IO, Any, TypeAlias, TypeVar
 # Exit statuses (the README lists them).
 OK, FAILED, USAGE, INTERRUPTED, CLOSED_PIPE = 0, 1, 2, 130, 141
 
-_OLE_MAGIC = b"\xd0\xcf\x11\xe0"
-
 # A record as the library gives it, and what a command hands to its workers.
 Record: TypeAlias = dict[str, Any]
 Options: TypeAlias = dict[str, Any]
@@ -229,6 +227,9 @@ def given_password(args: argparse.Namespace) -> str | None:
 
 
 def is_encrypted(path: str) -> bool:
+    """Whether the deck is an OLE compound file, as tessaly.opener tells encrypted decks."""
+    from tessaly.opener import _OLE_MAGIC
+
     try:
         with open(path, "rb") as f:
             return f.read(4) == _OLE_MAGIC

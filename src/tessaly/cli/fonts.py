@@ -9,22 +9,16 @@ MAX_SIZE = 65535  # FreeType's largest pixel size
 
 
 def resolution(family: str, bold: bool, italic: bool) -> tuple[str, str | None]:
-    """How find_font resolves a request, tried in its order: ("found", None) when the
-    family itself is installed, ("substituted", name) when its table substitute is,
-    ("fallback", name) for a family of the fallback chain, ("fallback", None) when only
-    Pillow's default font is left."""
-    from tessaly import fonts
+    """How find_font resolves a request: ("found", None) when the family itself is
+    installed, ("substituted", name) when its table substitute is, ("fallback", name) for
+    a family of the fallback chain, ("fallback", None) when only Pillow's default font is left."""
+    from tessaly.fonts import _resolve
 
-    fam = (family or "Calibri").lower().strip()
-    substitute = fonts.SUBSTITUTIONS.get(fam)
-    tries = [(fam, "found")]
-    if substitute:
-        tries.append((substitute, "substituted"))
-    tries.extend((name, "fallback") for name in fonts._FALLBACK_CHAIN)
-    for name, how in tries:
-        if fonts._lookup(name, bold, italic):
-            return how, (None if how == "found" else name)
-    return "fallback", None
+    chosen = _resolve(family, bold, italic)
+    if chosen is None:
+        return "fallback", None
+    how, name, _ = chosen
+    return how, (None if how == "found" else name)
 
 
 def font(args: argparse.Namespace) -> int:

@@ -13,9 +13,6 @@ from tessaly.cli.common import Options
 if TYPE_CHECKING:
     from pptx.presentation import Presentation
 
-# One series of a chart as its caches give it: (name, categories, values).
-Series = tuple[str | None, list[str], list[float]]
-
 _BLOCK_START = re.compile(r"^(\s*)([#>+*-]|\d+[.)]|=+$|`{3})")
 
 
@@ -44,39 +41,13 @@ def _number(value: float) -> str:
     return str(int(value)) if value.is_integer() else repr(value)
 
 
-def chart_series(shape: Any) -> list[tuple[str, list[Series]]]:
-    """[(kind, series)] of a chart as its drawing reads them: per chart-type element of
-    the plot area, one (name, cats, vals) per series, the caches in document order."""
-    from tessaly.chart import _C
-
-    plot_area = shape.chart._chartSpace.find(".//" + _C + "plotArea")
-    found: list[tuple[str, list[Series]]] = []
-    if plot_area is None:
-        return found
-    for element in plot_area:
-        if not isinstance(element.tag, str) or not element.tag.endswith("Chart"):
-            continue
-        series: list[Series] = []
-        for ser in element.findall(_C + "ser"):
-            name_el = ser.find(_C + "tx")
-            v = name_el.find(".//" + _C + "v") if name_el is not None else None
-            name = v.text if v is not None and v.text else None
-            cats = [pt.text or "" for pt in ser.findall(_C + "cat//" + _C + "pt/" + _C + "v")]
-            vals: list[float] = []
-            for pt in ser.findall(_C + "val//" + _C + "pt/" + _C + "v"):
-                try:
-                    vals.append(float(pt.text))
-                except (TypeError, ValueError):
-                    vals.append(0.0)
-            series.append((name, cats, vals))
-        found.append((element.tag.split("}")[-1], series))
-    return found
-
-
 def chart_table(shape: Any) -> list[str]:
-    """A chart as a small table: one row per category, one column per series."""
+    """A chart as a small table per chart-type element: one row per category, one column
+    per series, as the series caches hold them (tessaly.chart reads them for its drawing too)."""
+    from tessaly.chart import _chart_caches
+
     blocks = []
-    for kind, series in chart_series(shape):
+    for kind, series in _chart_caches(shape.chart._chartSpace):
         if not series:
             continue
         cats = series[0][1]
@@ -119,7 +90,7 @@ def _text_blocks(shape: Any) -> list[str]:
 def _shape_blocks(shapes: Iterable[Any], state: dict[str, Any]) -> list[str]:
     from pptx.enum.shapes import MSO_SHAPE_TYPE
 
-    from tessaly.cli.reading import is_picture
+    from tessaly.extract import _is_picture
 
     blocks: list[str] = []
     for shape in _reading_order(list(shapes)):
@@ -135,7 +106,7 @@ def _shape_blocks(shapes: Iterable[Any], state: dict[str, Any]) -> list[str]:
                 blocks += chart_table(shape)
             except Exception as exc:  # an unreadable chart part: say so, go on
                 blocks.append(f"*Chart: {_cell(shape.name)} (not readable: {type(exc).__name__})*")
-        elif is_picture(shape):
+        elif _is_picture(shape):
             path = state["pictures"].get((state["slide"], shape.shape_id))
             if path is not None:
                 alt = _cell(shape.name).replace("[", "\\[").replace("]", "\\]")

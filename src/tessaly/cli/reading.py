@@ -13,7 +13,6 @@ from tessaly.cli.common import Options, Record
 
 if TYPE_CHECKING:
     from pptx.presentation import Presentation
-    from pptx.shapes.base import BaseShape
 
 
 # --- workers (run in worker processes: plain module-level functions) ---------
@@ -68,35 +67,16 @@ def meta_work(label: str, path: str, index: int, options: Options) -> list[Recor
     return [extract_metadata(path, password=options["password"])]
 
 
-def is_picture(shape: "BaseShape") -> bool:
-    """A picture as extract_images writes one: a picture shape, or a placeholder that a
-    picture fills (python-pptx's PlaceholderPicture, typed PLACEHOLDER). A video in a
-    placeholder is a PlaceholderPicture too, and stays out like any other video."""
-    from pptx.enum.shapes import MSO_SHAPE_TYPE
-    from pptx.shapes.placeholder import PlaceholderPicture
-
-    if shape.shape_type == MSO_SHAPE_TYPE.PICTURE:
-        return True
-    return (shape.shape_type == MSO_SHAPE_TYPE.PLACEHOLDER and isinstance(shape, PlaceholderPicture)
-            and not shape._element.xpath("./p:nvPicPr/p:nvPr/a:videoFile"))
-
-
-def image_ext(ext: str, blob: bytes) -> str:
-    """python-pptx's extension *ext* for an image, but "emf" for an EMF (an EMR_HEADER
-    record first), which Pillow, and so python-pptx, calls WMF."""
-    if ext == "wmf" and blob[:4] == b"\x01\x00\x00\x00" and blob[40:44] == b" EMF":
-        return "emf"
-    return ext
-
-
 def _picture_shapes(shapes: Iterable[Any]) -> Iterator[Any]:
-    """Every picture below *shapes*, groups entered where they stand."""
+    """Every picture below *shapes* as extract_images takes it, groups entered where they stand."""
     from pptx.enum.shapes import MSO_SHAPE_TYPE
+
+    from tessaly.extract import _is_picture
 
     for shape in shapes:
         if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
             yield from _picture_shapes(shape.shapes)
-        elif is_picture(shape):
+        elif _is_picture(shape):
             yield shape
 
 
@@ -108,6 +88,8 @@ def plan_pictures(prs: "Presentation", outdir: str | Path
     Returns (planned, records, names): planned is a list of (path, bytes); records
     one per written or skipped picture; names maps a shape's (slide, shape id) to its file.
     """
+    from tessaly.extract import _image_name
+
     planned: list[tuple[Path, bytes]] = []
     records: list[Record] = []
     seen: dict[str, Path] = {}
@@ -116,17 +98,16 @@ def plan_pictures(prs: "Presentation", outdir: str | Path
         for shape in _picture_shapes(slide.shapes):
             try:
                 img = shape.image
-                sha1, ext, blob = img.sha1, img.ext, img.blob
+                sha1, name, blob = img.sha1, _image_name(number, shape, img), img.blob
             except Exception as exc:  # linked, missing or damaged picture: report it, go on
                 reason = f"{type(exc).__name__}: {exc}" if str(exc) else type(exc).__name__
                 records.append({"slide": number, "shape_id": shape.shape_id, "name": shape.name,
                                 "path": None, "skipped": reason})
                 continue
-            ext = image_ext(ext, blob)
             if sha1 in seen:
                 names[(number, shape.shape_id)] = seen[sha1]
                 continue
-            path = Path(outdir) / f"slide{number}_{shape.shape_id}.{ext}"
+            path = Path(outdir) / name
             seen[sha1] = names[(number, shape.shape_id)] = path
             planned.append((path, blob))
             records.append({"slide": number, "shape_id": shape.shape_id, "name": shape.name,
