@@ -601,11 +601,14 @@ def test_both_engines_give_the_same_records(decks, table_deck, locked, command):
     assert fast[0] == 0 and len(lines(fast[1])) >= 3 and fast[2] == ""
 
 
-def test_pptx_engine_does_not_load_the_fast_reader(decks):
+@pytest.mark.parametrize("engine, other", [("pptx", "tessaly.fastread"), ("fast", "pptx")])
+def test_an_engine_does_not_load_the_other_reader(decks, engine, other):
+    """Each engine loads only its own reader (the fast one never python-pptx, which
+    costs every worker process its import time), also to tell an encrypted deck."""
     code = (
         "import sys; from tessaly.cli import main\n"
-        f"main(['text', {str(decks / 'a.pptx')!r}, '--engine', 'pptx'])\n"
-        "print('tessaly.fastread' in sys.modules, file=sys.stderr)\n"
+        f"main(['text', {str(decks / 'a.pptx')!r}, '--engine', {engine!r}])\n"
+        f"print({other!r} in sys.modules, file=sys.stderr)\n"
     )
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert out.stderr.strip() == "False"

@@ -226,13 +226,16 @@ def given_password(args: argparse.Namespace) -> str | None:
     return os.environ.get("TESSALY_PASSWORD") or None
 
 
-def is_encrypted(path: str) -> bool:
-    """Whether the deck is an OLE compound file, as tessaly.opener tells encrypted decks."""
-    from tessaly.opener import _OLE_MAGIC
+def is_encrypted(path: str, engine: str | None = None) -> bool:
+    """Whether the deck is an OLE compound file, as the module that will open it
+    (fastread for the fast *engine*, else tessaly.opener) tells encrypted decks;
+    asking that one loads no other reader."""
+    import importlib
 
+    reader = importlib.import_module("tessaly.fastread" if engine == "fast" else "tessaly.opener")
     try:
         with open(path, "rb") as f:
-            return f.read(4) == _OLE_MAGIC
+            return bool(f.read(4) == reader._OLE_MAGIC)
     except OSError:
         return False
 
@@ -242,9 +245,9 @@ def missing_password_message(deck: str) -> str:
             "or run on a terminal to be asked (--password PW works too, but shows in the process list)")
 
 
-def check_password(path: str, label: str, password: str | None) -> None:
+def check_password(path: str, label: str, password: str | None, engine: str | None = None) -> None:
     """Raise the command line's own message when an encrypted deck comes without a password."""
-    if not password and is_encrypted(path):
+    if not password and is_encrypted(path, engine):
         raise CommandError(missing_password_message(label))
 
 
@@ -254,7 +257,7 @@ def resolve_password(args: argparse.Namespace, paths: Sequence[str]) -> str | No
     password = given_password(args)
     if password:
         return password
-    encrypted = [p for p in paths if is_encrypted(p)]
+    encrypted = [p for p in paths if is_encrypted(p, getattr(args, "engine", None))]
     if encrypted and sys.stdin.isatty() and sys.stderr.isatty():
         import getpass
 

@@ -34,14 +34,14 @@ def _reader(options: Options, name: str) -> Any:
 
 def text_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     extract_text = _reader(options, "extract_text")
-    common.check_password(path, label, options["password"])
+    common.check_password(path, label, options["password"], options.get("engine"))
     records: list[Record] = extract_text(path, password=options["password"])
     return records
 
 
 def tables_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     extract_tables = _reader(options, "extract_tables")
-    common.check_password(path, label, options["password"])
+    common.check_password(path, label, options["password"], options.get("engine"))
     tables: list[Record] = extract_tables(path, password=options["password"])
     csv_dir = options.get("csv_dir")
     if not csv_dir:
@@ -63,7 +63,7 @@ def tables_work(label: str, path: str, index: int, options: Options) -> list[Rec
 
 def meta_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     extract_metadata = _reader(options, "extract_metadata")
-    common.check_password(path, label, options["password"])
+    common.check_password(path, label, options["password"], options.get("engine"))
     return [extract_metadata(path, password=options["password"])]
 
 
@@ -118,7 +118,7 @@ def plan_pictures(prs: "Presentation", outdir: str | Path
 def images_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     from tessaly.opener import open_presentation
 
-    common.check_password(path, label, options["password"])
+    common.check_password(path, label, options["password"], options.get("engine"))
     prs = open_presentation(path, options["password"])
     outdir = common.deck_outdir(options["outdir"], options, index)
     planned, records, _ = plan_pictures(prs, outdir)
