@@ -5,6 +5,11 @@
 // slides refer to (pictures, media, charts), so python-pptx writes those parts
 // into the target package when it is saved.  Parts whose names are already
 // taken in the target are copied under free names first (TargetParts below).
+//
+// Each function body is written as the Python it stands for (given in its
+// comment), in the bridge's vocabulary: module globals (open_presentation, qn,
+// RT, Path, ...) and builtins are looked up at call time, where and as often
+// as that Python looks them up.
 #include "bridge.hpp"
 
 #include <string>
@@ -131,11 +136,7 @@ private:
 
     // /ppt/media/image1.png -> the first free of /ppt/media/image1.png, image2.png, ...
     py::object free_name(py::handle partname) {
-        py::object text = str_of(partname);
-        Py_ssize_t size = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
-        if (utf8 == nullptr) throw_error();
-        std::string head(utf8, static_cast<std::size_t>(size));
+        std::string head = utf8_string(str_of(partname), "partname");
         std::string ext;
         const std::size_t dot = head.rfind('.');
         if (dot != std::string::npos && head.find('/', dot) == std::string::npos) {
@@ -145,7 +146,7 @@ private:
         while (!head.empty() && head.back() >= '0' && head.back() <= '9') head.pop_back();
         for (long n = 1;; ++n) {
             std::string candidate = head + std::to_string(n) + ext;
-            py::object name = steal(PyUnicode_FromStringAndSize(candidate.data(), static_cast<Py_ssize_t>(candidate.size())));
+            py::object name = str_from(candidate);
             if (!taken_.contains(call_method(name, "lower"_n)))
                 return call(import_from("pptx.opc.packuri"_n, "PackURI"_n, c_.globals()), {name});
         }
@@ -159,7 +160,8 @@ private:
             if (taken_.contains(lowered(name))) name = free_name(name);
             taken_.add(lowered(name));
             py::object copy = call(part_factory, {name, attr(part, "content_type"_n), package_, attr(part, "blob"_n)});
-            set_attr(copy, "_tessaly_copy_of"_n, steal(PyWeakref_NewRef(part.ptr(), nullptr)));
+            // copy._tessaly_copy_of = weakref.ref(part)
+            set_attr(copy, "_tessaly_copy_of"_n, call(attr(import_module("weakref"_n), "ref"_n), {part}));
             copies_[part] = copy;
         }
         for (const py::object& part : members) {
@@ -199,6 +201,9 @@ const FunctionSpec placeholder_count_spec{
     .name = "<lambda>", .params = {arg("l")}, .returns = nullptr, .doc = nullptr, .body = placeholder_count,
 };
 
+// def _blankest_layout(prs):
+//     layouts = [l for m in prs.slide_masters for l in m.slide_layouts]
+//     return min(layouts, key=lambda l: len(l.placeholders))
 py::object blankest_layout(const Call& c) {
     py::list layouts;
     for (py::object& master : each(attr(c["prs"_n], "slide_masters"_n)))
@@ -212,6 +217,40 @@ py::object blankest_layout(const Call& c) {
 
 enum AppendConstant : std::size_t { reference_endings };
 
+// def _append_slide(base, src_slide):
+//     blank = _blankest_layout(base)
+//     slides = base.slides
+//     target = TargetParts(base)            # native: see above
+//     new_slide = slides.add_slide(blank)
+//     target.settle(new_slide.part)
+//     new_el = new_slide._element
+//     src_el = copy.deepcopy(src_slide._element)
+//     old = new_el.find(qn("p:cSld"))
+//     old.getparent().replace(old, src_el.find(qn("p:cSld")))
+//     new_ids = {}
+//     for rel in src_slide.part.rels.values():
+//         if rel.reltype == RT.SLIDE_LAYOUT:
+//             continue
+//         if rel.reltype == RT.NOTES_SLIDE:
+//             continue
+//         if rel.is_external:
+//             new_id = new_slide.part.rels.get_or_add_ext_rel(rel.reltype, rel.target_ref)
+//         else:
+//             related = target.adopt(rel.target_part)
+//             if related is None:
+//                 continue
+//             new_id = new_slide.part.relate_to(related, rel.reltype)
+//         new_ids[rel.rId] = new_id
+//     for element in new_el.iter():
+//         for name, value in element.attrib.items():
+//             if name.endswith(("}embed", "}id", "}link")) and value in new_ids:
+//                 element.set(name, new_ids[value])
+//     if src_slide.has_notes_slide:
+//         frame = src_slide.notes_slide.notes_text_frame
+//         if frame is not None:
+//             text = frame.text
+//             if text:
+//                 new_slide.notes_slide.notes_text_frame.text = text
 py::object append_slide(const Call& c) {
     py::handle base = c["base"_n];
     py::handle src_slide = c["src_slide"_n];
@@ -274,6 +313,14 @@ py::object append_slide(const Call& c) {
 // ---------------------------------------------------------------------------
 // delete_slide, reorder_slides
 
+// def delete_slide(prs, index):
+//     sld_id_lst = prs.slides._sldIdLst
+//     ids = list(sld_id_lst)
+//     if not (-len(ids) <= index < len(ids)):
+//         raise ValueError(f"slide index {index} out of range (0..{len(ids) - 1})")
+//     sld_id = ids[index]
+//     prs.part.drop_rel(sld_id.get(qn("r:id")))
+//     sld_id_lst.remove(sld_id)
 py::object delete_slide(const Call& c) {
     py::handle prs = c["prs"_n];
     py::handle index = c["index"_n];
@@ -290,6 +337,16 @@ py::object delete_slide(const Call& c) {
     return py::none();
 }
 
+// def reorder_slides(prs, new_order):
+//     sld_id_lst = prs.slides._sldIdLst
+//     ids = list(sld_id_lst)
+//     order = list(new_order)
+//     if not all(isinstance(i, int) for i in order) or sorted(order) != list(range(len(ids))):
+//         raise ValueError("new_order must be a permutation of all slide indices")
+//     for sld_id in ids:
+//         sld_id_lst.remove(sld_id)
+//     for i in order:
+//         sld_id_lst.append(ids[i])
 py::object reorder_slides(const Call& c) {
     py::handle prs = c["prs"_n];
     py::object sld_id_lst = attr(attr(prs, "slides"_n), "_sldIdLst"_n);
@@ -316,6 +373,25 @@ py::object reorder_slides(const Call& c) {
 // ---------------------------------------------------------------------------
 // split, merge
 
+// def split(pptx_path, out_dir, *, per_file=1, password=None):
+//     if per_file < 1:
+//         raise ValueError(f"per_file must be >= 1, got {per_file}")
+//     total = len(list(open_presentation(pptx_path, password).slides))
+//     out_dir = Path(out_dir)
+//     out_dir.mkdir(parents=True, exist_ok=True)
+//     stem = Path(pptx_path).stem
+//     written = []
+//     for start in range(0, total, per_file):
+//         keep = set(range(start, min(start + per_file, total)))
+//         prs = open_presentation(pptx_path, password)
+//         for i in sorted(range(total), reverse=True):
+//             if i in keep:
+//                 continue
+//             delete_slide(prs, i)
+//         path = out_dir / f"{stem}_{start + 1:03d}.pptx"
+//         prs.save(str(path))
+//         written.append(path)
+//     return written
 py::object split(const Call& c) {
     py::handle pptx_path = c["pptx_path"_n];
     py::handle per_file = c["per_file"_n];
@@ -346,6 +422,19 @@ py::object split(const Call& c) {
     return written;
 }
 
+// def merge(pptx_paths, out_path, *, password=None):
+//     paths = list(pptx_paths)
+//     if not paths:
+//         raise ValueError("no input decks")
+//     base = open_presentation(paths[0], password)
+//     for path in paths[1:]:
+//         src = open_presentation(path, password)
+//         for slide in src.slides:
+//             _append_slide(base, slide)
+//     out_path = Path(out_path)
+//     out_path.parent.mkdir(parents=True, exist_ok=True)
+//     base.save(str(out_path))
+//     return out_path
 py::object merge(const Call& c) {
     py::handle password = c["password"_n];
     py::object paths = c.list()(c["pptx_paths"_n]);
@@ -431,19 +520,14 @@ void fill(ModuleBuilder& m) {
     m.def(blankest_layout_spec);
 }
 
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.collator",
-    "Deck operations: split, delete, reorder, merge.\n"
-    "\n"
-    "Split/delete/reorder manipulate one package in place - fully safe.\n"
-    "Merge copies slide parts across packages including their images/media and\n"
-    "notes; layout/master references resolve against the target deck's template.\n"
-    "Merge assumes reasonably similar templates: copied slides take the target's\n"
-    "blankest layout, and theme colours and fonts follow the target deck.\n",
-    0, nullptr, module_slots<fill>(), nullptr, nullptr, nullptr,
-};
-
 }  // namespace
 
-PyMODINIT_FUNC PyInit_collator() { return PyModuleDef_Init(&module_def); }
+TESSALY_MODULE(collator,
+               "Deck operations: split, delete, reorder, merge.\n"
+               "\n"
+               "Split/delete/reorder manipulate one package in place - fully safe.\n"
+               "Merge copies slide parts across packages including their images/media and\n"
+               "notes; layout/master references resolve against the target deck's template.\n"
+               "Merge assumes reasonably similar templates: copied slides take the target's\n"
+               "blankest layout, and theme colours and fonts follow the target deck.\n",
+               fill)
