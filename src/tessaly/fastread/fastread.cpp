@@ -35,13 +35,13 @@ py::object fall_back_to_extract(const Call& c, const char* job, const char* reas
     return call(extract, {pptx_path, {"password"_n, password}});
 }
 
-// The longest path of parts from the package that the deck may have to be
-// read here.  python-pptx loads a package by recursion, one Python frame per
-// part on the path and some fifteen of its own around them, so a deeper path
-// ends in its RecursionError, sooner the deeper its caller is: such decks go
-// to tessaly.extract.  The bound keeps a wide margin below the frames left,
-// and a cap far above real decks (package, presentation, slide, layout,
-// master, theme: a handful of levels).
+// How long a path of parts from the package a deck read here may have.
+// python-pptx loads a package by recursion, one Python frame per part on the
+// path and some fifteen of its own around them, so a longer path ends in its
+// RecursionError, the sooner the deeper its caller is: such decks go to
+// tessaly.extract.  The bound keeps a wide margin below the frames left, and
+// a cap far above real decks (package, presentation, slide, layout, master,
+// theme: a handful of levels).
 std::size_t max_walk_depth() {
     constexpr int loader_frames = 64;
     constexpr int cap = 100;
