@@ -11,6 +11,8 @@ import json
 import logging
 import random
 import re
+import subprocess
+import sys
 import zipfile
 from pathlib import Path
 
@@ -173,6 +175,54 @@ def deck_media(prs):
     box.text_frame.paragraphs[0].runs[0].hyperlink.address = "https://example.com/"
 
 
+CHAIN_RELS = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.'
+              'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://example.com/next" '
+              'Target="{}"/></Relationships>')
+
+
+def chained(data, length, cycle=False):
+    """The deck `data` with its first slide (or, without slides, its presentation)
+    related to a chain of `length` parts, each related to the next; `cycle`
+    relates the last one back to the first."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(data)) as zin, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as zout:
+        names = zin.namelist()
+        source = next(n for n in ("ppt/slides/_rels/slide1.xml.rels", "ppt/_rels/presentation.xml.rels") if n in names)
+        for name in names:
+            blob = zin.read(name)
+            if name == source:
+                blob = blob.replace(b"</Relationships>", b'<Relationship Id="rIdChain" Type="http://example.com/next" '
+                                    b'Target="/ppt/chain/link1.link"/></Relationships>')
+            elif name == "[Content_Types].xml":
+                blob = blob.replace(b"</Types>", b'<Default Extension="link" ContentType="application/octet-stream"/></Types>')
+            zout.writestr(name, blob)
+        for i in range(1, length + 1):
+            zout.writestr(f"ppt/chain/link{i}.link", str(i))
+            following = i + 1 if i < length else 1 if cycle else None
+            if following:
+                zout.writestr(f"ppt/chain/_rels/link{i}.link.rels", CHAIN_RELS.format(f"link{following}.link"))
+    return out.getvalue()
+
+
+def with_entity_chain(src, dst, length):
+    """A copy of the deck with its first slide's text made of `length` entities, each defined by the next."""
+    defs = '<!ENTITY e0 "deep">' + "".join(f'<!ENTITY e{i} "&e{i - 1};">' for i in range(1, length))
+    return rewrite(src, dst, lambda n, d: re.sub(rb"<a:t>[^<]*</a:t>", f"<a:t>&e{length - 1};</a:t>".encode(), d.replace(
+        b"?>", f"?><!DOCTYPE p:sld [{defs}]>".encode(), 1), count=1) if n == "ppt/slides/slide1.xml" else d)
+
+
+def with_nested_groups(path, depth):
+    """A deck whose text box sits inside `depth` groups, each in the next."""
+    prs = Presentation()
+    slide = blank_slide(prs)
+    shapes = slide.shapes
+    for _ in range(depth):
+        shapes = shapes.add_group_shape().shapes
+    add_textbox(slide, "deep inside", size=2400, shapes=shapes)
+    prs.save(path)
+    return path
+
+
 BUILDERS = {
     "media": deck_media,
     "plain": deck_plain,
@@ -262,6 +312,9 @@ def decks(tmp_path_factory, title_graphics_deck, placeholder_pictures_deck):
     paths["placeholder_pictures"] = placeholder_pictures_deck[0]
     for how in CORE_WITHOUT_PART:
         paths[f"core_{how}"] = without_core_properties(paths["plain"], folder / f"core_{how}.pptx", how)
+    paths["chain"] = folder / "chain.pptx"
+    paths["chain"].write_bytes(chained(paths["plain"].read_bytes(), 50, cycle=True))
+    paths["groups_16"] = with_nested_groups(folder / "groups_16.pptx", 16)
     return paths
 
 
@@ -293,7 +346,8 @@ def compare(path, password=None):
 
 
 @pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates", "zip_comment", "voided", "libreoffice",
-                                  "title_graphics", "placeholder_pictures", *(f"core_{how}" for how in CORE_WITHOUT_PART)])
+                                  "title_graphics", "placeholder_pictures", *(f"core_{how}" for how in CORE_WITHOUT_PART),
+                                  "chain", "groups_16"])
 def test_every_kind_of_deck_without_fallback(decks, name):
     fastread.fallbacks(clear=True)
     mismatches, _ = compare(decks[name], "pw")
@@ -341,6 +395,99 @@ def test_title_placeholder_of_other_shapes(tmp_path, kind):
     fastread.fallbacks(clear=True)
     assert compare(path) == ([], False)
     assert fastread.extract_text(path)[0]["title"] == "Size rule"
+
+
+@pytest.mark.parametrize("length", [150, 3000, 5000])
+def test_long_chains_of_parts_go_to_extract(decks, tmp_path, length):
+    """python-pptx loads a package by recursion, a frame per part on the path:
+    a chain past the walk's bound goes to extract, records or exception."""
+    path = tmp_path / f"chain{length}.pptx"
+    path.write_bytes(chained(decks["plain"].read_bytes(), length))
+    for job in JOBS:
+        fastread.fallbacks(clear=True)
+        fast, slow = outcome(getattr(fastread, job), path, None), outcome(getattr(extract, job), path, None)
+        assert fast == slow
+        assert fastread.fallbacks() == {"relationships nested too deeply": 1}
+        assert slow[0] == ("ok" if length == 150 else "raised")
+
+
+def frames_left():
+    frame, depth = sys._getframe(), 0
+    while frame:
+        frame, depth = frame.f_back, depth + 1
+    return sys.getrecursionlimit() - depth
+
+
+def with_frames_left(left, fn):
+    """fn() called with about `left` Python frames to spare before RecursionError."""
+    return fn() if frames_left() <= left else with_frames_left(left, fn)
+
+
+def test_chain_read_with_few_frames_left(decks):
+    """How long a chain python-pptx loads depends on the frames its caller left
+    it: fastread reads the chain of 50 natively only where python-pptx surely
+    can, and gives extract's outcome everywhere."""
+    native, failed = [], []
+    for left in range(20, 260, 15):
+        for job in ("extract_text", "extract_metadata"):
+            fastread.fallbacks(clear=True)
+            fast = with_frames_left(left, lambda: outcome(getattr(fastread, job), decks["chain"], None))
+            fell = fastread.fallbacks() != {}
+            slow = with_frames_left(left, lambda: outcome(getattr(extract, job), decks["chain"], None))
+            assert fast == slow, (left, job)
+            assert fell or slow[0] == "ok", (left, job)
+            (failed if slow[0] == "raised" else native if not fell else []).append(left)
+    assert failed and min(native) > max(failed)  # both sides of python-pptx's limit were tried
+
+
+@pytest.mark.parametrize("depth", [17, 60])
+def test_groups_nested_deeply_go_to_extract(tmp_path, depth):
+    """extract's group walk recurses under a stack guard; past 16 levels the deck goes to it."""
+    path = with_nested_groups(tmp_path / f"groups{depth}.pptx", depth)
+    fastread.fallbacks(clear=True)
+    assert outcome(fastread.extract_text, path, None) == outcome(extract.extract_text, path, None)
+    assert fastread.fallbacks() == {"groups nested too deeply": 1}
+
+
+READ_IN_A_SMALL_THREAD = """
+import json, sys, threading
+import tessaly.fastread as fastread
+
+got = []
+def read():
+    for path in sys.argv[1:]:
+        try:
+            got.append(["ok", fastread.extract_text(path)])
+        except Exception as e:
+            got.append(["raised", type(e).__name__])
+
+threading.stack_size(256 * 1024)
+thread = threading.Thread(target=read)
+thread.start()
+thread.join()
+print(json.dumps([got, fastread.fallbacks()]))
+"""
+
+
+def test_deep_decks_read_on_a_small_thread_stack(decks, tmp_path):
+    """Nothing the reader does natively grows with the input's depth: a long
+    chain of parts, a long chain of entities and deep groups read on a 256 KiB
+    thread stack (in a child process, so that a crash fails the test) give
+    extract's outcome."""
+    chain = tmp_path / "chain5000.pptx"
+    chain.write_bytes(chained(decks["plain"].read_bytes(), 5000))
+    paths = [chain, with_entity_chain(decks["plain"], tmp_path / "entities.pptx", 5000),
+             with_nested_groups(tmp_path / "groups150.pptx", 150), decks["chain"]]
+    proc = subprocess.run([sys.executable, "-c", READ_IN_A_SMALL_THREAD, *map(str, paths)],
+                          capture_output=True, text=True, timeout=600)
+    assert proc.returncode == 0, proc.stderr[-3000:]
+    got, fell = json.loads(proc.stdout)
+    expected = []
+    for path in paths:
+        kind, value = outcome(extract.extract_text, path, None)
+        expected.append([kind, value if kind == "ok" else value.__name__])
+    assert got == expected
+    assert fell == {"relationships nested too deeply": 1, "XML with a DOCTYPE": 1, "groups nested too deeply": 1}
 
 
 # Damage that keeps the zip readable: (label, member pattern, bytes pattern, replacement)
@@ -431,6 +578,9 @@ def mutations(path, rng):
         raw.append((f"flip byte {at}", lambda b, at=at: b[:at] + bytes([b[at] ^ 0x5A]) + b[at + 1:]))
         cut = rng.randrange(len(data))
         raw.append((f"truncate file at {cut}", lambda b, cut=cut: b[:cut]))
+    # A chain read here, one past the walk's bound, one past python-pptx's recursion.
+    length, cycle = rng.choice([40, 150, 3000]), rng.random() < 0.5
+    raw.append((f"chain of {length} parts", lambda b, length=length, cycle=cycle: chained(b, length, cycle)))
     raw.append(("zip comment", lambda b: b[:-2] + b"\x03\x00abc"))
     raw.append(("empty file", lambda b: b""))
     return out, raw

@@ -124,6 +124,17 @@ def test_other_documents_are_left_to_expat(xml):
     assert not check_same(xml, strict=True)
 
 
+@pytest.mark.parametrize("encoding", ["utf-8", "utf-16-le", "utf-16-be", "utf-16"])
+def test_a_doctype_never_reaches_expat(encoding):
+    """expat expands nested entities by recursion, without bound; the DOCTYPE
+    that declares them is refused before expat reads a byte (expat would
+    report the unclosed root instead)."""
+    declared = "UTF-8" if encoding == "utf-8" else "UTF-16"
+    defs = "".join(f'<!ENTITY e{i} "&e{i - 1};">' for i in range(1, 50))
+    doc = f'<?xml version="1.0" encoding="{declared}"?><!DOCTYPE r [<!ENTITY e0 "x">{defs}]><r>&e49;'
+    assert events(doc.encode(encoding), "any") == ([], "XML with a DOCTYPE")
+
+
 def test_what_the_rules_see():
     doc = DECL + b"<a:p " + A + b" b='1&amp;2\tq'><a:t>h&#233;llo &lt;x&gt;</a:t><y/></a:p>"
     assert events(doc, "plain") == (

@@ -64,4 +64,9 @@ RecursionGuard::~RecursionGuard() {
     Py_LeaveRecursiveCall();
 }
 
+int python_frames_left() noexcept {
+    // The interpreter's own count, kept in step by sys.setrecursionlimit().
+    return PyThreadState_Get()->py_recursion_remaining;
+}
+
 }  // namespace bridge

@@ -281,6 +281,10 @@ public:
     RecursionGuard& operator=(const RecursionGuard&) = delete;
 };
 
+// How many more Python frames this thread may enter before RecursionError
+// (sys.getrecursionlimit() less the frames now running); needs the GIL.
+int python_frames_left() noexcept;
+
 // Run `body`, turning any escaping C++ exception into a set Python exception;
 // returns nullptr in that case.
 void set_python_error_from_current_exception() noexcept;

@@ -4,9 +4,10 @@
 
 A mutant is one seed deck with one to three package-level or XML-level
 mutations (parts dropped, truncated, emptied, duplicated, renamed or swapped;
-content types and relationships wrong, missing, retargeted or external;
-attributes with huge, negative or non-numeric values; deep group nesting; odd
-Unicode; entity declarations; chart caches, indexes and values broken), and
+content types and relationships wrong, missing, retargeted or external; long
+chains of related parts; attributes with huge, negative or non-numeric values;
+deep group nesting; odd Unicode; entity declarations, long chains of them
+included; chart caches, indexes and values broken), and
 sometimes raw damage of the whole file (byte flips, truncation). Some mutants
 are encrypted, and are tried with the right, a wrong or no password.
 """
@@ -75,6 +76,9 @@ ENTITY_DOCTYPES = [
     '<!DOCTYPE r [<!ENTITY h "&k;"><!ENTITY k "&h;">]>',
     # plain internal entity
     '<!DOCTYPE r [<!ENTITY h "entity text \u00e9">]>',
+    # a long chain of entities, each defined by the next (parsers expand them by recursion)
+    '<!DOCTYPE r [<!ENTITY n0 "x">' + "".join(f'<!ENTITY n{k} "&n{k - 1};">' for k in range(1, 20000))
+    + '<!ENTITY h "&n19999;">]>',
 ]
 
 NS_P = "http://schemas.openxmlformats.org/presentationml/2006/main"
@@ -206,6 +210,32 @@ def rel_retarget(rng, members):
 def rel_external(rng, members):
     return _edit(rng, members, r"\.rels$", rb"<Relationship ", lambda m: b'<Relationship TargetMode="External" ',
                  "external relationship")
+
+
+def rel_chain(rng, members):
+    """A part related to a chain of new parts, each related to the next: a path
+    longer than python-pptx's recursive loader follows, or one near its limit."""
+    rels = [i for i, (name, _) in enumerate(members) if re.search(r"(^|/)_rels/[^/]+\.rels$", name)]
+    if not rels:
+        return None
+    i = rng.choice(rels)
+    length = rng.choice([120, 900, 1200, 5000])
+    cycle = rng.random() < 0.3
+    link = REL_TYPE_BASE + rng.choice(["image", "slide", "custom"])
+    members[i][1] = members[i][1].replace(
+        b"</Relationships>", f'<Relationship Id="rIdLink" Type="{link}" Target="/ppt/links/link1.bin"/></Relationships>'.encode())
+    for k, (name, blob) in enumerate(members):
+        if name == "[Content_Types].xml":
+            members[k][1] = blob.replace(b"</Types>", b'<Default Extension="bin" ContentType="image/png"/></Types>', 1)
+    head = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.'
+            'openxmlformats.org/package/2006/relationships">')
+    for n in range(1, length + 1):
+        members.append([f"ppt/links/link{n}.bin", b"\x89PNG"])
+        following = n + 1 if n < length else 1 if cycle else None
+        if following:
+            members.append([f"ppt/links/_rels/link{n}.bin.rels", (head + f'<Relationship Id="rId1" Type="{link}" '
+                                                                  f'Target="link{following}.bin"/></Relationships>').encode()])
+    return f"chain of {length} parts{' in a cycle' if cycle else ''} from {members[i][0]}"
 
 
 def rel_type_wrong(rng, members):
@@ -400,7 +430,7 @@ def truncate_file(rng, data):
 
 PACKAGE_MUTATIONS = [
     drop_part, truncate_part, empty_part, duplicate_part, rename_part, swap_parts,
-    content_type_wrong, content_type_missing, rel_missing, rel_retarget, rel_external, rel_type_wrong,
+    content_type_wrong, content_type_missing, rel_missing, rel_retarget, rel_external, rel_chain, rel_type_wrong,
     rel_id_duplicate, ref_id_wrong, attr_value, attr_value, attr_all, odd_text, entities, deep_groups,
     element_drop, element_duplicate, xml_garble, chart_cache, chart_index, chart_values, chart_values,
     chart_count, chart_kind,

@@ -4,6 +4,8 @@
 #include "fastread.hpp"
 #include "../records.hpp"
 
+#include <algorithm>
+
 namespace fastread {
 namespace {
 
@@ -33,6 +35,19 @@ py::object fall_back_to_extract(const Call& c, const char* job, const char* reas
     return call(extract, {pptx_path, {"password"_n, password}});
 }
 
+// How long a path of parts from the package a deck read here may have.
+// python-pptx loads a package by recursion, one Python frame per part on the
+// path and some fifteen of its own around them, so a longer path ends in its
+// RecursionError, the sooner the deeper its caller is: such decks go to
+// tessaly.extract.  The bound keeps a wide margin below the frames left, and
+// a cap far above real decks (package, presentation, slide, layout, master,
+// theme: a handful of levels).
+std::size_t max_walk_depth() {
+    constexpr int loader_frames = 64;
+    constexpr int cap = 100;
+    return static_cast<std::size_t>(std::clamp(python_frames_left() - loader_frames, 0, cap));
+}
+
 // One job: read the deck, build its records, or fall back for the whole deck.
 template <py::object (*Build)(const Deck&, const Call&), unsigned Trees>
 py::object run(const Call& c, const char* job) {
@@ -43,10 +58,11 @@ py::object run(const Call& c, const char* job) {
         const std::string_view bytes(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
         // Reading the package needs no Python object (`data` is immutable and
         // held), so other threads run meanwhile; the records need the GIL again.
+        const std::size_t max_depth = max_walk_depth();
         std::unique_ptr<const Deck> deck;
         {
             py::gil_scoped_release release;
-            deck = std::make_unique<const Deck>(bytes, Trees);
+            deck = std::make_unique<const Deck>(bytes, Trees, max_depth);
         }
         return Build(*deck, c);
     } catch (const Fallback& f) {

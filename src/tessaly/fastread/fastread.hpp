@@ -174,7 +174,10 @@ struct Part {
 
 class Package {
 public:
-    explicit Package(std::string_view data);
+    // `max_walk_depth`: the longest path of parts from the package (itself
+    // included) python-pptx's recursive loader is sure to follow; a deeper
+    // one falls back.
+    Package(std::string_view data, std::size_t max_walk_depth);
     const Part& part(const std::string& name) const;
     const Part& root() const { return root_; }
     // part_related_by(reltype): the one internal part of that type, or null
@@ -218,7 +221,7 @@ public:
     // The kinds of part whose shape trees a job reads; every other XML part
     // is only parsed, as python-pptx parses it.
     enum Trees : unsigned { SlideTrees = 1, LayoutTrees = 2, MasterTrees = 4, NotesTrees = 8, AllTrees = 15 };
-    Deck(std::string_view data, unsigned trees);
+    Deck(std::string_view data, unsigned trees, std::size_t max_walk_depth);
     const Package& package() const { return package_; }
     const Part& presentation() const { return *presentation_; }
     // The presentation part's root facts.

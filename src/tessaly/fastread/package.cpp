@@ -1,7 +1,8 @@
 // The OPC package as python-pptx's _PackageLoader builds it: content types,
 // relationships walked depth first from /_rels/.rels, one part per reached
 // partname.  Where python-pptx would skip or raise (a missing part, a part
-// without a content type, duplicate rIds, an odd TargetMode) we fall back.
+// without a content type, duplicate rIds, an odd TargetMode, a path of parts
+// longer than its recursion can follow) we fall back.
 #include "fastread.hpp"
 
 #include <cstring>
@@ -141,17 +142,27 @@ bool parsed_as_xml(const std::string& ct) {
     return xml_types.count(ct) != 0;
 }
 
-Package::Package(std::string_view data) : archive_(data) {
+Package::Package(std::string_view data, std::size_t max_walk_depth) : archive_(data) {
     const std::string* types_xml = archive_.member("[Content_Types].xml");
     if (types_xml == nullptr) fall_back("no [Content_Types].xml");
     ContentTypes types;
     parse_xml(*types_xml, &types, false);
     if (!types.root_ok) fall_back("[Content_Types].xml with another root");
 
-    // Relationships, depth first from the package, each part's .rels read once.
+    // Relationships, depth first from the package, each part's .rels read
+    // once.  python-pptx recurses, one frame per part on the path; the walk
+    // here keeps that path on an explicit stack, so a long chain of parts
+    // needs no native stack, and a path longer than `max_walk_depth` (where
+    // python-pptx's recursion could run out) is left to it.
+    struct Step {
+        Part* part;
+        std::size_t next;  // the index in part->rel_order to follow next
+    };
+    std::vector<Step> path;
     std::vector<std::string> order;
     std::unordered_set<std::string> visited;
-    auto load_rels = [&](auto&& self, Part& part) -> void {
+    auto enter = [&](Part& part) {
+        if (path.size() >= max_walk_depth) fall_back("relationships nested too deeply");
         visited.insert(part.name);
         if (const std::string* rels = archive_.member(rels_member(part.name))) {
             RelsReader reader;
@@ -159,25 +170,33 @@ Package::Package(std::string_view data) : archive_(data) {
             reader.part = &part;
             parse_xml(*rels, &reader, false);
         }
-        for (const Relationship* rel : part.rel_order) {
-            if (rel->external || visited.count(rel->target)) continue;
-            const std::string* blob = archive_.member(rel->target.substr(1));
-            if (blob == nullptr) {
-                // A part the package lacks (a "voided" target such as /ppt/slides/NULL):
-                // python-pptx loads no part and drops the relationships to it.
-                if (archive_.member(rels_member(rel->target))) fall_back("relationships of a missing part");
-                visited.insert(rel->target);
-                continue;
-            }
-            Part& target = parts_[rel->target];
-            target.name = rel->target;
-            target.blob = blob;
-            order.push_back(rel->target);
-            self(self, target);
-        }
+        path.push_back({&part, 0});
     };
     root_.name = "/";
-    load_rels(load_rels, root_);
+    enter(root_);
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.next == step.part->rel_order.size()) {
+            path.pop_back();
+            continue;
+        }
+        const Relationship* rel = step.part->rel_order[step.next++];
+        if (rel->external || visited.count(rel->target)) continue;
+        if (path.size() >= max_walk_depth) fall_back("relationships nested too deeply");
+        const std::string* blob = archive_.member(rel->target.substr(1));
+        if (blob == nullptr) {
+            // A part the package lacks (a "voided" target such as /ppt/slides/NULL):
+            // python-pptx loads no part and drops the relationships to it.
+            if (archive_.member(rels_member(rel->target))) fall_back("relationships of a missing part");
+            visited.insert(rel->target);
+            continue;
+        }
+        Part& target = parts_[rel->target];  // map nodes stay put: `path` may point at them
+        target.name = rel->target;
+        target.blob = blob;
+        order.push_back(rel->target);
+        enter(target);  // `step` is not used past here: the push may move it
+    }
     drop_dangling(root_);
     for (auto& [name, part] : parts_) drop_dangling(part);
 

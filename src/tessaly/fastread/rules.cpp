@@ -205,12 +205,20 @@ std::optional<std::string> slide_title(const Deck& deck, const Part& slide, cons
     return title;
 }
 
+// Groups nested deeper than this go to tessaly.extract.  Its _walk_text
+// recurses natively under a stack guard that raises RecursionError when the
+// thread's stack runs short: on the smallest stack a thread may have (32 KiB)
+// that happens past some 32 levels, while real decks nest a few.
+constexpr int max_group_depth = 16;
+
 // _walk_text: stripped texts of every p:sp, groups entered depth first.
-void walk_text(const ShapeTree& tree, const std::vector<int>& shapes, std::vector<std::string_view>& acc) {
+void walk_text(const ShapeTree& tree, const std::vector<int>& shapes, std::vector<std::string_view>& acc,
+               int depth = 0) {
     for (int i : shapes) {
         const ShapeRecord& s = record(tree, i);
         if (shape_type(s) == Kind::Group) {
-            walk_text(tree, s.children, acc);
+            if (depth == max_group_depth) fall_back("groups nested too deeply");
+            walk_text(tree, s.children, acc, depth + 1);
         } else if (s.tag == ShapeTag::Sp) {
             std::string_view text = strip(frame_text(s.frame));
             if (!text.empty()) acc.push_back(text);

@@ -341,7 +341,19 @@ void replay(PlainXml& plain, XmlRun& run) {
     }
 }
 
+// Whether `doc` may hold a DOCTYPE, in the 8-bit or the 16-bit spelling
+// (either byte order) of the encodings expat reads.
+bool may_have_doctype(std::string_view doc) {
+    static constexpr char wide[] = "<\0!\0D\0O\0C\0T\0Y\0P\0E";
+    return doc.find("<!DOCTYPE") != std::string_view::npos ||
+           doc.find(std::string_view(wide, sizeof(wide) - 1)) != std::string_view::npos;
+}
+
 void parse_with_expat(std::string_view doc, XmlRun& run) {
+    // A DOCTYPE falls back in any case, and expat would read it first: it
+    // expands nested entities by recursion, so a long chain of them (a few
+    // kilobytes) overflows the stack before any handler can stop the parse.
+    if (may_have_doctype(doc)) fall_back("XML with a DOCTYPE");
     const ExpatCAPI& api = expat();
     ParserOwner owner{api.ParserCreate_MM(nullptr, nullptr, nullptr)};
     if (owner.parser == nullptr) throw std::bad_alloc();
