@@ -451,15 +451,19 @@ def test_groups_nested_deeply_go_to_extract(tmp_path, depth):
 
 READ_IN_A_SMALL_THREAD = """
 import json, sys, threading
+import tessaly.extract as extract
 import tessaly.fastread as fastread
+
+def outcome(fn, path):
+    try:
+        return ["ok", fn(path)]
+    except Exception as e:
+        return ["raised", type(e).__name__]
 
 got = []
 def read():
     for path in sys.argv[1:]:
-        try:
-            got.append(["ok", fastread.extract_text(path)])
-        except Exception as e:
-            got.append(["raised", type(e).__name__])
+        got.append([outcome(fastread.extract_text, path), outcome(extract.extract_text, path)])
 
 threading.stack_size(256 * 1024)
 thread = threading.Thread(target=read)
@@ -473,7 +477,7 @@ def test_deep_decks_read_on_a_small_thread_stack(decks, tmp_path):
     """Nothing the reader does natively grows with the input's depth: a long
     chain of parts, a long chain of entities and deep groups read on a 256 KiB
     thread stack (in a child process, so that a crash fails the test) give
-    extract's outcome."""
+    what extract gives on that stack."""
     chain = tmp_path / "chain5000.pptx"
     chain.write_bytes(chained(decks["plain"].read_bytes(), 5000))
     paths = [chain, with_entity_chain(decks["plain"], tmp_path / "entities.pptx", 5000),
@@ -482,11 +486,8 @@ def test_deep_decks_read_on_a_small_thread_stack(decks, tmp_path):
                           capture_output=True, text=True, timeout=600)
     assert proc.returncode == 0, proc.stderr[-3000:]
     got, fell = json.loads(proc.stdout)
-    expected = []
-    for path in paths:
-        kind, value = outcome(extract.extract_text, path, None)
-        expected.append([kind, value if kind == "ok" else value.__name__])
-    assert got == expected
+    assert [fast for fast, slow in got] == [slow for fast, slow in got]
+    assert [fast[0] for fast, slow in got][::3] == ["raised", "ok"]  # python-pptx fails the 5000; the 50 is read
     assert fell == {"relationships nested too deeply": 1, "XML with a DOCTYPE": 1, "groups nested too deeply": 1}
 
 
