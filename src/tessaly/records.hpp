@@ -57,37 +57,30 @@ inline py::object metadata_record(const CoreProperties& core, py::handle count, 
     return record;
 }
 
-inline bridge::FunctionSpec extract_text(bridge::Body body) {
+// The three record functions share their signature: (pptx_path, *, password=None).
+inline bridge::FunctionSpec record_function(const char* name, const char* returns, const char* doc, bridge::Body body) {
     using namespace bridge;
     return {
-        .name = "extract_text",
+        .name = name,
         .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-        .returns = "list[dict]",
-        .doc = "[{'slide': 1, 'title': str|None, 'texts': [str], 'notes': str|None}]",
+        .returns = returns,
+        .doc = doc,
         .body = body,
     };
+}
+
+inline bridge::FunctionSpec extract_text(bridge::Body body) {
+    return record_function("extract_text", "list[dict]",
+                           "[{'slide': 1, 'title': str|None, 'texts': [str], 'notes': str|None}]", body);
 }
 
 inline bridge::FunctionSpec extract_tables(bridge::Body body) {
-    using namespace bridge;
-    return {
-        .name = "extract_tables",
-        .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-        .returns = "list[dict]",
-        .doc = "[{'slide': 1, 'rows': [[str]]}] for every table in the deck.",
-        .body = body,
-    };
+    return record_function("extract_tables", "list[dict]", "[{'slide': 1, 'rows': [[str]]}] for every table in the deck.",
+                           body);
 }
 
 inline bridge::FunctionSpec extract_metadata(bridge::Body body) {
-    using namespace bridge;
-    return {
-        .name = "extract_metadata",
-        .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-        .returns = "dict",
-        .doc = "Core document properties + slide count/size.",
-        .body = body,
-    };
+    return record_function("extract_metadata", "dict", "Core document properties + slide count/size.", body);
 }
 
 }  // namespace records
