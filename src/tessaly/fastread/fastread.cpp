@@ -131,22 +131,6 @@ py::object xml_events(const Call& c) {
     return py::make_tuple(recorder.events, py::none());
 }
 
-// For the tests that compare the inflater with zlib: the `size` bytes of the
-// raw deflate stream `packed`, or None where the inflater leaves it to zlib.
-py::object inflate_member(const Call& c) {
-    py::handle packed = c["packed"_n];
-    if (!PyBytes_Check(packed.ptr())) raise(PyExc_TypeError, "packed must be bytes"_n);
-    const long long size = PyLong_AsLongLong(c["size"_n].ptr());
-    if (size == -1 && PyErr_Occurred()) throw_error();
-    if (size < 0 || size > (1LL << 31)) raise(PyExc_ValueError, "size out of range"_n);
-    std::string out(static_cast<std::size_t>(size) + Inflater::slack, '\0');
-    thread_local Inflater inflate;
-    if (!inflate(std::string_view(PyBytes_AS_STRING(packed.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(packed.ptr()))),
-                 out.data(), static_cast<std::size_t>(size)))
-        return py::none();
-    return py::bytes(out.data(), static_cast<std::size_t>(size));
-}
-
 py::object fallbacks(const Call& c) {
     py::object counts = c.global("_FALLBACKS"_n);
     py::object copy = c.load("dict"_n)({counts});
@@ -172,14 +156,6 @@ const FunctionSpec xml_events_spec{
     .body = xml_events,
 };
 
-const FunctionSpec inflate_spec{
-    .name = "_inflate",
-    .params = {arg("packed", required, "bytes"), arg("size", required, "int")},
-    .returns = "bytes | None",
-    .doc = "A raw deflate stream of `size` bytes inflated by the reader's own inflater (for tests).",
-    .body = inflate_member,
-};
-
 void fill(ModuleBuilder& m) {
     m.import("io");
     m.import("logging");
@@ -191,7 +167,6 @@ void fill(ModuleBuilder& m) {
     m.def(records::extract_metadata(extract_metadata));
     m.def(fallbacks_spec);
     m.def(xml_events_spec);
-    m.def(inflate_spec);
 }
 
 PyModuleDef module_def = {

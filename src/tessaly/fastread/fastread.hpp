@@ -29,26 +29,6 @@ struct Fallback {
 [[noreturn]] inline void fall_back(const char* reason) { throw Fallback{reason}; }
 
 // ---------------------------------------------------------------------------
-// inflate.cpp: raw deflate of a member whose size the zip's directory gives.
-
-class Inflater {
-public:
-    Inflater();
-    ~Inflater();
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
-    // Bytes `out` must have past `size`: the last copy of a match may write them.
-    static constexpr std::size_t slack = 8;
-    // True when `packed` ends its final block with exactly `size` bytes
-    // written to `out`; false for anything else, which zlib then reads.
-    bool operator()(std::string_view packed, char* out, std::size_t size);
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
-
-// ---------------------------------------------------------------------------
 // zip.cpp: the archive, every member inflated and checked as zipfile reads it.
 
 class Archive {
