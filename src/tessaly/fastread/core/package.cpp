@@ -3,7 +3,10 @@
 // partname.  Where python-pptx would skip or raise (a missing part, a part
 // without a content type, duplicate rIds, an odd TargetMode, a path of parts
 // longer than its recursion can follow) we fall back.
-#include "fastread.hpp"
+#include "package.hpp"
+
+#include "fallback.hpp"
+#include "xml.hpp"
 
 #include <cstring>
 #include <unordered_set>

@@ -3,17 +3,19 @@
 // Anything zipfile might read differently (zip64, encryption, other
 // compression methods, duplicate names, a comment, data before the archive)
 // falls back.
-#include "fastread.hpp"
+#include "zip.hpp"
+
+#include "fallback.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include <zlib.h>
 
 namespace fastread {
-
-using namespace bridge;
 
 namespace {
 
