@@ -175,7 +175,7 @@ Package::Package(std::string_view data, std::size_t max_walk_depth) : archive_(d
         }
         path.push_back({&part, 0});
     };
-    root_.name = "/";
+    root_.name.assign(1, '/');  // (GCC 12 warns falsely of overlap for = "/" here)
     enter(root_);
     while (!path.empty()) {
         Step& step = path.back();
