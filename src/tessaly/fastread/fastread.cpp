@@ -41,12 +41,12 @@ py::object deck_bytes(const Call& c, py::handle pptx_path, py::handle password) 
 // the deck to tessaly.extract's function of the same name.
 py::object fall_back_to_extract(const Call& c, const char* job, const char* reason) {
     py::handle pptx_path = c["pptx_path"_n], password = c["password"_n];
-    py::object key = py::str(reason);
+    py::object key = str_from(reason);
     py::object counts = c.global("_FALLBACKS"_n);
     set_item(counts, key, add(call_method(counts, "get"_n, {key, integer(0)}), integer(1)));
     py::object log = c.global("_log"_n);
     call_method(log, "debug"_n, {"fastread: %s falls back to tessaly.extract: %s"_n, pptx_path, key});
-    py::object extract = import_from("tessaly.extract"_n, py::str(job), c.globals());
+    py::object extract = import_from("tessaly.extract"_n, str_from(job), c.globals());
     return call(extract, {pptx_path, {"password"_n, password}});
 }
 
@@ -192,7 +192,7 @@ py::object xml_events(const Call& c) {
     try {
         parse_xml(xml, &recorder, truthy(c["strict"_n]), which);
     } catch (const Fallback& f) {
-        return py::make_tuple(recorder.events, py::str(f.reason));
+        return py::make_tuple(recorder.events, str_from(f.reason));
     }
     recorder.flush();
     return py::make_tuple(recorder.events, py::none());
