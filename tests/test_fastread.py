@@ -125,6 +125,11 @@ def deck_unicode(prs):
     add_textbox(slide, "\x1c\x1d\x1e\x1f\x85")
     add_textbox(slide, "日本語のタイトル", size=3600, top=5)
     slide.notes_slide.notes_text_frame.text = "ñotes\u3000"
+    # No title: the size rule takes letters of any script, and only letters
+    # (digits, numerals, symbols and emoji are none).
+    slide = blank_slide(prs)
+    add_textbox(slide, "\u0661\u0662 \u2177 \u00b2 \U0001f389 \u2500", size=4400, top=5)
+    add_textbox(slide, "\u01c5\u03c9", size=2400, top=50)
     cp = prs.core_properties
     cp.title, cp.author, cp.subject, cp.keywords, cp.comments = "Tïtle", "Äuthor", "sübject", "kw", "cömments"
     cp.last_modified_by = "Ünknown"

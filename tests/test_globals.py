@@ -216,8 +216,7 @@ READ_AT_CALL_TIME = {
 NOT_READ = {
     opener: {"_Prs"},
     extract: {"extract_text", "extract_tables", "extract_images", "extract_metadata"},
-    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "fallbacks", "_xml_events",
-               "_inflate"},
+    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "fallbacks", "_xml_events"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches"},
     collator: {"_Prs", "split", "reorder_slides", "merge"},

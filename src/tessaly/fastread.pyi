@@ -35,6 +35,3 @@ def fallbacks(*, clear: bool = False) -> dict[str, int]:
 
 def _xml_events(xml: bytes, *, engine: str = 'any', strict: bool = False) -> tuple[list[tuple], str | None]:
     """The parse events the reader's rules see for one XML part (for tests)."""
-
-def _inflate(packed: bytes, size: int) -> bytes | None:
-    """A raw deflate stream of `size` bytes inflated by the reader's own inflater (for tests)."""

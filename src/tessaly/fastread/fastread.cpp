@@ -1,10 +1,25 @@
 // tessaly.fastread: the text, table and metadata records of tessaly.extract,
 // read straight from the package.  Whatever the reader cannot reproduce with
 // certainty goes, for the whole deck, to tessaly.extract, and is counted.
-#include "fastread.hpp"
+//
+// The reader itself (core/) knows nothing of Python: it is built without
+// the interpreter's headers and runs without the GIL.  This file is the one
+// place that meets both: it reads the deck's bytes, hands the core what it
+// needs from the interpreter (expat's table), and turns the core's C++
+// records into Python ones.
+#include "bridge.hpp"
 #include "../records.hpp"
 
+#include "core/deck.hpp"
+#include "core/expat.hpp"
+#include "core/fallback.hpp"
+#include "core/rules.hpp"
+#include "core/xml.hpp"
+
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 
 namespace fastread {
 namespace {
@@ -26,12 +41,12 @@ py::object deck_bytes(const Call& c, py::handle pptx_path, py::handle password) 
 // the deck to tessaly.extract's function of the same name.
 py::object fall_back_to_extract(const Call& c, const char* job, const char* reason) {
     py::handle pptx_path = c["pptx_path"_n], password = c["password"_n];
-    py::object key = py::str(reason);
+    py::object key = str_from(reason);
     py::object counts = c.global("_FALLBACKS"_n);
     set_item(counts, key, add(call_method(counts, "get"_n, {key, integer(0)}), integer(1)));
     py::object log = c.global("_log"_n);
     call_method(log, "debug"_n, {"fastread: %s falls back to tessaly.extract: %s"_n, pptx_path, key});
-    py::object extract = import_from("tessaly.extract"_n, py::str(job), c.globals());
+    py::object extract = import_from("tessaly.extract"_n, str_from(job), c.globals());
     return call(extract, {pptx_path, {"password"_n, password}});
 }
 
@@ -48,41 +63,95 @@ std::size_t max_walk_depth() {
     return static_cast<std::size_t>(std::clamp(python_frames_left() - loader_frames, 0, cap));
 }
 
-// One job: read the deck, build its records, or fall back for the whole deck.
-template <py::object (*Build)(const Deck&, const Call&), unsigned Trees>
+// One job: read the deck and build its C++ records without the GIL (`data`
+// is immutable and held, so other threads run meanwhile), then make the
+// Python records; or fall back for the whole deck.
+template <class Records, Records (*Read)(const Deck&), py::object (*Make)(const Records&, const Call&), unsigned Trees>
 py::object run(const Call& c, const char* job) {
     const char* reason = nullptr;
     try {
         py::object data = deck_bytes(c, c["pptx_path"_n], c["password"_n]);
         if (!PyBytes_Check(data.ptr())) fall_back("deck file read as something else than bytes");
-        const std::string_view bytes(PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr())));
-        // Reading the package needs no Python object (`data` is immutable and
-        // held), so other threads run meanwhile; the records need the GIL again.
+        const std::string_view bytes = bytes_view(data, "deck file");
         const std::size_t max_depth = max_walk_depth();
-        std::unique_ptr<const Deck> deck;
+        std::unique_ptr<const Records> records;
         {
             py::gil_scoped_release release;
-            deck = std::make_unique<const Deck>(bytes, Trees, max_depth);
+            records = std::make_unique<const Records>(Read(Deck(bytes, Trees, max_depth)));
         }
-        return Build(*deck, c);
+        return Make(*records, c);
     } catch (const Fallback& f) {
         reason = f.reason;
     }
     return fall_back_to_extract(c, job, reason);
 }
 
-py::object build_text(const Deck& deck, const Call&) { return text_records(deck); }
-py::object build_tables(const Deck& deck, const Call&) { return table_records(deck); }
-py::object build_metadata(const Deck& deck, const Call& c) {
+py::object str_or_none(const std::optional<std::string>& text) { return text ? str_from(*text) : py::none(); }
+py::object int_of(long long value) { return steal(PyLong_FromLongLong(value)); }
+
+py::object make_text(const std::vector<TextRecord>& records, const Call&) {
+    py::list out;
+    for (const TextRecord& r : records) {
+        py::list texts;
+        for (const std::string& t : r.texts) texts.append(str_from(t));
+        out.append(records::text_record(int_of(r.slide), str_or_none(r.title), texts, str_or_none(r.notes)));
+    }
+    return out;
+}
+
+py::object make_tables(const std::vector<TableRecord>& records, const Call&) {
+    py::list out;
+    for (const TableRecord& r : records) {
+        py::list rows;
+        for (const auto& row : r.rows) {
+            py::list cells;
+            for (const std::string& cell : row) cells.append(str_from(cell));
+            rows.append(cells);
+        }
+        out.append(records::table_record(int_of(r.slide), rows));
+    }
+    return out;
+}
+
+// CT_CoreProperties' datetime (moved by the offset it folds in), as isoformat() gives it.
+py::object date_or_none(const std::optional<Date>& date) {
+    if (!date) return py::none();
+    py::object datetime = import_module("datetime"_n);
+    py::object stamp = call(attr(datetime, "datetime"_n), {integer(date->year), integer(date->month), integer(date->day),
+                                                           integer(date->hour), integer(date->minute), integer(date->second)});
+    if (date->shift) {
+        py::object delta = call(attr(datetime, "timedelta"_n),
+                                {{"hours"_n, integer(date->shift->hours)}, {"minutes"_n, integer(date->shift->minutes)}});
+        stamp = add(stamp, delta);
+    }
+    return call_method(stamp, "isoformat"_n);
+}
+
+py::object make_metadata(const MetadataRecord& r, const Call& c) {
+    // python-pptx's slide size is made of pptx.util.Emu.
     py::object emu = import_from("pptx.util"_n, "Emu"_n, c.globals());
-    return metadata_record(deck, emu);
+    const auto size = [&](const std::optional<long long>& v) { return v ? call(emu, {int_of(*v)}) : py::none(); };
+    const records::CoreProperties core = {
+        str_or_none(r.title),    str_or_none(r.author),   str_or_none(r.subject),
+        str_or_none(r.keywords), str_or_none(r.comments), date_or_none(r.created),
+        date_or_none(r.modified), str_or_none(r.last_modified_by),
+        r.revision ? int_of(*r.revision) : py::none(),
+    };
+    return records::metadata_record(core, integer(static_cast<long>(r.slide_count)), size(r.slide_width_emu),
+                                    size(r.slide_height_emu));
 }
 
 // Titles inherit positions from layouts and masters, notes come from notes
 // slides; tables are read from the slides alone; metadata reads no tree.
-py::object extract_text(const Call& c) { return run<build_text, Deck::AllTrees>(c, "extract_text"); }
-py::object extract_tables(const Call& c) { return run<build_tables, Deck::SlideTrees>(c, "extract_tables"); }
-py::object extract_metadata(const Call& c) { return run<build_metadata, 0>(c, "extract_metadata"); }
+py::object extract_text(const Call& c) {
+    return run<std::vector<TextRecord>, text_records, make_text, Deck::AllTrees>(c, "extract_text");
+}
+py::object extract_tables(const Call& c) {
+    return run<std::vector<TableRecord>, table_records, make_tables, Deck::SlideTrees>(c, "extract_tables");
+}
+py::object extract_metadata(const Call& c) {
+    return run<MetadataRecord, metadata_record, make_metadata, 0>(c, "extract_metadata");
+}
 
 // For the tests that compare the scanner with expat: the events a handler
 // sees for `xml`, read by `engine` ("any", "plain", "expat"), as
@@ -93,15 +162,15 @@ struct EventRecorder : XmlHandler {
     std::string pending;
     bool in_text = false;
     void flush() {
-        if (in_text) events.append(py::make_tuple("text"_n, to_str(pending)));
+        if (in_text) events.append(py::make_tuple("text"_n, str_from(pending)));
         pending.clear();
         in_text = false;
     }
     void start(Name name, const Attrs& attrs) override {
         flush();
         py::list pairs;
-        for (const char* const* a = attrs.raw(); *a; a += 2) pairs.append(py::make_tuple(to_str(a[0]), to_str(a[1])));
-        events.append(py::make_tuple("start"_n, integer(static_cast<long>(name.ns)), to_str(name.local), pairs));
+        for (const char* const* a = attrs.raw(); *a; a += 2) pairs.append(py::make_tuple(str_from(a[0]), str_from(a[1])));
+        events.append(py::make_tuple("start"_n, integer(static_cast<long>(name.ns)), str_from(name.local), pairs));
     }
     void end() override {
         flush();
@@ -114,37 +183,19 @@ struct EventRecorder : XmlHandler {
 };
 
 py::object xml_events(const Call& c) {
-    py::handle xml = c["xml"_n];
-    if (!PyBytes_Check(xml.ptr())) raise(PyExc_TypeError, "xml must be bytes"_n);
-    const std::string engine = py::cast<std::string>(c["engine"_n]);
+    const std::string_view xml = bytes_view(c["xml"_n], "xml");
+    const std::string_view engine = utf8_view(c["engine"_n], "engine");
     if (engine != "plain" && engine != "expat" && engine != "any")
         raise(PyExc_ValueError, "engine must be 'any', 'plain' or 'expat'"_n);
     const XmlEngine which = engine == "plain" ? XmlEngine::Plain : engine == "expat" ? XmlEngine::Expat : XmlEngine::Any;
     EventRecorder recorder;
     try {
-        parse_xml(std::string_view(PyBytes_AS_STRING(xml.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(xml.ptr()))),
-                  &recorder, py::cast<bool>(c["strict"_n]), which);
+        parse_xml(xml, &recorder, truthy(c["strict"_n]), which);
     } catch (const Fallback& f) {
-        return py::make_tuple(recorder.events, py::str(f.reason));
+        return py::make_tuple(recorder.events, str_from(f.reason));
     }
     recorder.flush();
     return py::make_tuple(recorder.events, py::none());
-}
-
-// For the tests that compare the inflater with zlib: the `size` bytes of the
-// raw deflate stream `packed`, or None where the inflater leaves it to zlib.
-py::object inflate_member(const Call& c) {
-    py::handle packed = c["packed"_n];
-    if (!PyBytes_Check(packed.ptr())) raise(PyExc_TypeError, "packed must be bytes"_n);
-    const long long size = PyLong_AsLongLong(c["size"_n].ptr());
-    if (size == -1 && PyErr_Occurred()) throw_error();
-    if (size < 0 || size > (1LL << 31)) raise(PyExc_ValueError, "size out of range"_n);
-    std::string out(static_cast<std::size_t>(size) + Inflater::slack, '\0');
-    thread_local Inflater inflate;
-    if (!inflate(std::string_view(PyBytes_AS_STRING(packed.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(packed.ptr()))),
-                 out.data(), static_cast<std::size_t>(size)))
-        return py::none();
-    return py::bytes(out.data(), static_cast<std::size_t>(size));
 }
 
 py::object fallbacks(const Call& c) {
@@ -172,15 +223,19 @@ const FunctionSpec xml_events_spec{
     .body = xml_events,
 };
 
-const FunctionSpec inflate_spec{
-    .name = "_inflate",
-    .params = {arg("packed", required, "bytes"), arg("size", required, "int")},
-    .returns = "bytes | None",
-    .doc = "A raw deflate stream of `size` bytes inflated by the reader's own inflater (for tests).",
-    .body = inflate_member,
-};
+// pyexpat's C API capsule, checked for the layout the core knows.  Its table
+// lives as long as pyexpat, which is never unloaded.
+const ExpatApi* expat_table() {
+    auto* api = static_cast<const ExpatApi*>(PyCapsule_Import("pyexpat.expat_CAPI", 0));
+    if (api == nullptr) throw_error();
+    if (std::strncmp(api->magic, expat_api_magic, sizeof(expat_api_magic) - 1) != 0 ||
+        api->size < static_cast<int>(sizeof(ExpatApi)))
+        raise(PyExc_ImportError, "pyexpat.expat_CAPI is not the expected version"_n);
+    return api;
+}
 
 void fill(ModuleBuilder& m) {
+    use_expat(expat_table());
     m.import("io");
     m.import("logging");
     m.set("_OLE_MAGIC", py::bytes(ole_magic, 4));
@@ -191,24 +246,18 @@ void fill(ModuleBuilder& m) {
     m.def(records::extract_metadata(extract_metadata));
     m.def(fallbacks_spec);
     m.def(xml_events_spec);
-    m.def(inflate_spec);
 }
-
-PyModuleDef module_def = {
-    PyModuleDef_HEAD_INIT,
-    "tessaly.fastread",
-    "Fast package reader: the text, table and metadata records of tessaly.extract,\n"
-    "read straight from the .pptx (zip, deflate and XML, with zlib and expat behind)\n"
-    "without python-pptx objects.\n\n"
-    "Whatever the reader cannot reproduce with certainty (a malformed part, an\n"
-    "element where a rule depends on it, anything python-pptx would refuse) is not\n"
-    "guessed: the whole deck goes to the tessaly.extract function of the same name,\n"
-    "with its results and exceptions.  fallbacks() tells how often, by reason, and\n"
-    "each fallback is logged at DEBUG on the \"tessaly\" logger.\n",
-    0, nullptr, module_slots<fill>(), nullptr, nullptr, nullptr,
-};
 
 }  // namespace
 }  // namespace fastread
 
-PyMODINIT_FUNC PyInit_fastread() { return PyModuleDef_Init(&fastread::module_def); }
+TESSALY_MODULE(fastread,
+               "Fast package reader: the text, table and metadata records of tessaly.extract,\n"
+               "read straight from the .pptx (zip, deflate and XML, with zlib and expat behind)\n"
+               "without python-pptx objects.\n\n"
+               "Whatever the reader cannot reproduce with certainty (a malformed part, an\n"
+               "element where a rule depends on it, anything python-pptx would refuse) is not\n"
+               "guessed: the whole deck goes to the tessaly.extract function of the same name,\n"
+               "with its results and exceptions.  fallbacks() tells how often, by reason, and\n"
+               "each fallback is logged at DEBUG on the \"tessaly\" logger.\n",
+               fastread::fill)

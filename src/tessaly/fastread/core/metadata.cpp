@@ -1,13 +1,15 @@
 // extract_metadata's record: docProps/core.xml read as python-pptx's
 // CT_CoreProperties reads it, with its W3CDTF date parsing, and the slide
 // count and size from the presentation part.
-#include "fastread.hpp"
+#include "fallback.hpp"
+#include "rules.hpp"
+#include "text.hpp"
+#include "xml.hpp"
 
 #include <cstring>
+#include <string>
 
 namespace fastread {
-
-using namespace bridge;
 
 namespace {
 
@@ -47,8 +49,9 @@ struct CoreReader : XmlHandler {
 };
 
 // `cp.<text property> or None`: the element's text, None when absent or empty.
-py::object text_or_none(const std::optional<std::string>& value) {
-    return value && !value->empty() ? to_str(*value) : py::none();
+std::optional<std::string> text_or_none(const std::optional<std::string>& value) {
+    if (value && !value->empty()) return value;
+    return std::nullopt;
 }
 
 bool digits(const std::string& s, std::size_t at, std::size_t n) {
@@ -63,8 +66,8 @@ int number(const std::string& s, std::size_t at, std::size_t n) { return std::st
 // yyyy-mm-ddThh:mm:ss, the last with an ignored tail ("Z") or a +hh:mm /
 // -hh:mm offset that python-pptx folds into a naive time.  None for an
 // absent or empty element.
-py::object date_or_none(const std::optional<std::string>& value) {
-    if (!value || value->empty()) return py::none();
+std::optional<Date> date_or_none(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return std::nullopt;
     const std::string& s = *value;
     for (unsigned char ch : s)
         if (ch >= 0x80) fall_back("date not plain ASCII");
@@ -94,40 +97,37 @@ py::object date_or_none(const std::optional<std::string>& value) {
     if (month == 2 && day == 29 && !(year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)))
         fall_back("date out of the plain range");
 
-    py::object datetime = import_module("datetime"_n);
-    py::object stamp = call(attr(datetime, "datetime"_n),
-                            {integer(year), integer(month), integer(day), integer(hour), integer(minute), integer(second)});
+    Date stamp{year, month, day, hour, minute, second, std::nullopt};
     if (tail.size() == 6) {
         // _offset_dt: "+05:00" moves the time back by five hours, "-05:00" forward.
         if ((tail[0] != '+' && tail[0] != '-') || !digits(tail, 1, 2) || tail[3] != ':' || !digits(tail, 4, 2))
             fall_back("date offset python-pptx refuses");
-        const long sign = tail[0] == '+' ? -1 : 1;
-        py::object delta = call(attr(datetime, "timedelta"_n), {{"hours"_n, integer(sign * number(tail, 1, 2))},
-                                                                {"minutes"_n, integer(sign * number(tail, 4, 2))}});
-        stamp = add(stamp, delta);
+        const int sign = tail[0] == '+' ? -1 : 1;
+        stamp.shift = Date::Shift{sign * number(tail, 1, 2), sign * number(tail, 4, 2)};
     }
-    return call_method(stamp, "isoformat"_n);
+    return stamp;
 }
 
 // revision_number: a plain non-negative integer, 0 for anything else python-pptx
 // would turn into 0; then `or None`.
-py::object revision_or_none(const std::optional<std::string>& value) {
-    if (!value || value->empty()) return py::none();
-    if (value->size() > 1 && (*value)[0] == '-' && digits(*value, 1, value->size() - 1)) return py::none();
+std::optional<long long> revision_or_none(const std::optional<std::string>& value) {
+    if (!value || value->empty()) return std::nullopt;
+    if (value->size() > 1 && (*value)[0] == '-' && digits(*value, 1, value->size() - 1)) return std::nullopt;
     const long long n = strict_int(*value, "revision python-pptx may read differently");
-    return n > 0 ? steal(PyLong_FromLongLong(n)) : py::none();
+    if (n > 0) return n;
+    return std::nullopt;
 }
 
-// Slide size: p:sldSz/@cx and @cy as Emu, None without p:sldSz.
-py::object slide_size(const Deck::Presentation& prs, const std::optional<std::string>& value, py::handle emu) {
-    if (!prs.sld_sz) return py::none();
+// Slide size: p:sldSz/@cx and @cy in EMU, None without p:sldSz.
+std::optional<long long> slide_size(const Deck::Presentation& prs, const std::optional<std::string>& value) {
+    if (!prs.sld_sz) return std::nullopt;
     if (!value) fall_back("p:sldSz without its size");
-    return call(emu, {steal(PyLong_FromLongLong(strict_int(*value, "slide size not a plain integer")))});
+    return strict_int(*value, "slide size not a plain integer");
 }
 
 }  // namespace
 
-py::object metadata_record(const Deck& deck, py::handle emu) {
+MetadataRecord metadata_record(const Deck& deck) {
     // Package.core_properties: the one core-properties part.  Without one
     // (python-pptx would make up a part stamped with the current time) the
     // record is that of empty core properties, as tessaly.extract gives it.
@@ -141,19 +141,19 @@ py::object metadata_record(const Deck& deck, py::handle emu) {
     const Deck::Presentation& prs = deck.presentation_xml();
     const std::size_t slide_count = deck.slides().size();
 
-    py::dict record;
-    record["title"_n] = text_or_none(reader.values[0]);
-    record["author"_n] = text_or_none(reader.values[1]);
-    record["subject"_n] = text_or_none(reader.values[2]);
-    record["keywords"_n] = text_or_none(reader.values[3]);
-    record["comments"_n] = text_or_none(reader.values[4]);
-    record["created"_n] = date_or_none(reader.values[5]);
-    record["modified"_n] = date_or_none(reader.values[6]);
-    record["last_modified_by"_n] = text_or_none(reader.values[7]);
-    record["revision"_n] = revision_or_none(reader.values[8]);
-    record["slide_count"_n] = integer(static_cast<long>(slide_count));
-    record["slide_width_emu"_n] = slide_size(prs, prs.cx, emu);
-    record["slide_height_emu"_n] = slide_size(prs, prs.cy, emu);
+    MetadataRecord record;
+    record.title = text_or_none(reader.values[0]);
+    record.author = text_or_none(reader.values[1]);
+    record.subject = text_or_none(reader.values[2]);
+    record.keywords = text_or_none(reader.values[3]);
+    record.comments = text_or_none(reader.values[4]);
+    record.created = date_or_none(reader.values[5]);
+    record.modified = date_or_none(reader.values[6]);
+    record.last_modified_by = text_or_none(reader.values[7]);
+    record.revision = revision_or_none(reader.values[8]);
+    record.slide_count = slide_count;
+    record.slide_width_emu = slide_size(prs, prs.cx);
+    record.slide_height_emu = slide_size(prs, prs.cy);
     return record;
 }
 

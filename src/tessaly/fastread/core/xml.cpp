@@ -1,85 +1,32 @@
-// XML through the expat that CPython ships, reached through pyexpat's C API
-// capsule ("pyexpat.expat_CAPI"), so the build needs no expat headers: the
-// few declarations below mirror CPython's Include/pyexpat.h.
-#include "fastread.hpp"
+// XML parts: the plain scanner first, the expat CPython ships for whatever
+// it declines, and namespaces resolved here for both.
+#include "xml.hpp"
+
+#include "expat.hpp"
+#include "fallback.hpp"
 #include "plain.hpp"
 
 #include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace fastread {
 
-using namespace bridge;
-
 namespace {
 
-// expat's types, as pyexpat.h uses them (XML_Char is char in pyexpat).
-struct XML_ParserStruct;
-using XML_Parser = XML_ParserStruct*;
-using XML_Char = char;
-using XML_LChar = char;
-using XML_Size = unsigned long;
-using XML_Bool = unsigned char;
-enum XML_Status { XML_STATUS_ERROR = 0, XML_STATUS_OK = 1, XML_STATUS_SUSPENDED = 2 };
-enum XML_Error { XML_ERROR_NONE = 0 };
-struct XML_Memory_Handling_Suite;
-struct XML_Encoding;
-using XML_StartElementHandler = void (*)(void*, const XML_Char*, const XML_Char**);
-using XML_EndElementHandler = void (*)(void*, const XML_Char*);
-using XML_CharacterDataHandler = void (*)(void*, const XML_Char*, int);
-using XML_CommentHandler = void (*)(void*, const XML_Char*);
-using XML_DefaultHandler = void (*)(void*, const XML_Char*, int);
-using XML_StartNamespaceDeclHandler = void (*)(void*, const XML_Char*, const XML_Char*);
-using XML_EndNamespaceDeclHandler = void (*)(void*, const XML_Char*);
-using XML_ProcessingInstructionHandler = void (*)(void*, const XML_Char*, const XML_Char*);
-using XML_UnknownEncodingHandler = int (*)(void*, const XML_Char*, XML_Encoding*);
-using XML_StartDoctypeDeclHandler = void (*)(void*, const XML_Char*, const XML_Char*, const XML_Char*, int);
+// The table use_expat() was given; it outlives every parse.
+std::atomic<const ExpatApi*> expat_table{nullptr};
 
-struct ExpatCAPI {
-    char* magic;
-    int size;
-    int MAJOR_VERSION, MINOR_VERSION, MICRO_VERSION;
-    const XML_LChar* (*ErrorString)(enum XML_Error code);
-    enum XML_Error (*GetErrorCode)(XML_Parser parser);
-    XML_Size (*GetErrorColumnNumber)(XML_Parser parser);
-    XML_Size (*GetErrorLineNumber)(XML_Parser parser);
-    enum XML_Status (*Parse)(XML_Parser parser, const char* s, int len, int isFinal);
-    XML_Parser (*ParserCreate_MM)(const XML_Char* encoding, const XML_Memory_Handling_Suite* memsuite,
-                                  const XML_Char* namespaceSeparator);
-    void (*ParserFree)(XML_Parser parser);
-    void (*SetCharacterDataHandler)(XML_Parser parser, XML_CharacterDataHandler handler);
-    void (*SetCommentHandler)(XML_Parser parser, XML_CommentHandler handler);
-    void (*SetDefaultHandlerExpand)(XML_Parser parser, XML_DefaultHandler handler);
-    void (*SetElementHandler)(XML_Parser parser, XML_StartElementHandler start, XML_EndElementHandler end);
-    void (*SetNamespaceDeclHandler)(XML_Parser parser, XML_StartNamespaceDeclHandler start,
-                                    XML_EndNamespaceDeclHandler end);
-    void (*SetProcessingInstructionHandler)(XML_Parser parser, XML_ProcessingInstructionHandler handler);
-    void (*SetUnknownEncodingHandler)(XML_Parser parser, XML_UnknownEncodingHandler handler, void* data);
-    void (*SetUserData)(XML_Parser parser, void* userData);
-    void (*SetStartDoctypeDeclHandler)(XML_Parser parser, XML_StartDoctypeDeclHandler start);
-    enum XML_Status (*SetEncoding)(XML_Parser parser, const XML_Char* encoding);
-    int (*DefaultUnknownEncodingHandler)(void* data, const XML_Char* name, XML_Encoding* info);
-    int (*SetHashSalt)(XML_Parser parser, unsigned long hash_salt);  // may be null (expat < 2.1)
-};
-
-// The capsule's table; it lives as long as pyexpat, which is never unloaded.
-// Parts are parsed without the GIL: the first use takes it for the import.
-const ExpatCAPI& expat() {
-    static std::atomic<const ExpatCAPI*> api{nullptr};
-    if (const ExpatCAPI* known = api.load(std::memory_order_acquire)) return *known;
-    py::gil_scoped_acquire gil;
-    auto* found = static_cast<const ExpatCAPI*>(PyCapsule_Import("pyexpat.expat_CAPI", 0));
-    if (found == nullptr) throw_error();
-    if (std::strncmp(found->magic, "pyexpat.expat_CAPI 1.", 21) != 0 ||
-        found->size < static_cast<int>(sizeof(ExpatCAPI))) {
-        PyErr_SetString(PyExc_ImportError, "pyexpat.expat_CAPI is not the expected version");
-        throw_error();
-    }
-    api.store(found, std::memory_order_release);
-    return *found;
+const ExpatApi& expat() {
+    const ExpatApi* api = expat_table.load(std::memory_order_acquire);
+    if (api == nullptr) fall_back("expat not available");
+    return *api;
 }
 
 // lxml (libxml2) refuses nesting deeper than 256 without huge_tree, and
@@ -303,9 +250,10 @@ void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, i
 }
 
 struct ParserOwner {
+    const ExpatApi& api;
     XML_Parser parser;
     ~ParserOwner() {
-        if (parser) expat().ParserFree(parser);
+        if (parser) api.ParserFree(parser);
     }
 };
 
@@ -354,8 +302,8 @@ void parse_with_expat(std::string_view doc, XmlRun& run) {
     // expands nested entities by recursion, so a long chain of them (a few
     // kilobytes) overflows the stack before any handler can stop the parse.
     if (may_have_doctype(doc)) fall_back("XML with a DOCTYPE");
-    const ExpatCAPI& api = expat();
-    ParserOwner owner{api.ParserCreate_MM(nullptr, nullptr, nullptr)};
+    const ExpatApi& api = expat();
+    ParserOwner owner{api, api.ParserCreate_MM(nullptr, nullptr, nullptr)};
     if (owner.parser == nullptr) throw std::bad_alloc();
     if (api.SetHashSalt != nullptr) api.SetHashSalt(owner.parser, process_salt());
     api.SetUserData(owner.parser, &run);
@@ -371,14 +319,15 @@ void parse_with_expat(std::string_view doc, XmlRun& run) {
 
 }  // namespace
 
+void use_expat(const ExpatApi* api) { expat_table.store(api, std::memory_order_release); }
+
 void parse_xml(std::string_view doc, XmlHandler* handler, bool strict, XmlEngine engine) {
     if (doc.size() > 9'000'000) fall_back("XML part too large");  // lxml's text-node limit is 10 MB
     XmlRun run;
     run.handler = handler;
     run.strict = strict;
     // One scan buffer per thread, lent out for the parse: a parse started
-    // while another one runs (a handler's Python code may start one) gets
-    // its own.
+    // while another one runs (from a handler) gets its own.
     thread_local std::unique_ptr<PlainXml> spare;
     std::unique_ptr<PlainXml> plain = spare ? std::move(spare) : std::make_unique<PlainXml>();
     struct GiveBack {

@@ -3,7 +3,10 @@
 // partname.  Where python-pptx would skip or raise (a missing part, a part
 // without a content type, duplicate rIds, an odd TargetMode, a path of parts
 // longer than its recursion can follow) we fall back.
-#include "fastread.hpp"
+#include "package.hpp"
+
+#include "fallback.hpp"
+#include "xml.hpp"
 
 #include <cstring>
 #include <unordered_set>
@@ -172,7 +175,7 @@ Package::Package(std::string_view data, std::size_t max_walk_depth) : archive_(d
         }
         path.push_back({&part, 0});
     };
-    root_.name = "/";
+    root_.name.assign(1, '/');  // (GCC 12 warns falsely of overlap for = "/" here)
     enter(root_);
     while (!path.empty()) {
         Step& step = path.back();

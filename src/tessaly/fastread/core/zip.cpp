@@ -1,22 +1,21 @@
 // The zip container: the central directory read here, each member inflated
-// (zlib's C API when its header was there at build time, else Python's zlib
-// module, one call per member) and checked as Python's zipfile checks it.
+// with zlib and checked as Python's zipfile checks it.
 // Anything zipfile might read differently (zip64, encryption, other
 // compression methods, duplicate names, a comment, data before the archive)
 // falls back.
-#include "fastread.hpp"
+#include "zip.hpp"
+
+#include "fallback.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
-#ifdef TESSALY_HAVE_ZLIB
 #include <zlib.h>
-#endif
 
 namespace fastread {
-
-using namespace bridge;
 
 namespace {
 
@@ -32,55 +31,26 @@ struct Entry {
     std::size_t end;  // where the next local header (or the central directory) starts
 };
 
-#ifdef TESSALY_HAVE_ZLIB
-// Raw deflate of exactly `usize` bytes ending the stream.
-std::string inflate_member(std::string_view packed, std::size_t usize) {
-    std::string out(usize + 1, '\0');  // one byte more, to see a member that is longer
+// Raw deflate of a member, straight into `out`, which holds the directory's
+// size: the stream must end there, having filled it exactly (a longer one
+// runs out of room, a shorter one ends early).
+void inflate_member(std::string_view packed, std::string& out) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) fall_back("zlib init failed");
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
     z.avail_in = static_cast<uInt>(packed.size());
     z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(usize + 1);
-    int rc = inflate(&z, Z_FINISH);
-    const bool whole = rc == Z_STREAM_END && z.total_out == usize;
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const bool whole = rc == Z_STREAM_END && z.avail_out == 0;
     inflateEnd(&z);
     if (!whole) fall_back("member does not inflate to its size");
-    out.resize(usize);
-    return out;
 }
 
 std::uint32_t crc_of(const std::string& data) {
     return static_cast<std::uint32_t>(
         crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
 }
-#else
-// Without zlib's header: Python's zlib module, one decompressobj per member
-// (the archive is read without the GIL, so these take it).
-std::string inflate_member(std::string_view packed, std::size_t usize) {
-    py::gil_scoped_acquire gil;
-    py::object zlib = import_module("zlib"_n);
-    py::object d = call(attr(zlib, "decompressobj"_n), {integer(-15)});
-    py::object out;
-    try {
-        out = call_method(d, "decompress"_n, {py::bytes(packed.data(), packed.size())});
-    } catch (py::error_already_set& error) {
-        if (!matches(error, attr(zlib, "error"_n))) throw;
-        fall_back("member does not inflate to its size");
-    }
-    if (!truthy(attr(d, "eof"_n))) fall_back("member does not inflate to its size");
-    std::string data = py::cast<std::string>(py::bytes(out));
-    if (data.size() != usize) fall_back("member does not inflate to its size");
-    return data;
-}
-
-std::uint32_t crc_of(const std::string& data) {
-    py::gil_scoped_acquire gil;
-    py::object zlib = import_module("zlib"_n);
-    py::object crc = call(attr(zlib, "crc32"_n), {py::bytes(data.data(), data.size())});
-    return static_cast<std::uint32_t>(PyLong_AsUnsignedLong(crc.ptr()));
-}
-#endif
 
 }  // namespace
 
@@ -148,7 +118,6 @@ Archive::Archive(std::string_view d) {
         end = e->offset;
     }
 
-    Inflater inflate;
     for (const Entry& e : entries) {
         // Local header: its name must be the central directory's, as zipfile checks.
         const std::size_t h = e.offset;
@@ -163,9 +132,8 @@ Archive::Archive(std::string_view d) {
             if (e.csize != e.usize) fall_back("stored zip member of two sizes");
             data.assign(packed);
         } else {
-            data.resize(e.usize + Inflater::slack);
-            if (inflate(packed, data.data(), e.usize)) data.resize(e.usize);
-            else data = inflate_member(packed, e.usize);
+            data.resize(e.usize);
+            inflate_member(packed, data);
         }
         if (crc_of(data) != e.crc) fall_back("zip member CRC mismatch");
         members_.emplace(e.name, std::move(data));

@@ -1,14 +1,17 @@
 // python-pptx's rules for text, titles, notes and tables, one function each,
-// on the shape records of shapes.cpp.  A rule falls back wherever python-pptx
-// would raise, so the caller gets tessaly.extract's exception instead.
-#include "fastread.hpp"
+// on the shape records of shapes.cpp (each fact there names the rule that
+// reads it).  A rule falls back wherever python-pptx would raise, so the
+// caller gets tessaly.extract's exception instead.
+#include "rules.hpp"
+
+#include "fallback.hpp"
+#include "text.hpp"
 
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
 
 namespace fastread {
-
-using namespace bridge;
 
 namespace {
 
@@ -228,9 +231,9 @@ void walk_text(const ShapeTree& tree, const std::vector<int>& shapes, std::vecto
 
 // notes_slide.notes_text_frame.text.strip() or None: the notes slide's first
 // placeholder of type body; None without a notes slide or such a placeholder.
-py::object notes_of(const Deck& deck, const Part& slide) {
+std::optional<std::string> notes_of(const Deck& deck, const Part& slide) {
     const Part* notes_part = deck.package().related_by(slide, RT_NOTES_SLIDE);
-    if (notes_part == nullptr) return py::none();
+    if (notes_part == nullptr) return std::nullopt;
     if (notes_part->content_type != CT_NOTES) fall_back("notes relationship to another kind of part");
     const ShapeTree& notes = deck.tree(*notes_part);
     if (notes.root_ns != Ns::P || notes.root != "notes" || !notes.sp_tree) fall_back("notes slide without p:notes/p:cSld/p:spTree");
@@ -239,9 +242,10 @@ py::object notes_of(const Deck& deck, const Part& slide) {
         if (!s.ph || ph_type(s) != "body") continue;
         if (s.tag != ShapeTag::Sp) fall_back("notes body placeholder that is not a p:sp");
         std::string_view text = strip(frame_text(s.frame));
-        return text.empty() ? py::none() : to_str(text);
+        if (text.empty()) return std::nullopt;
+        return std::string(text);
     }
-    return py::none();
+    return std::nullopt;
 }
 
 const ShapeTree& slide_tree(const Deck& deck, const Part& slide) {
@@ -252,32 +256,27 @@ const ShapeTree& slide_tree(const Deck& deck, const Part& slide) {
 
 }  // namespace
 
-py::object text_records(const Deck& deck) {
-    py::list out;
-    long idx = 0;
+std::vector<TextRecord> text_records(const Deck& deck) {
+    std::vector<TextRecord> out;
+    long long idx = 0;
     for (const Part* slide : deck.slides()) {
         const ShapeTree& tree = slide_tree(deck, *slide);
-        std::optional<std::string> title = slide_title(deck, *slide, tree);
+        TextRecord record;
+        record.slide = ++idx;
+        record.title = slide_title(deck, *slide, tree);
         std::vector<std::string_view> texts;
         walk_text(tree, slide_shapes(tree), texts);
-        py::object notes = notes_of(deck, *slide);
-
-        py::dict record;
-        record["slide"_n] = integer(++idx);
-        record["title"_n] = title ? to_str(*title) : py::none();
-        py::list kept;
+        record.notes = notes_of(deck, *slide);
         for (std::string_view t : texts)
-            if (!title || t != *title) kept.append(to_str(t));
-        record["texts"_n] = kept;
-        record["notes"_n] = notes;
-        out.append(record);
+            if (!record.title || t != *record.title) record.texts.emplace_back(t);
+        out.push_back(std::move(record));
     }
     return out;
 }
 
-py::object table_records(const Deck& deck) {
-    py::list out;
-    long idx = 0;
+std::vector<TableRecord> table_records(const Deck& deck) {
+    std::vector<TableRecord> out;
+    long long idx = 0;
     for (const Part* slide : deck.slides()) {
         const ShapeTree& tree = slide_tree(deck, *slide);
         ++idx;
@@ -285,16 +284,13 @@ py::object table_records(const Deck& deck) {
             const ShapeRecord& s = record(tree, i);
             if (shape_type(s) != Kind::Table) continue;
             if (!s.table) fall_back("table frame without a:tbl");
-            py::list rows;
+            TableRecord table;
+            table.slide = idx;
             for (const auto& row : s.rows) {
-                py::list cells;
-                for (const TextFrame& cell : row) cells.append(to_str(strip(frame_text(cell))));
-                rows.append(cells);
+                std::vector<std::string>& cells = table.rows.emplace_back();
+                for (const TextFrame& cell : row) cells.emplace_back(strip(frame_text(cell)));
             }
-            py::dict record;
-            record["slide"_n] = integer(idx);
-            record["rows"_n] = rows;
-            out.append(record);
+            out.push_back(std::move(table));
         }
     }
     return out;

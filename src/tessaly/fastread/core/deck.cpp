@@ -1,6 +1,9 @@
 // The deck: its presentation part, slide order, and each XML part python-pptx
 // parses, parsed here once (a part it would refuse must fail us too).
-#include "fastread.hpp"
+#include "deck.hpp"
+
+#include "fallback.hpp"
+#include "xml.hpp"
 
 #include <cstring>
 

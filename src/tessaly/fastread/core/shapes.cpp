@@ -1,8 +1,10 @@
-// One pass of expat over a slide-like part (slide, layout, master, notes
+// One parse of a slide-like part (slide, layout, master, notes
 // slide), keeping per shape element the facts python-pptx's properties read.
 // Each "first" below is python-pptx's: its ZeroOrOne/OneAndOnlyOne children
 // are found with find(), which takes the first child of that name.
-#include "fastread.hpp"
+#include "shapes.hpp"
+
+#include "xml.hpp"
 
 #include <cstring>
 

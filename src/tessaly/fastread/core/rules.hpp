@@ -1,0 +1,55 @@
+// python-pptx's rules for the three jobs, on the deck's shape records, each
+// giving its records as plain C++ values: a whole job runs without the
+// interpreter, and the caller makes the Python records from these.
+#pragma once
+
+#include "deck.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fastread {
+
+// extract_text's record for one slide (UTF-8 texts).
+struct TextRecord {
+    long long slide = 0;
+    std::optional<std::string> title;
+    std::vector<std::string> texts;
+    std::optional<std::string> notes;
+};
+
+// extract_tables's record for one table: its cells' stripped texts, by row.
+struct TableRecord {
+    long long slide = 0;
+    std::vector<std::vector<std::string>> rows;
+};
+
+// A W3CDTF date as python-pptx parses it: a naive datetime, then moved by the
+// offset's hours and minutes (already signed: "+05:00" gives -5, 0) when the
+// date had one.
+struct Date {
+    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    struct Shift {
+        int hours, minutes;
+    };
+    std::optional<Shift> shift;
+};
+
+// extract_metadata's record: core properties (None when absent or empty),
+// slide count and slide size in EMU (None without p:sldSz).
+struct MetadataRecord {
+    std::optional<std::string> title, author, subject, keywords, comments;
+    std::optional<Date> created, modified;
+    std::optional<std::string> last_modified_by;
+    std::optional<long long> revision;
+    std::size_t slide_count = 0;
+    std::optional<long long> slide_width_emu, slide_height_emu;
+};
+
+std::vector<TextRecord> text_records(const Deck& deck);
+std::vector<TableRecord> table_records(const Deck& deck);
+MetadataRecord metadata_record(const Deck& deck);
+
+}  // namespace fastread

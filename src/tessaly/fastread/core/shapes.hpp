@@ -1,0 +1,55 @@
+// A slide-like part (slide, layout, master, notes slide) read into one record
+// per shape element, with just the facts the rules use.
+#pragma once
+
+#include "xml.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fastread {
+
+enum class ShapeTag { Sp, GrpSp, GraphicFrame, CxnSp, Pic, ContentPart };
+
+struct TextFrame {
+    std::string text;     // paragraphs joined by "\n", a:br as "\v" (UTF-8)
+    bool broken = false;  // an a:r without a:t: python-pptx raises reading it
+};
+
+// Each group of facts names the rule in rules.cpp that reads it.
+struct ShapeRecord {
+    ShapeTag tag = ShapeTag::Sp;
+    std::vector<int> children;  // shape elements of a group, in order (walk_text)
+    // ./*[1]/p:nvPr/p:ph, the first one (ph_type, ph_idx)
+    bool ph = false;
+    std::optional<std::string> ph_type, ph_idx;
+    // p:nvSpPr/p:cNvSpPr/@txBox (txbox, for shape_type)
+    bool nvsppr = false, cnvsppr = false;
+    std::optional<std::string> txbox;
+    // p:spPr and its a:custGeom / a:prstGeom (shape_type), a:xfrm/a:off/@y (own_top)
+    bool sppr = false, cust_geom = false, prst_geom = false, xfrm = false, off = false;
+    std::optional<std::string> y;
+    // p:txBody (frame_text)
+    TextFrame frame;
+    // the first a:rPr anywhere beneath the shape, and its @sz (first_run_size)
+    bool rpr = false;
+    std::optional<std::string> rpr_sz;
+    // a:graphic/a:graphicData/@uri (shape_type) and its a:tbl rows of cells (table_records)
+    bool graphic = false, graphic_data = false, table = false;
+    std::optional<std::string> uri;
+    std::vector<std::vector<TextFrame>> rows;
+};
+
+struct ShapeTree {
+    Ns root_ns = Ns::None;
+    std::string root;     // the root element's local name
+    bool sp_tree = false;  // p:cSld/p:spTree found
+    std::vector<int> top;  // the spTree's shape elements, in order
+    std::vector<ShapeRecord> shapes;
+};
+
+ShapeTree read_shape_tree(std::string_view xml);
+
+}  // namespace fastread
