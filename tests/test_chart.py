@@ -188,7 +188,8 @@ def pie(*series):
 def test_namespace_order_and_docstring():
     assert fresh_namespace("tessaly.chart") == [
         "logging", "math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log",
-        "_C", "EMU_PER_PT", "SUPPORTED", "draw_chart", "_Chart", "_fmt", "_series_cache", "_chart_caches"]
+        "_C", "EMU_PER_PT", "SUPPORTED", "draw_chart", "_Chart", "_fmt", "_series_cache", "_chart_caches",
+        "_placed_points", "_chart_points"]
     assert chart.__doc__ == (
         "Chart rendering: clustered column, line (w/ markers), pie - the types that\n"
         "occur in the corpus. Anything else keeps the labeled placeholder.\n\n"
@@ -530,6 +531,61 @@ def test_chart_caches_are_the_series_the_renderer_reads():
     assert [(s["name"], s["cats"], s["vals"]) for s in series] == chart._chart_caches(space(columns))[0][1]
     assert chart._chart_caches(etree.fromstring(f'<c:chartSpace xmlns:c="{C_NS}"/>')) == []
 
+
+
+def ref(local, cache):
+    return etree.fromstring(f'<c:{local} xmlns:c="{C_NS}">{cache}</c:{local}>')
+
+
+def pts(*pairs):
+    return "".join(f'<c:pt idx="{i}"><c:v>{v}</c:v></c:pt>' if i is not None else f"<c:pt><c:v>{v}</c:v></c:pt>"
+                   for i, v in pairs)
+
+
+@pytest.mark.parametrize("local, cache, expected", [
+    # a point left out of the cache stays an empty place; ptCount gives the length
+    ("val", f'<c:numRef><c:numCache><c:ptCount val="5"/>{pts((0, 1), (3, 4))}</c:numCache></c:numRef>',
+     [1.0, None, None, 4.0, None]),
+    # points out of document order, an unreadable number, ptCount smaller than the points
+    ("val", f'<c:numLit><c:ptCount val="1"/>{pts((2, "3"), (0, "n/a"), (1, " 2.5 "))}</c:numLit>', [None, 2.5, 3.0]),
+    ("cat", f'<c:strRef><c:strCache><c:ptCount val="3"/>{pts((0, "a"), (2, ""))}</c:strCache></c:strRef>',
+     ["a", None, ""]),
+    ("cat", f'<c:strLit><c:ptCount val="2"/>{pts((1, "b"))}</c:strLit>', [None, "b"]),
+    # the first level of a multi-level cache: the labels next to the axis
+    ("cat", '<c:multiLvlStrRef><c:multiLvlStrCache><c:ptCount val="3"/>'
+            f'<c:lvl>{pts((0, "Q1"), (2, "Q3"))}</c:lvl><c:lvl>{pts((0, "2024"))}</c:lvl>'
+            '</c:multiLvlStrCache></c:multiLvlStrRef>', ["Q1", None, "Q3"]),
+    # a point without its idx follows the one before; negative, bad or forged counts are ignored
+    ("xVal", f'<c:numRef><c:numCache><c:ptCount val="x"/>{pts((None, 1), (2, 3), (None, 4), (-1, 9))}'
+             '</c:numCache></c:numRef>', [1.0, None, 3.0, 4.0]),
+    ("yVal", f'<c:numRef><c:numCache><c:ptCount val="-4"/>{pts((1, 7))}<c:pt idx="2"/></c:numCache></c:numRef>',
+     [None, 7.0, None]),
+    ("bubbleSize", '<c:numRef><c:f>Sheet1!$C$2</c:f></c:numRef>', []),
+    ("cat", "", []),
+])
+def test_placed_points(local, cache, expected):
+    assert chart._placed_points(ref(local, cache)) == expected
+
+
+def test_placed_points_are_bounded_by_the_sheet_rows():
+    forged = ref("val", f'<c:numLit><c:ptCount val="99999999999"/>{pts((0, 1), (2_000_000, 2))}</c:numLit>')
+    placed = chart._placed_points(forged)
+    assert len(placed) == 1_048_576 and placed[0] == 1.0 and placed.count(None) == 1_048_575
+
+
+def test_chart_points_name_each_reference_and_leave_the_renderer_alone():
+    gappy = ser("Sales", ["a", "b", "c"], []).replace(
+        "<c:numCache></c:numCache>", f'<c:numCache><c:ptCount val="3"/>{pts((0, 1), (2, 3))}</c:numCache>')
+    scatter = ('<c:scatterChart><c:ser><c:idx val="0"/>'
+               f'<c:xVal><c:numRef><c:numCache>{pts((0, 1.5), (1, 2))}</c:numCache></c:numRef></c:xVal>'
+               f'<c:yVal><c:numLit>{pts((1, 10))}</c:numLit></c:yVal></c:ser></c:scatterChart>')
+    plot = line(gappy) + "<!-- no str tag -->" + scatter + "<c:valAx/>"
+    assert chart._chart_points(space(plot)) == [
+        ("lineChart", [("Sales", {"cat": ["a", "b", "c"], "val": [1.0, None, 3.0]})]),
+        ("scatterChart", [(None, {"xVal": [1.5, 2.0], "yVal": [None, 10.0]})]),
+    ]
+    assert chart._chart_caches(space(plot))[0][1] == [("Sales", ["a", "b", "c"], [1.0, 3.0])]
+    assert chart._chart_points(etree.fromstring(f'<c:chartSpace xmlns:c="{C_NS}"/>')) == []
 
 def test_series_are_read_through_the_module_function(fake_draw, monkeypatch):
     read = []

@@ -171,6 +171,7 @@ def run_chart(d):
     slide = prs.slides[1]
     shape = next(s for s in slide.shapes if s.has_chart)
     assert chart.draw_chart(shape, RenderContext(prs, slide)) is True
+    assert chart._chart_points(shape.chart._chartSpace)
     # A drawing that fails is logged: a pie whose legend lacks category names.
     pie = prs.slides[1].shapes.add_chart(XL_CHART_TYPE.PIE, Emu(0), Emu(0), Emu(3_000_000), Emu(3_000_000),
                                          _pie_data())
@@ -206,7 +207,7 @@ READ_AT_CALL_TIME = {
     fonts: (run_fonts, ["os", "sys", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN", "_font_dirs",
                         "_bundled_font_dir", "_index", "_styles", "_lookup", "_resolve"]),
     chart: (run_chart, ["math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log", "_C",
-                        "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache"]),
+                        "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache", "_placed_points"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
                               "_append_slide", "_blankest_layout"]),
 }
@@ -218,7 +219,7 @@ NOT_READ = {
     extract: {"extract_text", "extract_tables", "extract_images", "extract_metadata"},
     fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "fallbacks", "_xml_events"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
-    chart: {"logging", "draw_chart", "_chart_caches"},
+    chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
     collator: {"_Prs", "split", "reorder_slides", "merge"},
 }
 

@@ -885,6 +885,158 @@ py::object chart_caches(const Call& c) {
     return out;
 }
 
+// --- the caches placed by their idx ----------------------------------------------
+//
+// The renderer reads points in document order (above, kept as it is); the
+// tables of the command line place each point where its c:pt idx says, since
+// other producers leave empty points out of a cache.
+
+// A forged ptCount or idx must not size a list: no sheet column, so no series,
+// holds more points than Excel's rows.
+constexpr long max_points = 1048576;
+
+// The series name as _series_cache reads it:
+//     tx = ser.find(_C + "tx")
+//     v = None if tx is None else tx.find(".//" + _C + "v")
+//     name = None if v is None else v.text
+py::object series_name(const Call& c, py::handle ser) {
+    py::object tx = call_method(ser, "find"_n, {ctag(c, "tx"_n)});
+    if (is_none(tx)) return py::none();
+    py::object v = call_method(tx, "find"_n, {anywhere(c, "v"_n)});
+    return is_none(v) ? py::none() : attr(v, "text"_n);
+}
+
+// def _placed_points(ref) -> "list[float | str | None]":
+//     """The points of a data reference (c:cat, c:val, c:xVal, c:yVal, c:bubbleSize) placed by
+//     their idx over the cache's ptCount, None where the cache leaves a point out: numbers
+//     (numRef/numCache, numLit) as float (None when unreadable), texts (strRef/strCache,
+//     strLit, the first level of multiLvlStrRef/multiLvlStrCache) as str."""
+//     cache = None
+//     for path in ("numRef/numCache", "numLit", "strRef/strCache", "strLit",
+//                  "multiLvlStrRef/multiLvlStrCache"):  # each step as _C + local name
+//         cache = ref.find(path)
+//         if cache is not None:
+//             break
+//     if cache is None:
+//         return []
+//     numeric = cache.tag in (_C + "numCache", _C + "numLit")
+//     level = cache.find(_C + "lvl") if cache.tag == _C + "multiLvlStrCache" else cache
+//     points = {}
+//     position = -1
+//     for pt in ([] if level is None else level.findall(_C + "pt")):
+//         try:
+//             position = int(pt.get("idx"))
+//         except (TypeError, ValueError):
+//             position += 1  # a point without its idx follows the one before
+//         if not 0 <= position < 1048576:
+//             continue
+//         v = pt.find(_C + "v")
+//         text = None if v is None else v.text
+//         if numeric:
+//             try:
+//                 points[position] = float(text)
+//             except (TypeError, ValueError):
+//                 points[position] = None
+//         else:
+//             points[position] = text or ""
+//     count = cache.find(_C + "ptCount")
+//     try:
+//         n = int(count.get("val"))
+//     except (AttributeError, TypeError, ValueError):
+//         n = 0
+//     n = min(max(n, max(points, default=-1) + 1), 1048576)
+//     return [points.get(i) for i in range(n)]
+py::object placed_points(const Call& c) {
+    py::handle ref = c["ref"_n];
+    py::object C = c.global("_C"_n);
+    py::object cache = py::none();
+    const std::pair<const char*, const char*> paths[] = {
+        {"numRef", "numCache"}, {"numLit", nullptr}, {"strRef", "strCache"}, {"strLit", nullptr},
+        {"multiLvlStrRef", "multiLvlStrCache"}};
+    for (const auto& [outer, inner] : paths) {
+        py::object path = add(C, str_from(outer));
+        if (inner != nullptr) path = add(add(add(path, "/"_n), C), str_from(inner));
+        cache = call_method(ref, "find"_n, {path});
+        if (!is_none(cache)) break;
+    }
+    py::list out;
+    if (is_none(cache)) return out;
+    py::object tag = attr(cache, "tag"_n);
+    bool numeric = contains(tuple({add(C, "numCache"_n), add(C, "numLit"_n)}), tag);
+    py::object level = eq(tag, add(C, "multiLvlStrCache"_n)) ? call_method(cache, "find"_n, {add(C, "lvl"_n)})
+                                                              : cache;
+    py::dict points;
+    py::object position = integer(-1);
+    py::object parse_errors = tuple({PyExc_TypeError, PyExc_ValueError});
+    py::object limit = integer(max_points);
+    py::object pts = is_none(level) ? py::list() : call_method(level, "findall"_n, {add(C, "pt"_n)});
+    for (py::object& pt : each(pts)) {
+        position = try_except([&] { return c.int_()(call_method(pt, "get"_n, {"idx"_n})); }, parse_errors,
+                              [&](py::handle) { return add(position, integer(1)); });
+        if (!(le(integer(0), position) && lt(position, limit))) continue;
+        py::object v = call_method(pt, "find"_n, {add(C, "v"_n)});
+        py::object text = is_none(v) ? py::none() : attr(v, "text"_n);
+        if (numeric) {
+            py::object value = try_except([&] { return c.float_()(text); }, parse_errors,
+                                          [](py::handle) { return py::none(); });
+            set_item(points, position, value);
+        } else {
+            set_item(points, position, or_else(text, ""_n));
+        }
+    }
+    py::object count = call_method(cache, "find"_n, {add(C, "ptCount"_n)});
+    py::object n = try_except([&] { return c.int_()(call_method(count, "get"_n, {"val"_n})); },
+                              tuple({PyExc_AttributeError, PyExc_TypeError, PyExc_ValueError}),
+                              [](py::handle) { return integer(0); });
+    py::object after_last = add(c.max()({points, {"default"_n, integer(-1)}}), integer(1));
+    n = c.min()({c.max()({n, after_last}), limit});
+    for (py::object& i : each(c.range()({n}))) out.append(call_method(points, "get"_n, {i}));
+    return out;
+}
+
+// def _chart_points(space) -> "list[tuple[str, list[tuple[str | None, dict[str, list[float | str | None]]]]]]":
+//     """[(chart-type tag, [(name, {reference: placed points}) per series]), ...] for every
+//     chart-type element of the chart space's plot area, in document order; the references
+//     are those of cat, val, xVal, yVal and bubbleSize that the series holds."""
+//     plot_area = space.find(".//" + _C + "plotArea")
+//     if plot_area is None:
+//         return []
+//     out = []
+//     for el in plot_area:
+//         if not (isinstance(el.tag, str) and el.tag.endswith("Chart")):
+//             continue
+//         series = []
+//         for ser in el.findall(_C + "ser"):
+//             refs = {}
+//             for local in ("cat", "val", "xVal", "yVal", "bubbleSize"):
+//                 ref = ser.find(_C + local)
+//                 if ref is not None:
+//                     refs[local] = _placed_points(ref)
+//             series.append((name, refs))  # name as above
+//         out.append((el.tag.split("}")[-1], series))
+//     return out
+py::object chart_points(const Call& c) {
+    py::list out;
+    py::object plot_area = call_method(c["space"_n], "find"_n, {anywhere(c, "plotArea"_n)});
+    if (is_none(plot_area)) return out;
+    for (py::object& el : each(plot_area)) {
+        // Comments and processing instructions have no str tag.
+        if (!truthy(c.load("isinstance"_n)({attr(el, "tag"_n), c.str().object()}))) continue;
+        if (!truthy(call_method(attr(el, "tag"_n), "endswith"_n, {"Chart"_n}))) continue;
+        py::list series;
+        for (py::object& ser : each(call_method(el, "findall"_n, {ctag(c, "ser"_n)}))) {
+            py::dict refs;
+            for (py::handle local : {"cat"_n, "val"_n, "xVal"_n, "yVal"_n, "bubbleSize"_n}) {
+                py::object ref = call_method(ser, "find"_n, {ctag(c, local)});
+                if (!is_none(ref)) set_item(refs, local, c.load("_placed_points"_n)(ref));
+            }
+            series.append(tuple({series_name(c, ser), refs}));
+        }
+        out.append(tuple({item(call_method(attr(el, "tag"_n), "split"_n, {"}"_n}), -1), series}));
+    }
+    return out;
+}
+
 // --- _fmt ----------------------------------------------------------------------------
 
 // def _fmt(v: "float") -> "str":
@@ -960,6 +1112,18 @@ void fill(ModuleBuilder& m) {
            .doc = "[(chart-type tag, [(name, categories, values) per series]), ...] for every\n"
                   "    chart-type element of the chart space's plot area, in document order.",
            .body = chart_caches});
+    m.def({.name = "_placed_points", .params = {arg("ref")}, .returns = "list[float | str | None]",
+           .doc = "The points of a data reference (c:cat, c:val, c:xVal, c:yVal, c:bubbleSize) placed by\n"
+                  "    their idx over the cache's ptCount, None where the cache leaves a point out: numbers\n"
+                  "    (numRef/numCache, numLit) as float (None when unreadable), texts (strRef/strCache,\n"
+                  "    strLit, the first level of multiLvlStrRef/multiLvlStrCache) as str.",
+           .body = placed_points});
+    m.def({.name = "_chart_points", .params = {arg("space")},
+           .returns = "list[tuple[str, list[tuple[str | None, dict[str, list[float | str | None]]]]]]",
+           .doc = "[(chart-type tag, [(name, {reference: placed points}) per series]), ...] for every\n"
+                  "    chart-type element of the chart space's plot area, in document order; the references\n"
+                  "    are those of cat, val, xVal, yVal and bubbleSize that the series holds.",
+           .body = chart_points});
 }
 
 }  // namespace

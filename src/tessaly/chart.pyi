@@ -46,3 +46,14 @@ def _series_cache(ser) -> tuple[str | None, list[str], list[float]]:
 def _chart_caches(space) -> list[tuple[str, list[tuple[str | None, list[str], list[float]]]]]:
     """[(chart-type tag, [(name, categories, values) per series]), ...] for every
     chart-type element of the chart space's plot area, in document order."""
+
+def _placed_points(ref) -> list[float | str | None]:
+    """The points of a data reference (c:cat, c:val, c:xVal, c:yVal, c:bubbleSize) placed by
+    their idx over the cache's ptCount, None where the cache leaves a point out: numbers
+    (numRef/numCache, numLit) as float (None when unreadable), texts (strRef/strCache,
+    strLit, the first level of multiLvlStrRef/multiLvlStrCache) as str."""
+
+def _chart_points(space) -> list[tuple[str, list[tuple[str | None, dict[str, list[float | str | None]]]]]]:
+    """[(chart-type tag, [(name, {reference: placed points}) per series]), ...] for every
+    chart-type element of the chart space's plot area, in document order; the references
+    are those of cat, val, xVal, yVal and bubbleSize that the series holds."""

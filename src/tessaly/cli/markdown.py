@@ -41,31 +41,97 @@ def _number(value: float) -> str:
     return str(int(value)) if value.is_integer() else repr(value)
 
 
+def _point(value: float | str | None) -> str:
+    """One cached point as a cell: a number as _number writes it, a text as it stands, a
+    point the cache leaves out as an empty cell."""
+    if value is None:
+        return ""
+    return _number(value) if isinstance(value, float) else value
+
+
+# Chart types whose series are points on two value axes, not values per category.
+_XY_CHARTS = {"scatterChart": ("xVal", "yVal"), "bubbleChart": ("xVal", "yVal", "bubbleSize")}
+_XY_HEADERS = {"xVal": "X", "yVal": "Y", "bubbleSize": "Size"}
+
+
+def _category_rows(series: list[tuple[str | None, dict[str, list[Any]]]]) -> list[list[str]]:
+    """One row per category (the first series that has categories names them), one column
+    per series; every point sits in the row its idx names, so a point the cache leaves out
+    is an empty cell and never shifts the rest."""
+    cats = next((refs["cat"] for _, refs in series if "cat" in refs), [])
+    columns = [refs.get("val", []) for _, refs in series]
+    n = max(max(len(vals) for vals in columns), len(cats))
+    rows = [["Category"] + [name or f"Series {k}" for k, (name, _) in enumerate(series, start=1)]]
+    for i in range(n):
+        rows.append([_point(cats[i]) if i < len(cats) else ""] +
+                    [_point(vals[i]) if i < len(vals) else "" for vals in columns])
+    return rows
+
+
+def _xy_rows(series: list[tuple[str | None, dict[str, list[Any]]]], refs: tuple[str, ...]) -> list[list[str]]:
+    """One row per point of every series (x, y and, for bubbles, the size), series after
+    series; a point that none of the caches holds is no row."""
+    rows = [["Series"] + [_XY_HEADERS[ref] for ref in refs]]
+    for k, (name, cached) in enumerate(series, start=1):
+        columns = [cached.get(ref, []) for ref in refs]
+        for i in range(max(len(points) for points in columns)):
+            point = [points[i] if i < len(points) else None for points in columns]
+            if any(value is not None for value in point):
+                rows.append([name or f"Series {k}"] + [_point(value) for value in point])
+    return rows
+
+
 def chart_table(shape: Any) -> list[str]:
-    """A chart as a small table per chart-type element: one row per category, one column
-    per series, as the series caches hold them (tessaly.chart reads them for its drawing too)."""
-    from tessaly.chart import _chart_caches
+    """A chart as a small table per chart-type element: for scatter and bubble charts a row
+    per point (x, y, size), else a row per category and a column per series; each cached
+    point placed by its idx (tessaly.chart reads the caches)."""
+    from tessaly.chart import _chart_points
 
     blocks = []
-    for kind, series in _chart_caches(shape.chart._chartSpace):
+    for kind, series in _chart_points(shape.chart._chartSpace):
         if not series:
             continue
-        cats = series[0][1]
-        n = max(max((len(vals) for _, _, vals in series), default=0), len(cats))
-        header = ["Category"] + [name or f"Series {k}" for k, (name, _, _) in enumerate(series, start=1)]
-        rows = [header]
-        for i in range(n):
-            rows.append([cats[i] if i < len(cats) else ""] +
-                        [_number(vals[i]) if i < len(vals) else "" for _, _, vals in series])
+        rows = _xy_rows(series, _XY_CHARTS[kind]) if kind in _XY_CHARTS else _category_rows(series)
         blocks.append(f"*Chart: {_cell(shape.name)} ({kind})*\n\n" + pipe_table(rows))
     return blocks
 
 
 def _reading_order(shapes: list[Any]) -> list[Any]:
-    """Shapes top to bottom, then left to right; shapes without a position keep their place at the end."""
+    """Shapes in rows, rows top to bottom and left to right within a row; shapes without a
+    position keep their place at the end.
+
+    Taken by their tops, a shape joins the row above when its vertical extent (top to
+    top + height) overlaps the row's by at least half the height of the shorter of the two,
+    or starts at the row's top: two columns whose tops differ a little are read left column
+    first, while a box that only grazes the bottom of a tall placeholder comes after it."""
     placed = [s for s in shapes if s.top is not None and s.left is not None]
     unplaced = [s for s in shapes if s.top is None or s.left is None]
-    return sorted(placed, key=lambda s: (s.top, s.left)) + unplaced
+    rows: list[list[Any]] = []
+    top = bottom = 0
+    for shape in sorted(placed, key=lambda s: (s.top, s.left)):
+        height = max(shape.height or 0, 0)
+        overlap = min(shape.top + height, bottom) - shape.top
+        if rows and (shape.top == top or (shape.top < bottom and 2 * overlap >= min(height, bottom - top))):
+            rows[-1].append(shape)
+            bottom = max(bottom, shape.top + height)
+        else:
+            rows.append([shape])
+            top, bottom = shape.top, shape.top + height
+    return [shape for row in rows for shape in sorted(row, key=lambda s: (s.left, s.top))] + unplaced
+
+
+def _is_slide_furniture(shape: Any) -> bool:
+    """Slide-number, date and footer placeholders: the same on every slide, not its content."""
+    from pptx.enum.shapes import PP_PLACEHOLDER
+
+    if not shape.is_placeholder:
+        return False
+    return bool(shape.placeholder_format.type in
+                (PP_PLACEHOLDER.SLIDE_NUMBER, PP_PLACEHOLDER.DATE, PP_PLACEHOLDER.FOOTER))
+
+
+def _is_hidden(slide: Any) -> bool:
+    return slide._element.get("show") in ("0", "false")
 
 
 def _is_list(shape: Any) -> bool:
@@ -94,6 +160,8 @@ def _shape_blocks(shapes: Iterable[Any], state: dict[str, Any]) -> list[str]:
 
     blocks: list[str] = []
     for shape in _reading_order(list(shapes)):
+        if not state["all_text"] and _is_slide_furniture(shape):
+            continue
         if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
             blocks += _shape_blocks(shape.shapes, state)
         elif getattr(shape, "has_table", False) and shape.has_table:
@@ -122,7 +190,9 @@ def _shape_blocks(shapes: Iterable[Any], state: dict[str, Any]) -> list[str]:
     return blocks
 
 
-def deck_markdown(prs: "Presentation", pictures: dict[tuple[int, int], Path], heading_level: int = 2) -> str:
+def deck_markdown(prs: "Presentation", pictures: dict[tuple[int, int], Path], heading_level: int = 2,
+                  all_text: bool = False) -> str:
+    """The deck as Markdown; slide-number, date and footer placeholders only with *all_text*."""
     from tessaly.extract import slide_title
 
     hashes = "#" * heading_level
@@ -130,8 +200,10 @@ def deck_markdown(prs: "Presentation", pictures: dict[tuple[int, int], Path], he
     for number, slide in enumerate(prs.slides, start=1):
         title = slide_title(slide)
         heading = " ".join(title.split()) if title else f"Slide {number}"
+        if _is_hidden(slide):
+            heading += " (hidden)"
         blocks = [f"{hashes} {heading}"]
-        state = {"slide": number, "title": title, "pictures": pictures}
+        state = {"slide": number, "title": title, "pictures": pictures, "all_text": all_text}
         blocks += _shape_blocks(slide.shapes, state)
         if slide.has_notes_slide:
             frame = slide.notes_slide.notes_text_frame
@@ -156,7 +228,7 @@ def md_work(label: str, path: str, index: int, options: Options) -> str:
         planned, _, pictures = plan_pictures(prs, outdir)
         outdir.mkdir(parents=True, exist_ok=True)
         common.write_files(planned, options["force"])
-    text = deck_markdown(prs, pictures)
+    text = deck_markdown(prs, pictures, all_text=options["all_text"])
     return f"# {label}\n\n{text}" if options["several"] else text
 
 
@@ -173,7 +245,7 @@ def md(args: argparse.Namespace) -> int:
 
         return write
 
-    return common.run_decks(args, md_work, {"images": args.images}, emit,
+    return common.run_decks(args, md_work, {"images": args.images, "all_text": args.all_text}, emit,
                             files=args.images is not None)
 
 
@@ -184,6 +256,8 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
     p.add_argument("--images", type=common.outdir_argument, default=None, metavar="DIR",
                    help="write the pictures to DIR (as `images` names them) and link them")
     p.add_argument("--force", action="store_true", help="overwrite existing picture files")
+    p.add_argument("--all-text", action="store_true",
+                   help="keep the slide-number, date and footer placeholders (left out by default)")
     common.add_password_options(p)
     common.add_batch_options(p)
     p.set_defaults(run=md)
