@@ -101,8 +101,8 @@ def test_a_chart_with_a_multi_level_category_axis_names_rows_by_the_inner_level(
 # --- reading order ----------------------------------------------------------------------
 
 
-def box(name, top, left, height=500_000):
-    return SimpleNamespace(name=name, top=top, left=left, height=height)
+def box(name, top, left, height=500_000, width=None):
+    return SimpleNamespace(name=name, top=top, left=left, height=height, width=width)
 
 
 @pytest.mark.parametrize("shapes, expected", [
@@ -120,6 +120,10 @@ def box(name, top, left, height=500_000):
     # a caption beside a tall picture, within its extent, is in its row
     ([box("caption", 2_000_000, 0), box("picture", 1_000_000, 3_000_000, height=3_000_000)],
      ["caption", "picture"]),
+    # a slide-sized background first, then the shapes on it in their own rows
+    ([box("body", 1_600_000, 457_200, height=4_500_000, width=8_000_000),
+      box("title", 300_000, 2_000_000, height=1_000_000, width=5_000_000),
+      box("background", 0, 0, height=6_858_000, width=9_144_000)], ["background", "title", "body"]),
     # shapes without a position keep their place at the end
     ([box("loose", None, None), box("b", 0, 10), box("free", None, 5), box("a", 0, 0)],
      ["a", "b", "loose", "free"]),

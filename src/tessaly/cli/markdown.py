@@ -102,8 +102,10 @@ def _reading_order(shapes: list[Any]) -> list[Any]:
 
     Taken by their tops, a shape joins the row above when its vertical extent (top to
     top + height) overlaps the row's by at least half the height of the shorter of the two,
-    or starts at the row's top: two columns whose tops differ a little are read left column
-    first, while a box that only grazes the bottom of a tall placeholder comes after it."""
+    or starts at the row's top, and it stands beside every shape of the row (no horizontal
+    overlap): two columns whose tops differ a little are read left column first, while a
+    box that only grazes the bottom of a tall placeholder comes after it, and a slide-sized
+    background does not pull the shapes on it into its row."""
     placed = [s for s in shapes if s.top is not None and s.left is not None]
     unplaced = [s for s in shapes if s.top is None or s.left is None]
     rows: list[list[Any]] = []
@@ -111,13 +113,21 @@ def _reading_order(shapes: list[Any]) -> list[Any]:
     for shape in sorted(placed, key=lambda s: (s.top, s.left)):
         height = max(shape.height or 0, 0)
         overlap = min(shape.top + height, bottom) - shape.top
-        if rows and (shape.top == top or (shape.top < bottom and 2 * overlap >= min(height, bottom - top))):
+        if (rows and (shape.top == top or (shape.top < bottom and 2 * overlap >= min(height, bottom - top)))
+                and all(_side_by_side(shape, other) for other in rows[-1])):
             rows[-1].append(shape)
             bottom = max(bottom, shape.top + height)
         else:
             rows.append([shape])
             top, bottom = shape.top, shape.top + height
     return [shape for row in rows for shape in sorted(row, key=lambda s: (s.left, s.top))] + unplaced
+
+
+def _side_by_side(a: Any, b: Any) -> bool:
+    """Whether two shapes' horizontal extents do not overlap (a shape without a width is a line)."""
+    a_right = a.left + max(getattr(a, "width", None) or 0, 0)
+    b_right = b.left + max(getattr(b, "width", None) or 0, 0)
+    return bool(a_right <= b.left or b_right <= a.left)
 
 
 def _is_slide_furniture(shape: Any) -> bool:
