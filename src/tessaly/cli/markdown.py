@@ -106,28 +106,37 @@ def _reading_order(shapes: list[Any]) -> list[Any]:
     overlap): two columns whose tops differ a little are read left column first, while a
     box that only grazes the bottom of a tall placeholder comes after it, and a slide-sized
     background does not pull the shapes on it into its row."""
-    placed = [s for s in shapes if s.top is not None and s.left is not None]
-    unplaced = [s for s in shapes if s.top is None or s.left is None]
-    rows: list[list[Any]] = []
+    # A placeholder's position may come from its layout, looked up again at every
+    # read: each shape's box is read once.
+    boxes = [_Box(shape) for shape in shapes]
+    placed = [b for b in boxes if b.top is not None and b.left is not None]
+    unplaced = [b.shape for b in boxes if b.top is None or b.left is None]
+    rows: list[list[_Box]] = []
     top = bottom = 0
-    for shape in sorted(placed, key=lambda s: (s.top, s.left)):
-        height = max(shape.height or 0, 0)
-        overlap = min(shape.top + height, bottom) - shape.top
-        if (rows and (shape.top == top or (shape.top < bottom and 2 * overlap >= min(height, bottom - top)))
-                and all(_side_by_side(shape, other) for other in rows[-1])):
-            rows[-1].append(shape)
-            bottom = max(bottom, shape.top + height)
+    for box in sorted(placed, key=lambda b: (b.top, b.left)):
+        overlap = min(box.top + box.height, bottom) - box.top
+        if (rows and (box.top == top or (box.top < bottom and 2 * overlap >= min(box.height, bottom - top)))
+                and all(box.beside(other) for other in rows[-1])):
+            rows[-1].append(box)
+            bottom = max(bottom, box.top + box.height)
         else:
-            rows.append([shape])
-            top, bottom = shape.top, shape.top + height
-    return [shape for row in rows for shape in sorted(row, key=lambda s: (s.left, s.top))] + unplaced
+            rows.append([box])
+            top, bottom = box.top, box.top + box.height
+    return [b.shape for row in rows for b in sorted(row, key=lambda b: (b.left, b.top))] + unplaced
 
 
-def _side_by_side(a: Any, b: Any) -> bool:
-    """Whether two shapes' horizontal extents do not overlap (a shape without a width is a line)."""
-    a_right = a.left + max(getattr(a, "width", None) or 0, 0)
-    b_right = b.left + max(getattr(b, "width", None) or 0, 0)
-    return bool(a_right <= b.left or b_right <= a.left)
+class _Box:
+    """A shape's position and size as read once; a missing height or width is 0."""
+
+    def __init__(self, shape: Any) -> None:
+        self.shape = shape
+        self.top, self.left = shape.top, shape.left
+        self.height = max(getattr(shape, "height", None) or 0, 0)
+        self.width = max(getattr(shape, "width", None) or 0, 0)
+
+    def beside(self, other: "_Box") -> bool:
+        """Whether the two horizontal extents do not overlap."""
+        return bool(self.left + self.width <= other.left or other.left + other.width <= self.left)
 
 
 def _is_slide_furniture(shape: Any) -> bool:
