@@ -868,14 +868,25 @@ py::object series_cache(const Call& c) {
 //         return []
 //     return [(el.tag.split("}")[-1], [_series_cache(ser) for ser in el.findall(_C + "ser")])
 //             for el in plot_area if isinstance(el.tag, str) and el.tag.endswith("Chart")]
-py::object chart_caches(const Call& c) {
-    py::list out;
-    py::object plot_area = call_method(c["space"_n], "find"_n, {anywhere(c, "plotArea"_n)});
-    if (is_none(plot_area)) return out;
+// The chart-type elements of a chart space's plot area, in document order:
+//     plot_area = space.find(".//" + _C + "plotArea")
+//     [] if plot_area is None else
+//     [el for el in plot_area if isinstance(el.tag, str) and el.tag.endswith("Chart")]
+std::vector<py::object> chart_type_elements(const Call& c, py::handle space) {
+    std::vector<py::object> found;
+    py::object plot_area = call_method(space, "find"_n, {anywhere(c, "plotArea"_n)});
+    if (is_none(plot_area)) return found;
     for (py::object& el : each(plot_area)) {
         // Comments and processing instructions have no str tag.
         if (!truthy(c.load("isinstance"_n)({attr(el, "tag"_n), c.str().object()}))) continue;
-        if (!truthy(call_method(attr(el, "tag"_n), "endswith"_n, {"Chart"_n}))) continue;
+        if (truthy(call_method(attr(el, "tag"_n), "endswith"_n, {"Chart"_n}))) found.push_back(el);
+    }
+    return found;
+}
+
+py::object chart_caches(const Call& c) {
+    py::list out;
+    for (const py::object& el : chart_type_elements(c, c["space"_n])) {
         py::object kind = item(call_method(attr(el, "tag"_n), "split"_n, {"}"_n}), -1);
         py::list series;
         for (py::object& ser : each(call_method(el, "findall"_n, {ctag(c, "ser"_n)})))
@@ -1017,12 +1028,7 @@ py::object placed_points(const Call& c) {
 //     return out
 py::object chart_points(const Call& c) {
     py::list out;
-    py::object plot_area = call_method(c["space"_n], "find"_n, {anywhere(c, "plotArea"_n)});
-    if (is_none(plot_area)) return out;
-    for (py::object& el : each(plot_area)) {
-        // Comments and processing instructions have no str tag.
-        if (!truthy(c.load("isinstance"_n)({attr(el, "tag"_n), c.str().object()}))) continue;
-        if (!truthy(call_method(attr(el, "tag"_n), "endswith"_n, {"Chart"_n}))) continue;
+    for (const py::object& el : chart_type_elements(c, c["space"_n])) {
         py::list series;
         for (py::object& ser : each(call_method(el, "findall"_n, {ctag(c, "ser"_n)}))) {
             py::dict refs;
