@@ -415,10 +415,13 @@ void fill(ModuleBuilder& m) {
 TESSALY_MODULE(fastread,
                "Fast package reader: the text, table and metadata records of tessaly.extract,\n"
                "read straight from the .pptx (zip, deflate and XML, with zlib and expat behind)\n"
-               "without python-pptx objects.\n\n"
+               "without python-pptx objects.  read() gives all three records of a deck from one\n"
+               "pass.  Every function takes the deck as a path, as its contents (bytes,\n"
+               "bytearray, memoryview) or as a binary file object.\n\n"
                "Whatever the reader cannot reproduce with certainty (a malformed part, an\n"
                "element where a rule depends on it, anything python-pptx would refuse) is not\n"
                "guessed: the whole deck goes to the tessaly.extract function of the same name,\n"
-               "with its results and exceptions.  fallbacks() tells how often, by reason, and\n"
-               "each fallback is logged at DEBUG on the \"tessaly\" logger.\n",
+               "with its results and exceptions (a deck given in memory is handed over as a\n"
+               "temporary file).  fallbacks() tells how often, by reason, and each fallback is\n"
+               "logged at DEBUG on the \"tessaly\" logger.\n",
                fastread::fill)
