@@ -298,12 +298,14 @@ const std::vector<FunctionSpec> reading_methods{
         .params = {arg("self"), arg("text", required, "list[dict]"), arg("tables", required, "list[dict]"),
                    arg("metadata", required, "dict")},
         .returns = "None",
+        .doc = nullptr,
         .body = reading_init,
     },
     {
         .name = "__repr__",
         .params = {arg("self")},
         .returns = "str",
+        .doc = nullptr,
         .body = reading_repr,
     },
 };
