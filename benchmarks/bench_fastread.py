@@ -5,7 +5,8 @@ part parsed with xml.parsers.expat (no handlers).  Then memory over many calls.
     python benchmarks/bench_fastread.py [--sizes 10 100 1000] [--repeat 3] [--calls 10000] [--threads 2]
 
 Prints CPU seconds per call (best of --repeat) of each job, the speed-up of
-fastread over extract, fastread against the floor, the wall time of reading
+fastread over extract, fastread against the floor, read() (all three records
+in one pass) against extract_text alone, the wall time of reading
 40 decks of 100 slides in --threads threads against one thread (the package
 is read without the GIL), and the growth of traced memory (tracemalloc),
 resident set and live blocks over --calls calls on a small deck.
@@ -89,6 +90,16 @@ def bench(sizes, repeat, tmp):
             t_slow = best_of(lambda: slow(deck), max(1, repeat // 2) if slides >= 1000 else repeat, time.process_time)
             print(f"{job:<18}{slides:>7}{t_fast:>12.4f}{t_slow:>11.4f}{t_slow / t_fast:>9.1f}x"
                   f"{t_floor:>10.4f}{t_fast / t_floor:>12.3f}")
+        # One pass for all three records, against extract_text alone (the target is 1.3 at most).
+        reading = fastread.read(deck)
+        assert [reading.text, reading.tables, reading.metadata] == [getattr(fastread, job)(deck) for job in JOBS]
+        assert fastread.fallbacks() == {}, fastread.fallbacks()
+        t_read = best_of(lambda: fastread.read(deck), repeat, time.process_time)
+        t_text = best_of(lambda: fastread.extract_text(deck), repeat, time.process_time)
+        data = deck.read_bytes()
+        t_bytes = best_of(lambda: fastread.read(data), repeat, time.process_time)
+        print(f"{'read':<18}{slides:>7}{t_read:>12.4f}   read/extract_text {t_read / t_text:.2f}"
+              f" (extract_text {t_text:.4f} s; read from bytes {t_bytes:.4f} s)")
 
 
 def threads(count, repeat, tmp):
@@ -114,6 +125,12 @@ def memory(calls, tmp):
             fn(deck)
         traced_growth, rss_growth, blocks_growth = growth(lambda: fn(deck), calls)
         print(f"{job:<18}{traced_growth:>+13d} B{rss_growth:>+11d} B{blocks_growth:>+9d}")
+    data = deck.read_bytes()
+    for label, call in [("read", lambda: fastread.read(deck)), ("read(bytes)", lambda: fastread.read(data))]:
+        for _ in range(200):
+            call()
+        traced_growth, rss_growth, blocks_growth = growth(call, calls)
+        print(f"{label:<18}{traced_growth:>+13d} B{rss_growth:>+11d} B{blocks_growth:>+9d}")
 
 
 def main():

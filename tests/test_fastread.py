@@ -347,7 +347,31 @@ def compare(path, password=None):
             continue  # the deck went to extract itself
         if fast != slow or (fast[0] == "ok" and json.dumps(fast[1]) != json.dumps(slow[1])):
             mismatches.append((job, path.name, fast, slow))
+    mismatches += compare_read(path, password)
     return mismatches, fell_back
+
+
+def read_outcome(deck, password):
+    """read()'s outcome as the three jobs' outcomes would be: each record, or
+    the exception type of the job that raised (read() stops there)."""
+    got = outcome(fastread.read, deck, password)
+    if got[0] == "raised":
+        return got
+    return [("ok", getattr(got[1], attr)) for attr in ("text", "tables", "metadata")]
+
+
+def compare_read(path, password=None):
+    """Mismatches of read() against extract's three functions; a fallback of
+    read() is counted once."""
+    slow = [outcome(getattr(extract, job), path, password) for job in JOBS]
+    raised = [o for o in slow if o[0] == "raised"]
+    expected = raised[0] if raised else slow
+    before = sum(fastread.fallbacks().values())
+    fast = read_outcome(path, password)
+    counted = sum(fastread.fallbacks().values()) - before
+    if json.dumps(fast, default=repr) != json.dumps(expected, default=repr) or counted > 1:
+        return [("read", path.name, fast, expected, counted)]
+    return []
 
 
 @pytest.mark.parametrize("name", [*BUILDERS, "masters", "encrypted", "dates", "zip_comment", "voided", "libreoffice",
@@ -380,6 +404,138 @@ def test_records_are_the_expected_ones(decks):
     no_core = fastread.extract_metadata(decks["core_strict"])
     assert no_core == dict.fromkeys(list(no_core)[:9]) | {"slide_count": 3, "slide_width_emu": 9_144_000,
                                                           "slide_height_emu": 6_858_000}
+
+
+def test_read_gives_the_three_records_in_one_pass(decks):
+    fastread.fallbacks(clear=True)
+    for name in ("plain", "tables", "masters", "dates", "encrypted", "libreoffice"):
+        reading = fastread.read(decks[name], password="pw")
+        assert type(reading) is fastread.Reading
+        assert json.dumps([reading.text, reading.tables, reading.metadata]) == json.dumps(
+            [getattr(fastread, job)(decks[name], password="pw") for job in JOBS])
+    assert type(reading.metadata["slide_width_emu"]) is Emu
+    assert fastread.fallbacks() == {}
+    assert repr(fastread.read(decks["tables"])).startswith("<Reading: ")
+
+
+# The deck given in each way a caller may hold it.
+INPUTS = {
+    "bytes": lambda path: path.read_bytes(),
+    "bytearray": lambda path: bytearray(path.read_bytes()),
+    "memoryview": lambda path: memoryview(path.read_bytes()),
+    "memoryview slice": lambda path: memoryview(b"xx" + path.read_bytes())[2:],
+    "BytesIO": lambda path: io.BytesIO(path.read_bytes()),
+    "BytesIO past a header": lambda path: seek_past(io.BytesIO(b"header" + path.read_bytes()), 6),
+    "open file": lambda path: path.open("rb"),
+}
+
+
+def seek_past(f, n):
+    f.seek(n)
+    return f
+
+
+@pytest.mark.parametrize("how", INPUTS)
+@pytest.mark.parametrize("name", ["plain", "groups", "tables", "unicode", "encrypted", "libreoffice"])
+def test_contents_and_file_objects_read_as_the_path(decks, name, how):
+    fastread.fallbacks(clear=True)
+    for fn in [*(getattr(fastread, job) for job in JOBS), fastread.read]:
+        given = INPUTS[how](decks[name])
+        try:
+            got = fn(given, password="pw")
+        finally:
+            if hasattr(given, "close"):
+                given.close()
+        want = fn(decks[name], password="pw")
+        if fn is fastread.read:
+            got, want = vars(got), vars(want)
+        assert json.dumps(got) == json.dumps(want)
+    assert fastread.fallbacks() == {}
+
+
+def test_password_errors_name_the_contents(decks):
+    locked = decks["encrypted"].read_bytes()
+    with pytest.raises(ValueError, match=re.escape("<bytes> is password-protected; pass password=... to open it")):
+        fastread.read(locked)
+    with pytest.raises(ValueError, match=re.escape("wrong password for <bytearray>: ")) as info:
+        fastread.extract_text(bytearray(locked), password="nope")
+    assert info.value.__cause__ is not None
+    with decks["encrypted"].open("rb") as f, pytest.raises(ValueError, match=re.escape(f"{f!r} is password-protected")):
+        fastread.extract_metadata(f)
+
+
+@pytest.mark.parametrize("read_back, error", [
+    (lambda: "text", "read something else than bytes: str"),
+    (lambda: None, "read something else than bytes: NoneType"),
+])
+def test_file_object_reading_no_bytes_is_type_error(read_back, error):
+    class Odd:
+        def read(self):
+            return read_back()
+
+    with pytest.raises(TypeError, match=re.escape(error)):
+        fastread.read(Odd())
+
+
+def test_file_object_errors_pass_through():
+    class Broken:
+        def read(self):
+            raise OSError("disk gone")
+
+    with pytest.raises(OSError, match="disk gone"):
+        fastread.extract_tables(Broken())
+    assert fastread.fallbacks(clear=True) == {}
+
+
+def test_contents_that_fall_back_go_to_extract_as_a_file(decks, tmp_path, caplog, monkeypatch):
+    """tessaly.extract opens paths only: contents it must read are handed over
+    in a temporary file, as given (an encrypted deck stays encrypted), which
+    is gone afterwards."""
+    odd = rewrite(decks["plain"], tmp_path / "odd.pptx", lambda n, d: d.replace(
+        b"<p:sld ", b"<!DOCTYPE p:sld><p:sld ") if n.startswith("ppt/slides/slide") else d)
+    locked_odd = encrypt(odd, tmp_path / "locked_odd.pptx", "pw")
+    for path in (odd, locked_odd):
+        fastread.fallbacks(clear=True)
+        with caplog.at_level(logging.DEBUG, logger="tessaly"):
+            caplog.clear()
+            reading = fastread.read(path.read_bytes(), password="pw")
+        assert sum(fastread.fallbacks().values()) == 1  # one reason, counted once for the three records
+        assert [r.getMessage() for r in caplog.records if r.name == "tessaly"] == [
+            f"fastread: <bytes> falls back to tessaly.extract: {next(iter(fastread.fallbacks()))}"]
+        assert json.dumps(vars(reading)) == json.dumps(
+            {"text": extract.extract_text(path, password="pw"), "tables": extract.extract_tables(path, password="pw"),
+             "metadata": extract.extract_metadata(path, password="pw")})
+        assert fastread.extract_text(io.BytesIO(path.read_bytes()), password="pw") == reading.text
+
+    seen = []
+    real = extract.extract_tables
+
+    def spy(p, *, password=None):
+        seen.append((Path(p), Path(p).read_bytes(), password))
+        return real(p, password=password)
+
+    monkeypatch.setattr(extract, "extract_tables", spy)
+    fastread.extract_tables(locked_odd.read_bytes(), password="pw")
+    (handed, data, password), = seen
+    assert data == locked_odd.read_bytes() and password == "pw"
+    assert not handed.exists()
+
+
+def test_contents_that_are_no_deck_raise_extracts_error():
+    for fn in [*(getattr(fastread, job) for job in JOBS), fastread.read]:
+        with pytest.raises(ValueError, match="is not a valid .pptx file: "):
+            fn(b"not a zip at all")
+
+
+def test_read_falls_back_once_with_extracts_exception(decks, tmp_path):
+    path = rewrite(decks["plain"], tmp_path / "odd.pptx", lambda n, d: d.replace(b'txBox="1"', b'txBox="yes"'))
+    fastread.fallbacks(clear=True)
+    with pytest.raises(Exception) as fast:
+        fastread.read(path)
+    with pytest.raises(Exception) as slow:
+        extract.extract_text(path)
+    assert type(fast.value) is type(slow.value)
+    assert fastread.fallbacks() == {"txBox not a boolean": 1}
 
 
 @pytest.mark.parametrize("kind", ["group", "connector"])
@@ -696,10 +852,14 @@ def test_memory_is_flat_over_many_calls(decks):
         fastread.extract_text(path)
     tracemalloc.start()
     base = tracemalloc.get_traced_memory()[0]
+    data = path.read_bytes()
     for _ in range(1000):
         fastread.extract_text(path)
         fastread.extract_tables(path)
         fastread.extract_metadata(path)
+        fastread.read(path)
+        fastread.read(data)
+        fastread.extract_text(io.BytesIO(data))
     grown = tracemalloc.get_traced_memory()[0] - base
     tracemalloc.stop()
     assert grown < 100_000

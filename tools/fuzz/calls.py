@@ -94,6 +94,15 @@ def run_deck(fn, t):
     return fn(t.deck, password=t.password)
 
 
+def run_read(fn, t):
+    # One pass over the deck, given as a path and as a file object of its
+    # bytes: the two readings must agree.
+    reading = fn(t.deck, password=t.password)
+    again = fn(io.BytesIO(t.deck.read_bytes()), password=t.password)
+    assert vars(again) == vars(reading)
+    return vars(reading)
+
+
 def run_open(fn, t):
     return fn(t.deck, password=t.password)
 
@@ -194,6 +203,7 @@ CALLS = [
     Call("tessaly.fastread", "extract_text", run_deck),
     Call("tessaly.fastread", "extract_tables", run_deck),
     Call("tessaly.fastread", "extract_metadata", run_deck),
+    Call("tessaly.fastread", "read", run_read),
     Call("tessaly.fastread", "fallbacks", run_fallbacks),
 ]
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,28 +27,102 @@ namespace {
 
 using namespace bridge;
 
-// The deck's bytes as tessaly.opener would open them: the file itself, or the
-// package decrypted in memory from an OLE compound file, with opener's errors.
-py::object deck_bytes(const Call& c, py::handle pptx_path, py::handle password) {
+py::object borrow(py::handle h) { return py::reinterpret_borrow<py::object>(h); }
+
+// The deck as the caller gave it: a path (`raw` is None), or its contents
+// (`raw` holds them as bytes), from bytes, a bytearray, a memoryview or a
+// binary file object's read().  `name` stands for it in messages.
+struct Given {
+    py::object raw;
+    py::object name;
+};
+
+Given given_deck(py::handle deck) {
+    PyObject* p = deck.ptr();
+    if (PyBytes_Check(p)) return {py::reinterpret_borrow<py::object>(deck), borrow("<bytes>"_n)};
+    if (PyByteArray_Check(p) || PyMemoryView_Check(p)) {
+        // A copy: the reader runs without the GIL and needs bytes nobody can change meanwhile.
+        py::object raw = steal(PyBytes_FromObject(p));
+        return {raw, borrow(PyByteArray_Check(p) ? "<bytearray>"_n : "<memoryview>"_n)};
+    }
+    const int has_read = PyObject_HasAttrWithError(p, "read"_n.ptr());
+    if (has_read < 0) throw_error();
+    if (has_read == 0) return {py::none(), py::reinterpret_borrow<py::object>(deck)};
+    py::object name = steal(PyObject_Repr(p));
+    py::object data = call_method(deck, "read"_n);
+    PyObject* d = data.ptr();
+    if (PyBytes_Check(d)) return {data, name};
+    if (PyByteArray_Check(d) || PyMemoryView_Check(d)) return {steal(PyBytes_FromObject(d)), name};
+    raise(PyExc_TypeError, fstring({"the deck's file object "_n, field(name), " read something else than bytes: "_n,
+                                    field(attr(attr(data, "__class__"_n), "__name__"_n))}));
+}
+
+// The package inside password-protected deck contents, decrypted in memory
+// with the errors tessaly.opener gives for a file, naming `name`.
+py::object decrypted_contents(const Call& c, const Given& g, py::handle password) {
+    if (!truthy(password))
+        raise(PyExc_ValueError, fstring({field(g.name), " is password-protected; pass password=... to open it"_n}));
+    py::object msoffcrypto = import_statement("msoffcrypto"_n, c.globals());
+    py::object io = c.global("io"_n);
+    py::object buf = call(attr(io, "BytesIO"_n));
+    py::object office = call(attr(msoffcrypto, "OfficeFile"_n), {call(attr(io, "BytesIO"_n), {g.raw})});
+    call_method(office, "load_key"_n, {{"password"_n, password}});
+    try_except([&] { return call_method(office, "decrypt"_n, {buf}); }, PyExc_Exception,
+               [&](py::handle e) -> py::object {
+                   py::object text = fstring({"wrong password for "_n, field(g.name), ": "_n, field(e)});
+                   raise_from(PyExc_ValueError, text, e);
+               });
+    return call_method(buf, "getvalue"_n);
+}
+
+// The deck's bytes as tessaly.opener would open them: the file itself (or the
+// contents given), or the package decrypted in memory from an OLE compound
+// file, with opener's errors.
+py::object deck_bytes(const Call& c, const Given& g, py::handle password) {
+    if (!is_none(g.raw)) {
+        if (ne(slice(g.raw, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return g.raw;
+        return decrypted_contents(c, g, password);
+    }
     std::optional<py::object> data =
-        with_context(c.open()({pptx_path, "rb"_n}), [](py::handle f) { return call_method(f, "read"_n); });
+        with_context(c.open()({g.name, "rb"_n}), [](py::handle f) { return call_method(f, "read"_n); });
     if (!data) fall_back("deck file could not be read");
     if (ne(slice(*data, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return *data;
 
-    return call_method(decrypted_package(c, pptx_path, password), "getvalue"_n);
+    return call_method(decrypted_package(c, g.name, password), "getvalue"_n);
 }
 
-// Counts the fallback in _FALLBACKS, logs it at DEBUG on "tessaly", and gives
-// the deck to tessaly.extract's function of the same name.
-py::object fall_back_to_extract(const Call& c, const char* job, const char* reason) {
-    py::handle pptx_path = c["pptx_path"_n], password = c["password"_n];
+// Runs `body` with a path tessaly.extract can open for the deck: the caller's
+// path, or for contents given in memory, a file holding them (as given, so an
+// encrypted deck stays encrypted) in a temporary directory removed afterwards.
+// tessaly.extract opens paths only.
+py::object with_extract_path(const Call& c, const Given& g, const std::function<py::object(py::handle)>& body) {
+    if (is_none(g.raw)) return body(g.name);
+    py::object tempfile = c.global("tempfile"_n);
+    std::optional<py::object> out =
+        with_context(call(attr(tempfile, "TemporaryDirectory"_n), {{"prefix"_n, "tessaly-"_n}}), [&](py::handle dir) {
+            py::object path = call(attr(attr(c.global("os"_n), "path"_n), "join"_n), {dir, "deck.pptx"_n});
+            (void)with_context(c.open()({path, "wb"_n}), [&](py::handle f) { return call_method(f, "write"_n, {g.raw}); });
+            return body(path);
+        });
+    if (!out) return py::none();  // only when an __exit__ swallowed an error
+    return *out;
+}
+
+// Counts the fallback in _FALLBACKS and logs it at DEBUG on "tessaly".
+void count_fallback(const Call& c, const Given& g, const char* reason) {
     py::object key = str_from(reason);
     py::object counts = c.global("_FALLBACKS"_n);
     set_item(counts, key, add(call_method(counts, "get"_n, {key, integer(0)}), integer(1)));
     py::object log = c.global("_log"_n);
-    call_method(log, "debug"_n, {"fastread: %s falls back to tessaly.extract: %s"_n, pptx_path, key});
+    call_method(log, "debug"_n, {"fastread: %s falls back to tessaly.extract: %s"_n, g.name, key});
+}
+
+// Counts the fallback and gives the deck to tessaly.extract's function of the same name.
+py::object fall_back_to_extract(const Call& c, const Given& g, const char* job, const char* reason) {
+    count_fallback(c, g, reason);
     py::object extract = import_from("tessaly.extract"_n, str_from(job), c.globals());
-    return call(extract, {pptx_path, {"password"_n, password}});
+    py::handle password = c["password"_n];
+    return with_extract_path(c, g, [&](py::handle path) { return call(extract, {path, {"password"_n, password}}); });
 }
 
 // How long a path of parts from the package a deck read here may have.
@@ -63,27 +138,30 @@ std::size_t max_walk_depth() {
     return static_cast<std::size_t>(std::clamp(python_frames_left() - loader_frames, 0, cap));
 }
 
-// One job: read the deck and build its C++ records without the GIL (`data`
-// is immutable and held, so other threads run meanwhile), then make the
-// Python records; or fall back for the whole deck.
+// Reads the deck and builds its C++ records without the GIL (`data` is
+// immutable and held, so other threads run meanwhile).  Throws Fallback.
+template <class Records, Records (*Read)(const Deck&), unsigned Trees>
+std::unique_ptr<const Records> read_records(const Call& c, const Given& g) {
+    py::object data = deck_bytes(c, g, c["password"_n]);
+    if (!PyBytes_Check(data.ptr())) fall_back("deck file read as something else than bytes");
+    const std::string_view bytes = bytes_view(data, "deck file");
+    const std::size_t max_depth = max_walk_depth();
+    py::gil_scoped_release release;
+    return std::make_unique<const Records>(Read(Deck(bytes, Trees, max_depth)));
+}
+
+// One job: the Python records made from the C++ ones, or the whole deck
+// handed to tessaly.extract.
 template <class Records, Records (*Read)(const Deck&), py::object (*Make)(const Records&, const Call&), unsigned Trees>
 py::object run(const Call& c, const char* job) {
+    const Given g = given_deck(c["pptx_path"_n]);
     const char* reason = nullptr;
     try {
-        py::object data = deck_bytes(c, c["pptx_path"_n], c["password"_n]);
-        if (!PyBytes_Check(data.ptr())) fall_back("deck file read as something else than bytes");
-        const std::string_view bytes = bytes_view(data, "deck file");
-        const std::size_t max_depth = max_walk_depth();
-        std::unique_ptr<const Records> records;
-        {
-            py::gil_scoped_release release;
-            records = std::make_unique<const Records>(Read(Deck(bytes, Trees, max_depth)));
-        }
-        return Make(*records, c);
+        return Make(*read_records<Records, Read, Trees>(c, g), c);
     } catch (const Fallback& f) {
         reason = f.reason;
     }
-    return fall_back_to_extract(c, job, reason);
+    return fall_back_to_extract(c, g, job, reason);
 }
 
 py::object str_or_none(const std::optional<std::string>& text) { return text ? str_from(*text) : py::none(); }
@@ -152,6 +230,85 @@ py::object extract_tables(const Call& c) {
 py::object extract_metadata(const Call& c) {
     return run<MetadataRecord, metadata_record, make_metadata, 0>(c, "extract_metadata");
 }
+
+// All three jobs' records from one parse of the package (every shape tree).
+struct AllRecords {
+    std::vector<TextRecord> text;
+    std::vector<TableRecord> tables;
+    MetadataRecord metadata;
+};
+
+AllRecords all_records(const Deck& deck) { return {text_records(deck), table_records(deck), metadata_record(deck)}; }
+
+// read(): a Reading of the three records, read in one pass; or, when the
+// reader falls back, counted once and made by tessaly.extract's three
+// functions (in the order text, tables, metadata; the first exception ends it).
+py::object read(const Call& c) {
+    const Given g = given_deck(c["pptx_path"_n]);
+    py::object reading_class = c.global("Reading"_n);
+    const char* reason = nullptr;
+    try {
+        const auto records = read_records<AllRecords, all_records, Deck::AllTrees>(c, g);
+        py::object text = make_text(records->text, c);
+        py::object tables = make_tables(records->tables, c);
+        py::object metadata = make_metadata(records->metadata, c);
+        return call(reading_class, {text, tables, metadata});
+    } catch (const Fallback& f) {
+        reason = f.reason;
+    }
+    count_fallback(c, g, reason);
+    py::handle password = c["password"_n];
+    return with_extract_path(c, g, [&](py::handle path) {
+        py::object text = call(import_from("tessaly.extract"_n, "extract_text"_n, c.globals()), {path, {"password"_n, password}});
+        py::object tables = call(import_from("tessaly.extract"_n, "extract_tables"_n, c.globals()), {path, {"password"_n, password}});
+        py::object metadata =
+            call(import_from("tessaly.extract"_n, "extract_metadata"_n, c.globals()), {path, {"password"_n, password}});
+        return call(reading_class, {text, tables, metadata});
+    });
+}
+
+const FunctionSpec read_spec{
+    .name = "read",
+    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
+    .returns = "Reading",
+    .doc = "Read a deck once: its text, table and metadata records together.\n\n"
+           "    The deck is a path, its contents (bytes, bytearray, memoryview) or a binary\n"
+           "    file object (read from where it stands).  The records equal extract_text,\n"
+           "    extract_tables and extract_metadata's; a fallback is counted once.\n    ",
+    .body = read,
+};
+
+py::object reading_init(const Call& c) {
+    py::handle self = c["self"_n];
+    set_attr(self, "text"_n, c["text"_n]);
+    set_attr(self, "tables"_n, c["tables"_n]);
+    set_attr(self, "metadata"_n, c["metadata"_n]);
+    return py::none();
+}
+
+py::object reading_repr(const Call& c) {
+    py::handle self = c["self"_n];
+    return fstring({"<Reading: "_n, field(c.len()(attr(self, "text"_n))), " slides, "_n,
+                    field(c.len()(attr(self, "tables"_n))), " tables>"_n});
+}
+
+const std::vector<FunctionSpec> reading_methods{
+    {
+        .name = "__init__",
+        .params = {arg("self"), arg("text", required, "list[dict]"), arg("tables", required, "list[dict]"),
+                   arg("metadata", required, "dict")},
+        .returns = "None",
+        .doc = nullptr,
+        .body = reading_init,
+    },
+    {
+        .name = "__repr__",
+        .params = {arg("self")},
+        .returns = "str",
+        .doc = nullptr,
+        .body = reading_repr,
+    },
+};
 
 // For the tests that compare the scanner with expat: the events a handler
 // sees for `xml`, read by `engine` ("any", "plain", "expat"), as
@@ -238,12 +395,18 @@ void fill(ModuleBuilder& m) {
     use_expat(expat_table());
     m.import("io");
     m.import("logging");
+    m.import("os");
+    m.import("tempfile");
     m.set("_OLE_MAGIC", py::bytes(ole_magic, 4));
     m.set("_FALLBACKS", py::dict());
     m.set("_log", call_method(m.get("logging"), "getLogger"_n, {"tessaly"_n}));
     m.def(records::extract_text(extract_text));
     m.def(records::extract_tables(extract_tables));
     m.def(records::extract_metadata(extract_metadata));
+    m.cls("Reading", reading_methods,
+          "One deck's records, read in one pass: .text (extract_text's), .tables\n"
+          "    (extract_tables's) and .metadata (extract_metadata's).\n    ");
+    m.def(read_spec);
     m.def(fallbacks_spec);
     m.def(xml_events_spec);
 }
@@ -254,10 +417,13 @@ void fill(ModuleBuilder& m) {
 TESSALY_MODULE(fastread,
                "Fast package reader: the text, table and metadata records of tessaly.extract,\n"
                "read straight from the .pptx (zip, deflate and XML, with zlib and expat behind)\n"
-               "without python-pptx objects.\n\n"
+               "without python-pptx objects.  read() gives all three records of a deck from one\n"
+               "pass.  Every function takes the deck as a path, as its contents (bytes,\n"
+               "bytearray, memoryview) or as a binary file object.\n\n"
                "Whatever the reader cannot reproduce with certainty (a malformed part, an\n"
                "element where a rule depends on it, anything python-pptx would refuse) is not\n"
                "guessed: the whole deck goes to the tessaly.extract function of the same name,\n"
-               "with its results and exceptions.  fallbacks() tells how often, by reason, and\n"
-               "each fallback is logged at DEBUG on the \"tessaly\" logger.\n",
+               "with its results and exceptions (a deck given in memory is handed over as a\n"
+               "temporary file).  fallbacks() tells how often, by reason, and each fallback is\n"
+               "logged at DEBUG on the \"tessaly\" logger.\n",
                fastread::fill)
