@@ -13,6 +13,7 @@ from PIL import ImageFont
 
 from tessaly.collator import delete_slide, merge, reorder_slides, split
 from tessaly.extract import extract_metadata, extract_tables, extract_text, slide_title
+from tessaly.fastread import read
 from tessaly.fonts import find_font, was_substituted
 from tessaly.opener import open_presentation
 
@@ -36,6 +37,12 @@ def summarise(deck: Path) -> list[str]:
         lines.append(f"  slide {record['slide']}: {record['title']!r}, {len(texts)} texts")
     lines.append(f"  {len(extract_tables(deck))} tables")
     return lines
+
+
+def one_pass(deck: Path) -> str:
+    """The same records from one pass over the deck's bytes."""
+    reading = read(deck.read_bytes())
+    return f"{len(reading.text)} slides, {len(reading.tables)} tables, title {reading.metadata['title']!r}"
 
 
 def edited_copies(deck: Path, out_dir: Path) -> list[Path]:
@@ -63,6 +70,7 @@ def main(argv: list[str]) -> int:
     for line in summarise(deck):
         print(line)
     print("titles:", slide_titles(deck))
+    print("one pass:", one_pass(deck))
     font, substitute = title_font("Calibri", 24)
     print(f"Calibri -> {font.getname()[0]} at {font.size} px (substitute: {substitute})")
     for path in edited_copies(deck, out_dir):

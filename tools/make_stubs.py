@@ -301,6 +301,9 @@ class StubWriter:
         bases = [self.type_ref(b) for b in cls.__bases__ if b is not object]
         lines = [f"class {name}" + (f"({', '.join(bases)})" if bases else "") + ":"]
         body = self.docstring(cls.__doc__, "    ")
+        # Instance attributes a class declares in its own __annotations__.
+        for key, ann in vars(cls).get("__annotations__", {}).items():
+            body.append(f"    {key}: {self.annotation(ann)}")
         for key, value in vars(cls).items():
             if key in _CLASS_NOISE:
                 continue

@@ -33,6 +33,9 @@ class Reading:
     """One deck's records, read in one pass: .text (extract_text's), .tables
     (extract_tables's) and .metadata (extract_metadata's).
     """
+    text: list[dict]
+    tables: list[dict]
+    metadata: dict
     def __init__(self, text: list[dict], tables: list[dict], metadata: dict) -> None: ...
     def __repr__(self) -> str: ...
 

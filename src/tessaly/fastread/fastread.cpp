@@ -403,9 +403,15 @@ void fill(ModuleBuilder& m) {
     m.def(records::extract_text(extract_text));
     m.def(records::extract_tables(extract_tables));
     m.def(records::extract_metadata(extract_metadata));
-    m.cls("Reading", reading_methods,
-          "One deck's records, read in one pass: .text (extract_text's), .tables\n"
-          "    (extract_tables's) and .metadata (extract_metadata's).\n    ");
+    py::object reading = m.cls("Reading", reading_methods,
+                               "One deck's records, read in one pass: .text (extract_text's), .tables\n"
+                               "    (extract_tables's) and .metadata (extract_metadata's).\n    ");
+    // What a type checker (and the stub) should know of an instance.
+    py::dict attributes;
+    attributes["text"_n] = "list[dict]"_n;
+    attributes["tables"_n] = "list[dict]"_n;
+    attributes["metadata"_n] = "dict"_n;
+    set_attr(reading, "__annotations__"_n, attributes);
     m.def(read_spec);
     m.def(fallbacks_spec);
     m.def(xml_events_spec);
