@@ -527,17 +527,6 @@ def test_contents_that_are_no_deck_raise_extracts_error():
             fn(b"not a zip at all")
 
 
-def test_read_falls_back_once_with_extracts_exception(decks, tmp_path):
-    path = rewrite(decks["plain"], tmp_path / "odd.pptx", lambda n, d: d.replace(b'txBox="1"', b'txBox="yes"'))
-    fastread.fallbacks(clear=True)
-    with pytest.raises(Exception) as fast:
-        fastread.read(path)
-    with pytest.raises(Exception) as slow:
-        extract.extract_text(path)
-    assert type(fast.value) is type(slow.value)
-    assert fastread.fallbacks() == {"txBox not a boolean": 1}
-
-
 @pytest.mark.parametrize("kind", ["group", "connector"])
 def test_title_placeholder_of_other_shapes(tmp_path, kind):
     """A group or connector in the title placeholder has no text frame either."""
@@ -817,12 +806,13 @@ def test_missing_file_is_os_error(tmp_path):
         fastread.extract_text(tmp_path)
 
 
-def test_fallback_is_counted_logged_and_gives_extracts_result(decks, tmp_path, caplog):
+@pytest.mark.parametrize("job", ["extract_text", "read"])  # read() counts and logs its fallback once
+def test_fallback_is_counted_logged_and_gives_extracts_result(decks, tmp_path, caplog, job):
     path = rewrite(decks["plain"], tmp_path / "odd.pptx", lambda n, d: d.replace(b'txBox="1"', b'txBox="yes"'))
     fastread.fallbacks(clear=True)
     with caplog.at_level(logging.DEBUG, logger="tessaly"):
         with pytest.raises(Exception) as fast:
-            fastread.extract_text(path)
+            getattr(fastread, job)(path)
     with pytest.raises(Exception) as slow:
         extract.extract_text(path)
     assert type(fast.value) is type(slow.value)

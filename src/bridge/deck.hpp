@@ -19,4 +19,8 @@ inline constexpr char ole_magic[] = "\xD0\xCF\x11\xE0";
 // (so the calling module must bind `io`).
 py::object decrypted_package(const Call& c, py::handle pptx_path, py::handle password);
 
+// The same for a deck's contents held in memory (bytes), named `name` in the
+// errors.
+py::object decrypted_contents(const Call& c, py::handle contents, py::handle name, py::handle password);
+
 }  // namespace bridge

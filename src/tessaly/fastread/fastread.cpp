@@ -27,8 +27,6 @@ namespace {
 
 using namespace bridge;
 
-py::object borrow(py::handle h) { return py::reinterpret_borrow<py::object>(h); }
-
 // The deck as the caller gave it: a path (`raw` is None), or its contents
 // (`raw` holds them as bytes), from bytes, a bytearray, a memoryview or a
 // binary file object's read().  `name` stands for it in messages.
@@ -57,31 +55,13 @@ Given given_deck(py::handle deck) {
                                     field(attr(attr(data, "__class__"_n), "__name__"_n))}));
 }
 
-// The package inside password-protected deck contents, decrypted in memory
-// with the errors tessaly.opener gives for a file, naming `name`.
-py::object decrypted_contents(const Call& c, const Given& g, py::handle password) {
-    if (!truthy(password))
-        raise(PyExc_ValueError, fstring({field(g.name), " is password-protected; pass password=... to open it"_n}));
-    py::object msoffcrypto = import_statement("msoffcrypto"_n, c.globals());
-    py::object io = c.global("io"_n);
-    py::object buf = call(attr(io, "BytesIO"_n));
-    py::object office = call(attr(msoffcrypto, "OfficeFile"_n), {call(attr(io, "BytesIO"_n), {g.raw})});
-    call_method(office, "load_key"_n, {{"password"_n, password}});
-    try_except([&] { return call_method(office, "decrypt"_n, {buf}); }, PyExc_Exception,
-               [&](py::handle e) -> py::object {
-                   py::object text = fstring({"wrong password for "_n, field(g.name), ": "_n, field(e)});
-                   raise_from(PyExc_ValueError, text, e);
-               });
-    return call_method(buf, "getvalue"_n);
-}
-
 // The deck's bytes as tessaly.opener would open them: the file itself (or the
 // contents given), or the package decrypted in memory from an OLE compound
 // file, with opener's errors.
 py::object deck_bytes(const Call& c, const Given& g, py::handle password) {
     if (!is_none(g.raw)) {
         if (ne(slice(g.raw, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return g.raw;
-        return decrypted_contents(c, g, password);
+        return call_method(decrypted_contents(c, g.raw, g.name, password), "getvalue"_n);
     }
     std::optional<py::object> data =
         with_context(c.open()({g.name, "rb"_n}), [](py::handle f) { return call_method(f, "read"_n); });
