@@ -28,6 +28,7 @@ import tessaly.extract as extract
 import tessaly.fastread as fastread
 import tessaly.fonts as fonts
 import tessaly.opener as opener
+import tessaly.raster as raster
 from conftest import add_textbox, blank_slide, encrypt, fresh_namespace, png_bytes
 from tessaly.render import RenderContext
 
@@ -213,6 +214,7 @@ READ_AT_CALL_TIME = {
                         "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache", "_placed_points"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
                               "_append_slide", "_blankest_layout"]),
+    raster: (lambda d: raster._outline("rect", 1, 1), []),
 }
 
 # Names no function reads at call time: used at import (decorators, the
@@ -224,6 +226,7 @@ NOT_READ = {
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
     collator: {"_Prs", "split", "reorder_slides", "merge"},
+    raster: {"_outline"},
 }
 
 

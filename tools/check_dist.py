@@ -49,7 +49,9 @@ def check_wheel(path: Path) -> list[str]:
     for stem in modules:
         if PurePosixPath(stem).name not in TEST_ONLY_MODULES and stem + ".pyi" not in present:
             problems.append(f"wheel lacks the stub {stem}.pyi")
-    for needed in ("tessaly/py.typed", "tessaly/__init__.py", "tessaly/cli/__init__.py", "tessaly/cli/common.py"):
+    for needed in ("tessaly/py.typed", "tessaly/__init__.py", "tessaly/cli/__init__.py", "tessaly/cli/common.py",
+                   # the preset geometries the slide renderer's outlines come from, with their notice
+                   "tessaly/data/drawingml/presetShapeDefinitions.xml", "tessaly/data/drawingml/README.md"):
         if needed not in present:
             problems.append(f"wheel lacks {needed}")
     metadata = next((zipfile.ZipFile(path).read(n).decode() for n in names

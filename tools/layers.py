@@ -9,6 +9,8 @@ of its files may reach the interpreter: an include, direct or through
 another file, of the bridge, pybind11 or Python.h is an error.  Its layers
 stand in the order of LAYERS, and a file may include only its own layer's
 files and those of layers below it; a core file in no layer is an error too.
+The slide renderer's geometry library (src/tessaly/raster/geometry/) is held
+to the same: it reaches nothing outside itself.
 The exit status is 1 when a check fails (the errors go to stderr).
 """
 
@@ -21,6 +23,9 @@ ROOT = Path(__file__).resolve().parents[1]
 CORE = Path("src/tessaly/fastread/core")
 BINDING = Path("src/tessaly/fastread")
 BRIDGE = Path("src/bridge")
+# The slide renderer's geometry library: pure computation, run without the GIL too.
+GEOMETRY = Path("src/tessaly/raster/geometry")
+RASTER = Path("src/tessaly/raster")
 
 # fastread's layers, lowest first: (layer, the file stems that make it up).
 LAYERS = [
@@ -84,6 +89,13 @@ def analyse(root):
             edges[f].append((resolve(root, f, quoted, name, files), quoted, name))
 
     errors = []
+    for f in sorted(f for f in files if f.parent == GEOMETRY):
+        for target, quoted, name in edges[f]:
+            bad = forbidden(quoted, name, target)
+            if bad:
+                errors.append(f"{f}: reaches {bad}")
+            elif target is not None and target.parent != GEOMETRY:
+                errors.append(f"{f}: includes {name}, outside the geometry library")
     core = sorted(f for f in files if f.parent == CORE)
     for f in core:
         if f.stem not in LAYER_OF:
@@ -119,6 +131,10 @@ def group(f):
         return "fastread (binding)"
     if f.parent == BRIDGE:
         return "bridge"
+    if f.parent == GEOMETRY:
+        return "raster/geometry"
+    if f.parent == RASTER:
+        return "raster (binding)"
     if f.name == "records.hpp":
         return "records.hpp"
     return str(f.relative_to("src/tessaly")) if f.is_relative_to("src/tessaly") else str(f)

@@ -215,6 +215,14 @@ std::string_view bytes_view(py::handle data, const char* what) {
     return {PyBytes_AS_STRING(data.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(data.ptr()))};
 }
 
+double number_value(py::handle value, const char* what) {
+    PyObject* v = value.ptr();
+    if (PyBool_Check(v) || !(PyLong_Check(v) || PyFloat_Check(v))) wrong_type(what, "a number", value);
+    const double out = PyFloat_AsDouble(v);  // OverflowError for an int too large for a double
+    if (out == -1.0 && PyErr_Occurred()) throw_error();
+    return out;
+}
+
 py::object field(py::handle value) {
     // f"{value}": an exact str passes through, everything else goes to format().
     if (PyUnicode_CheckExact(value.ptr())) return borrow(value);

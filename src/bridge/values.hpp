@@ -202,6 +202,10 @@ std::string utf8_string(py::handle text, const char* what = "argument");
 py::object bytes_from(std::string_view data);
 std::string_view bytes_view(py::handle data, const char* what = "argument");
 
+// A real number (int or float, bool excluded) as a double, as float(value)
+// gives it; anything else raises TypeError "<what> must be a number, not str".
+double number_value(py::handle value, const char* what = "argument");
+
 // f-strings: a replacement field `{value}` or `{value:format_spec}` ...
 py::object field(py::handle value);
 py::object field(py::handle value, py::handle format_spec);
