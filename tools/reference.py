@@ -388,20 +388,20 @@ def compare(deck: str | os.PathLike[str], outdir: str | os.PathLike[str], *, wid
 
 def main(argv: list[str] | None = None) -> int:
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    p.add_argument("deck", metavar="DECK", help="the .pptx deck")
-    p.add_argument("outdir", metavar="OUTDIR", help="directory for the pages, side-by-sides and scores")
+    p.add_argument("deck", metavar="DECK", nargs="?", help="the .pptx deck")
+    p.add_argument("outdir", metavar="OUTDIR", nargs="?", help="directory for the pages, side-by-sides and scores")
     p.add_argument("--width", type=int, default=960, help="page width in pixels (default 960)")
     p.add_argument("--ours", metavar="CMD_OR_DIR",
                    help="directory of our slide<N>.png, or a command writing them to {outdir}")
     p.add_argument("--calibrate", action="store_true",
-                   help="print the score's calibration on a synthetic page and exit (DECK and OUTDIR ignored)")
-    if argv is None:
-        argv = sys.argv[1:]
-    if "--calibrate" in argv:
+                   help="print the score's calibration on a synthetic page and exit")
+    args = p.parse_args(argv)
+    if args.calibrate:
         for name, value in calibration().items():
             print(f"{name:>14}: {value:.4f}")
         return 0
-    args = p.parse_args(argv)
+    if args.deck is None or args.outdir is None:
+        p.error("DECK and OUTDIR are required")
     if args.width < 16:
         p.error(f"--width {args.width}: at least 16 pixels")
     if not Path(args.deck).is_file():
