@@ -17,9 +17,12 @@ only LibreOffice's pages are written and the scores are empty.
 
 The score is the SSIM of the two pages as 256-pixel-wide greyscale after a
 Gaussian blur of radius 3: it forgives a pixel or two of shift and different
-font hinting, not a missing or misplaced element. Identical pages score 1,
-a 2-pixel shift about 0.98, a page with half its content gone about 0.9 and a
-blank page about 0.8 (see calibration() and its test).
+font hinting, not a missing or misplaced element. On the synthetic page of
+calibration() at 960 px: identical 1.000, shifted by 2 px 0.990, half its
+content gone 0.801, blank 0.731. How far a blank page falls depends on how
+much the page holds: on LibreOffice's pages of chart slides a blank page
+scores 0.71 (columns) to 0.91 (a radar's thin lines), so compare scores of
+like pages, not across decks.
 
 LibreOffice and poppler-utils are peers used only here: without soffice or
 pdftoppm the page writer raises LibreOfficeMissing with the command to
