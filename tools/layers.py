@@ -32,6 +32,7 @@ LAYERS = [
     ("shapes", ["shapes"]),
     ("deck", ["deck"]),
     ("rules", ["rules", "metadata"]),
+    ("pictures", ["pictures"]),
 ]
 LAYER_OF = {stem: name for name, stems in LAYERS for stem in stems}
 RANK = {name: i for i, (name, _) in enumerate(LAYERS)}

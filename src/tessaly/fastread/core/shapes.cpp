@@ -37,7 +37,7 @@ enum Role : std::uint32_t {
     ROOT = 1u << 0, CSLD = 1u << 1, SPTREE = 1u << 2, SHAPE = 1u << 3, FIRST = 1u << 4, NVPR = 1u << 5,
     NVSPPR = 1u << 6, SPPR = 1u << 7, XFRM = 1u << 8, TXBODY = 1u << 9, PARA = 1u << 10, RUN = 1u << 11,
     FLD = 1u << 12, T = 1u << 13, GRAPHIC = 1u << 14, GDATA = 1u << 15, TBL = 1u << 16, TR = 1u << 17,
-    TC = 1u << 18,
+    TC = 1u << 18, NVPICPR = 1u << 19, PIC_NVPR = 1u << 20,
 };
 
 struct Frame {
@@ -116,6 +116,8 @@ struct TreeReader : XmlHandler {
             } else if (s.tag == ShapeTag::Sp && is(p, "txBody") && !k.txbody) {
                 k.txbody = true, f.role |= TXBODY;
                 sink = &s.frame, paragraphs = 0;
+            } else if (s.tag == ShapeTag::Pic && is(p, "nvPicPr")) {
+                f.role |= NVPICPR;  // every one: the movie test is an xpath over all of them
             } else if (s.tag == ShapeTag::GraphicFrame && is(a, "graphic") && !k.graphic) {
                 k.graphic = true, s.graphic = true, f.role |= GRAPHIC;
             }
@@ -129,6 +131,9 @@ struct TreeReader : XmlHandler {
                 if (const char* idx = attrs.get("idx")) s.ph_idx = idx;
             }
         }
+        // A p:pic's p:nvPicPr/p:nvPr (any of them) may also be the NVPR above.
+        if ((parent.role & NVPICPR) && is(p, "nvPr")) f.role |= PIC_NVPR;
+        if ((parent.role & PIC_NVPR) && is(a, "videoFile")) shape(f.shape).video = true;
         // The roles below may sit on the same element as FIRST (p:nvSpPr is usually first).
         if (parent.role & NVSPPR) {
             ShapeRecord& s = shape(f.shape);

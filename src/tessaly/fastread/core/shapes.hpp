@@ -40,6 +40,8 @@ struct ShapeRecord {
     bool graphic = false, graphic_data = false, table = false;
     std::optional<std::string> uri;
     std::vector<std::vector<TextFrame>> rows;
+    // any ./p:nvPicPr/p:nvPr/a:videoFile of a p:pic: a movie, not a picture (is_picture)
+    bool video = false;
 };
 
 struct ShapeTree {
