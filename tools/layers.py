@@ -26,6 +26,7 @@ BRIDGE = Path("src/bridge")
 LAYERS = [
     ("fallback", ["fallback"]),
     ("text", ["text", "unicode_tables"]),
+    ("images", ["sha1", "imagetype"]),
     ("zip", ["zip"]),
     ("xml", ["xml", "expat", "plain"]),
     ("package", ["package"]),
