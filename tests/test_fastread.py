@@ -24,7 +24,10 @@ from pptx.util import Emu, Pt
 
 import tessaly.extract as extract
 import tessaly.fastread as fastread
-from conftest import CORE_WITHOUT_PART, add_table, add_textbox, blank_slide, encrypt, png_bytes, without_core_properties
+from conftest import (CORE_WITHOUT_PART, PRESENTATION_NS, RT_IMAGE, add_table, add_textbox, add_xml_shape, blank_slide,
+                      emf_bytes, encrypt, picture_xml, png_bytes, wmf_bytes, without_core_properties)
+from tessaly.cli.reading import plan_pictures, plan_pictures_fast
+from tessaly.opener import open_presentation
 
 JOBS = ["extract_text", "extract_tables", "extract_metadata"]
 DATA = Path(__file__).parent / "data"
@@ -180,6 +183,85 @@ def deck_media(prs):
     box.text_frame.paragraphs[0].runs[0].hyperlink.address = "https://example.com/"
 
 
+def image_bytes(fmt, mode="RGB", size=(9, 5), **options):
+    """An image of `size` saved by Pillow in format `fmt`."""
+    from PIL import Image
+
+    out = io.BytesIO()
+    Image.new(mode, size, "navy" if mode == "RGB" else 1).save(out, fmt, **options)
+    return out.getvalue()
+
+
+SVG = b'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>'
+SVG_BLIP = ('<a:extLst {ns}><a:ext uri="{{96DAC541-7B7A-43D3-8B79-37D633B846F1}}"><asvg:svgBlip '
+            'xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" r:embed="{rid}"/></a:ext></a:extLst>')
+
+
+def svg_part(prs, name="/ppt/media/vector1.svg"):
+    from pptx.opc.package import Part
+    from pptx.opc.packuri import PackURI
+
+    return Part(PackURI(name), "image/svg+xml", prs.part.package, SVG)
+
+
+def deck_pictures(prs):
+    """Pictures the reader reads itself: PNG, JPEG, EMF and WMF, the same image
+    again (one part, and an equal copy in another part), pictures in nested
+    groups, an SVG with its PNG stand-in, placeholder pictures, a movie, and
+    pictures python-pptx cannot read (linked, or embedded through a relationship
+    that is missing, external, or to a part that is no image)."""
+    from pptx.oxml import parse_xml
+
+    slide = blank_slide(prs)
+    slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    slide.shapes.add_picture(io.BytesIO(image_bytes("JPEG")), 0, 0)
+    slide.shapes.add_picture(io.BytesIO(emf_bytes()), 0, 0, Emu(100_000), Emu(50_000))
+    slide.shapes.add_picture(io.BytesIO(wmf_bytes()), 0, 0, Emu(100_000), Emu(50_000))
+    slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    group = slide.shapes.add_group_shape()
+    group.shapes.add_picture(io.BytesIO(png_bytes("blue")), 0, 0)
+    inner = group.shapes.add_group_shape()
+    inner.shapes.add_picture(io.BytesIO(image_bytes("JPEG", progressive=True, dpi=(300, 300))), 0, 0)
+    # A picture with a p:ph inside a group is a plain Picture.
+    inner._element.append(parse_xml(picture_xml(slide, 40, "Grouped placeholder", '<p:ph type="pic" idx="7"/>',
+                                                blob=png_bytes("yellow"))))
+
+    slide = blank_slide(prs)
+    stand_in = slide.shapes.add_picture(io.BytesIO(png_bytes("green")), 0, 0)
+    rid = slide.part.relate_to(svg_part(prs), RT_IMAGE)
+    stand_in._element.blipFill.blip.append(parse_xml(SVG_BLIP.format(ns=PRESENTATION_NS, rid=rid)))
+    # Red once more, in a part of its own (python-pptx would reuse the first
+    # part for equal bytes): the same content, written once.
+    from pptx.parts.image import Image, ImagePart
+
+    copy = slide.part.relate_to(ImagePart.new(prs.part.package, Image.from_blob(png_bytes("red"))), RT_IMAGE)
+    pic = slide.shapes.add_picture(io.BytesIO(image_bytes("PNG", size=(3, 3))), 0, 0)
+    pic._element.blipFill.blip.set(qn("r:embed"), copy)
+
+    slide = blank_slide(prs)
+    add_xml_shape(slide, picture_xml(slide, 20, "Linked", "", link=True))
+    layout_rid = next(r for r, rel in slide.part.rels.items() if rel.reltype.endswith("/slideLayout"))
+    external = slide.part.relate_to("https://example.com/x.png",
+                                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
+                                    is_external=True)
+    svg_only = slide.part.relate_to(svg_part(prs, "/ppt/media/vector2.svg"), RT_IMAGE)
+    for shape_id, embed in [(21, "rId404"), (22, layout_rid), (23, external), (24, svg_only), (25, None)]:
+        pic = slide.shapes.add_picture(io.BytesIO(png_bytes("gray")), 0, 0)
+        pic._element.nvPicPr.cNvPr.set("id", str(shape_id))
+        blip = pic._element.blipFill.blip
+        if embed is None:
+            del blip.attrib[qn("r:embed")]
+        else:
+            blip.set(qn("r:embed"), embed)
+    video = slide.part.relate_to("file:///movie.mp4", "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                 "relationships/video", is_external=True)
+    add_xml_shape(slide, picture_xml(slide, 30, "Movie", f'<a:videoFile r:link="{video}"/>', blob=png_bytes("green")))
+
+    slide = prs.slides.add_slide(prs.slide_layouts[8])  # picture with caption
+    add_xml_shape(slide, picture_xml(slide, 3, "Picture Placeholder 2", '<p:ph type="pic" idx="1"/>',
+                                     blob=image_bytes("JPEG")), before=slide.placeholders[1])
+
+
 CHAIN_RELS = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.'
               'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://example.com/next" '
               'Target="{}"/></Relationships>')
@@ -239,6 +321,7 @@ BUILDERS = {
     "empty": deck_empty,
     "no_slides": deck_none,
     "fields": deck_fields,
+    "pictures": deck_pictures,
 }
 
 
@@ -334,9 +417,37 @@ def outcome(fn, path, password):
         return "raised", type(e)
 
 
+OUT = Path("out")
+
+
+def plan_view(plan):
+    planned, records, names = plan
+    return [(str(path), data) for path, data in planned], records, [(key, str(path)) for key, path in names.items()]
+
+
+def pptx_pictures(path, password=None):
+    """What the images command's pptx engine plans for the deck: files (path, bytes), records, names."""
+    return plan_view(plan_pictures(open_presentation(path, password), OUT))
+
+
+def fast_pictures(path, password=None):
+    return plan_view(plan_pictures_fast(fastread.read_pictures(path, password=password), OUT))
+
+
+def compare_pictures(path, password=None):
+    """Mismatches of read_pictures() against python-pptx's pictures (a fallback
+    reads them through python-pptx too, so it is compared as well), and whether it fell back."""
+    before = sum(fastread.fallbacks().values())
+    fast = outcome(fast_pictures, path, password)
+    fell = sum(fastread.fallbacks().values()) > before
+    slow = outcome(pptx_pictures, path, password)
+    return ([] if fast == slow else [("pictures", path.name, fast, slow)]), fell
+
+
 def compare(path, password=None):
-    """Mismatches of fastread against extract over the three jobs, and whether it fell back."""
-    mismatches, fell_back = [], False
+    """Mismatches of fastread against extract over the three jobs and the
+    pictures, and whether it fell back."""
+    mismatches, fell_back = compare_pictures(path, password)
     for job in JOBS:
         before = sum(fastread.fallbacks().values())
         fast = outcome(getattr(fastread, job), path, password)
@@ -357,13 +468,14 @@ def read_outcome(deck, password):
     got = outcome(fastread.read, deck, password)
     if got[0] == "raised":
         return got
-    return [("ok", getattr(got[1], attr)) for attr in ("text", "tables", "metadata")]
+    pictures = plan_view(plan_pictures_fast(got[1].pictures, OUT))
+    return [("ok", getattr(got[1], attr)) for attr in ("text", "tables", "metadata")] + [("ok", pictures)]
 
 
 def compare_read(path, password=None):
-    """Mismatches of read() against extract's three functions; a fallback of
-    read() is counted once."""
-    slow = [outcome(getattr(extract, job), path, password) for job in JOBS]
+    """Mismatches of read() against extract's three functions and python-pptx's
+    pictures; a fallback of read() is counted once."""
+    slow = [outcome(getattr(extract, job), path, password) for job in JOBS] + [outcome(pptx_pictures, path, password)]
     raised = [o for o in slow if o[0] == "raised"]
     expected = raised[0] if raised else slow
     before = sum(fastread.fallbacks().values())
@@ -430,13 +542,21 @@ INPUTS = {
 }
 
 
+def picture_view(picture):
+    return {**{k: v for k, v in vars(picture).items() if not k.startswith("_")}, "data": picture.data()}
+
+
+def reading_view(reading):
+    return {**vars(reading), "pictures": [picture_view(p) for p in reading.pictures]}
+
+
 def seek_past(f, n):
     f.seek(n)
     return f
 
 
 @pytest.mark.parametrize("how", INPUTS)
-@pytest.mark.parametrize("name", ["plain", "groups", "tables", "unicode", "encrypted", "libreoffice"])
+@pytest.mark.parametrize("name", ["plain", "groups", "tables", "unicode", "encrypted", "libreoffice", "pictures"])
 def test_contents_and_file_objects_read_as_the_path(decks, name, how):
     fastread.fallbacks(clear=True)
     for fn in [*(getattr(fastread, job) for job in JOBS), fastread.read]:
@@ -448,8 +568,8 @@ def test_contents_and_file_objects_read_as_the_path(decks, name, how):
                 given.close()
         want = fn(decks[name], password="pw")
         if fn is fastread.read:
-            got, want = vars(got), vars(want)
-        assert json.dumps(got) == json.dumps(want)
+            got, want = reading_view(got), reading_view(want)
+        assert json.dumps(got, default=repr) == json.dumps(want, default=repr)
     assert fastread.fallbacks() == {}
 
 
@@ -502,9 +622,11 @@ def test_contents_that_fall_back_go_to_extract_as_a_file(decks, tmp_path, caplog
         assert sum(fastread.fallbacks().values()) == 1  # one reason, counted once for the three records
         assert [r.getMessage() for r in caplog.records if r.name == "tessaly"] == [
             f"fastread: <bytes> falls back to tessaly.extract: {next(iter(fastread.fallbacks()))}"]
-        assert json.dumps(vars(reading)) == json.dumps(
+        assert json.dumps(reading_view(reading), default=repr) == json.dumps(
             {"text": extract.extract_text(path, password="pw"), "tables": extract.extract_tables(path, password="pw"),
-             "metadata": extract.extract_metadata(path, password="pw")})
+             "metadata": extract.extract_metadata(path, password="pw"),
+             "pictures": reading_view(fastread.read(path, password="pw"))["pictures"]}, default=repr)
+        assert plan_view(plan_pictures_fast(reading.pictures, OUT)) == pptx_pictures(path, "pw")
         assert fastread.extract_text(io.BytesIO(path.read_bytes()), password="pw") == reading.text
 
     seen = []
