@@ -192,6 +192,22 @@ def image_bytes(fmt, mode="RGB", size=(9, 5), **options):
     return out.getvalue()
 
 
+def exif_jpeg():
+    from PIL import Image
+
+    exif = Image.Exif()
+    exif[0x0110] = "camera"  # a model, and no resolution
+    return image_bytes("JPEG", exif=exif.tobytes())
+
+
+def huge_jpeg(width=12000, height=8000):
+    """A small JPEG whose frame header claims a size past Pillow's pixel limit."""
+    data = bytearray(image_bytes("JPEG"))
+    at = data.index(b"\xff\xc0")
+    data[at + 5:at + 9] = height.to_bytes(2, "big") + width.to_bytes(2, "big")
+    return bytes(data)
+
+
 SVG = b'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>'
 SVG_BLIP = ('<a:extLst {ns}><a:ext uri="{{96DAC541-7B7A-43D3-8B79-37D633B846F1}}"><asvg:svgBlip '
             'xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" r:embed="{rid}"/></a:ext></a:extLst>')
@@ -421,7 +437,10 @@ OUT = Path("out")
 
 
 def plan_view(plan):
+    """A plan as plain data; a skip reason's object address (Pillow names the
+    stream it could not identify) differs from call to call."""
     planned, records, names = plan
+    records = [{**r, "skipped": re.sub(r" at 0x[0-9a-f]+", " at 0x?", r["skipped"] or "") or None} for r in records]
     return [(str(path), data) for path, data in planned], records, [(key, str(path)) for key, path in names.items()]
 
 
@@ -788,10 +807,16 @@ XML_EDITS = [
     ("revision", rb"<cp:revision>\d+</cp:revision>", [b"<cp:revision>0</cp:revision>", b"<cp:revision>x</cp:revision>",
                                                       b"<cp:revision>-2</cp:revision>", b"<cp:revision/>"]),
     ("sldSz", rb'cx="\d+"', [b'cx="914400"', b'cx="abc"', b'cy="1"']),
+    ("embed", rb'r:embed="rId\d+"', [b'r:embed="rId999"', b'r:embed=""', b'r:embed="rId1"', b'r:link="rId2"',
+                                    b'r:embed="it\'s"', b'r:embed="a&quot;b"', b'r:embed="\xc3\xa9"']),
+    ("cNvPr", rb'<p:cNvPr id="\d+" name="[^"]*"', [b'<p:cNvPr id="x" name="n"', b'<p:cNvPr id=" 7" name="n"',
+                                                   b'<p:cNvPr id="-3" name="n"', b'<p:cNvPr id="4"',
+                                                   b'<p:cNvPr name="n"', b'<p:cNvPr id="007" name="&#233;"']),
 ]
 RENAMES = [b"a:t", b"a:p", b"a:r", b"p:txBody", b"p:spPr", b"a:off", b"p:ph", b"p:nvPr", b"a:tbl", b"a:tr", b"a:tc",
            b"p:cSld", b"p:spTree", b"p:sldIdLst", b"a:xfrm", b"a:graphicData", b"p:cNvSpPr", b"p:nvSpPr", b"a:rPr",
-           b"a:prstGeom", b"p:sp", b"p:grpSp", b"a:graphic", b"p:sldSz", b"dc:title", b"p:sldId", b"a:br", b"a:fld"]
+           b"a:prstGeom", b"p:sp", b"p:grpSp", b"a:graphic", b"p:sldSz", b"dc:title", b"p:sldId", b"a:br", b"a:fld",
+           b"p:pic", b"p:blipFill", b"a:blip", b"p:nvPicPr", b"p:cNvPr", b"a:videoFile"]
 
 
 def mutations(path, rng):
@@ -834,6 +859,14 @@ def mutations(path, rng):
         out.append((f"truncate {name} at {cut}", lambda n, d, name=name, cut=cut: d[:cut] if n == name else d))
         out.append((f"comment in {name}", lambda n, d, name=name: re.sub(rb"(<a:t>|<dc:title>|<p:spTree>)",
                                                                             rb"\1<!--c-->", d) if n == name else d))
+    # An image member damaged where the zip stays sound: Pillow's answer changes, or it has none.
+    for name in rng.sample(sorted(n for n in members if n.startswith("ppt/media/")),
+                           min(2, sum(n.startswith("ppt/media/") for n in members))):
+        size = len(members[name])
+        at, cut = rng.randrange(max(size, 1)), rng.randrange(max(size, 1))
+        out.append((f"flip a byte of {name} at {at}", lambda n, d, name=name, at=at: d[:at] + bytes([d[at] ^ 0x21]) + d[
+            at + 1:] if n == name and d else d))
+        out.append((f"truncate {name} at {cut}", lambda n, d, name=name, cut=cut: d[:cut] if n == name else d))
     out.append(("doctype", lambda n, d: d.replace(b"?>", b'?><!DOCTYPE x [<!ENTITY e "E">]>', 1)
                 if n == "ppt/slides/slide1.xml" else d))
     # lxml drops the blanks before a CDATA section (remove_blank_text); expat keeps them.
@@ -863,7 +896,7 @@ def test_damaged_decks_match_or_fall_back(decks, tmp_path):
     rng = random.Random(20261212)
     mismatches, total, fell = [], 0, 0
     for name in ["plain", "groups", "placeholders", "notes", "tables", "unicode", "fields", "masters", "dates", "media",
-                 "libreoffice", "title_graphics", "placeholder_pictures"]:
+                 "libreoffice", "title_graphics", "placeholder_pictures", "pictures"]:
         edits, raw = mutations(decks[name], rng)
         for i, (label, change) in enumerate(edits):
             path = rewrite(decks[name], tmp_path / f"{name}-{i}.pptx", change)
@@ -999,3 +1032,150 @@ def test_threads_read_decks_side_by_side(decks, tmp_path):
     fastread.extract_text(with_comment)
     fastread.extract_text(falls_back)
     assert sum(fastread.fallbacks().values()) == 1  # the comment did not send the deck to extract
+
+
+# ---------------------------------------------------------------------------
+# Pictures
+
+
+def pptx_ext(blob):
+    """python-pptx's Image.ext for the bytes, or the exception it raises (warnings count as one)."""
+    import warnings
+
+    from pptx.parts.image import Image
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        try:
+            return Image(blob, None).ext
+        except Exception as e:  # noqa: BLE001 - the exception is the answer
+            return type(e).__name__
+
+
+def image_samples():
+    """Images Pillow writes, by name, and whether the reader must be certain of them."""
+    samples = {f"png {mode}": (image_bytes("PNG", mode), True) for mode in ["1", "L", "P", "RGB", "RGBA", "LA", "I;16"]}
+    samples["png with dpi, palette optimised"] = (image_bytes("PNG", "P", optimize=True, dpi=(96, 96)), True)
+    samples["png interlaced"] = (image_bytes("PNG", "RGBA", size=(40, 3)).replace(b"IHDR", b"IHDR"), True)
+    for mode in ["L", "RGB", "CMYK"]:
+        samples[f"jpeg {mode}"] = (image_bytes("JPEG", mode), True)
+        samples[f"jpeg {mode} progressive, 300 dpi"] = (image_bytes("JPEG", mode, progressive=True, dpi=(300, 300)), True)
+    samples["jpeg with ICC profile and comment"] = (image_bytes("JPEG", icc_profile=b"p" * 300, comment=b"hi"), True)
+    samples["jpeg with EXIF"] = (exif_jpeg(), False)
+    samples["jpeg past the pixel limit"] = (huge_jpeg(), False)
+    samples["emf"], samples["wmf"] = (emf_bytes(), True), (wmf_bytes(), True)
+    for fmt in ["GIF", "BMP", "TIFF", "PPM", "ICO", "TGA", "WEBP"]:
+        samples[fmt.lower()] = (image_bytes(fmt), False)
+    samples["not an image"] = (b"not an image", False)
+    samples["empty"] = (b"", False)
+    return samples
+
+
+def test_image_extension_is_pythonpptxs_or_uncertain():
+    """The reader's extension for image bytes, damaged ones too, is the one
+    python-pptx gives (through Pillow), or none; it is certain of the common
+    images."""
+    rng = random.Random(1213)
+    wrong, certain = [], {}
+    for name, (blob, expected_certain) in image_samples().items():
+        certain[name] = fastread._image_ext(blob) is not None
+        variants = [blob] + [blob[:cut] for cut in range(0, len(blob), max(1, len(blob) // 60))]
+        for _ in range(150 if blob else 0):
+            damaged = bytearray(blob)
+            for _ in range(rng.choice([1, 1, 2, 4])):
+                damaged[rng.randrange(len(damaged))] = rng.randrange(256)
+            variants.append(bytes(damaged))
+        for variant in variants:
+            ours = fastread._image_ext(variant)
+            if ours is not None and ours != pptx_ext(variant):
+                wrong.append((name, variant[:24], ours, pptx_ext(variant)))
+    assert wrong == []
+    assert certain == {name: expected for name, (_, expected) in image_samples().items()}
+
+
+@pytest.mark.parametrize("blob, what, falls_back", [
+    (png_bytes("red"), "png", False),
+    (image_bytes("JPEG"), "jpg", False),
+    (emf_bytes(), "emf", False),
+    (wmf_bytes(), "wmf", False),
+    (image_bytes("GIF"), "gif", True),
+    (image_bytes("BMP"), "bmp", True),
+    (image_bytes("TIFF"), "tiff", True),
+    (exif_jpeg(), "jpg", True),
+    (b"not an image", "UnidentifiedImageError", True),
+    (png_bytes("red")[:40], "UnidentifiedImageError", True),
+    (huge_jpeg(), "jpg", True),
+], ids=["png", "jpeg", "emf", "wmf", "gif", "bmp", "tiff", "jpeg-exif", "no-image", "truncated-png", "huge-jpeg"])
+@pytest.mark.filterwarnings("ignore::PIL.Image.DecompressionBombWarning")
+def test_each_picture_format_is_read_or_falls_back(tmp_path, blob, what, falls_back):
+    prs = Presentation()
+    slide = blank_slide(prs)
+    pic = slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    part = pic.part.related_part(pic._element.blipFill.blip.rEmbed)
+    part._blob = blob  # the bytes python-pptx would not take in add_picture
+    slide.shapes.add_picture(io.BytesIO(png_bytes("blue")), 0, 0)
+    path = tmp_path / "one.pptx"
+    prs.save(path)
+    fastread.fallbacks(clear=True)
+    mismatches, fell = compare_pictures(path)
+    assert mismatches == [] and fell == falls_back
+    first = fast_pictures(path)[1][0]
+    assert first["path"].endswith(f"slide1_{pic.shape_id}.{what}") if first["path"] else what in first["skipped"]
+
+
+def test_pictures_read_again_are_the_members(decks):
+    """data() reads the image from the deck's bytes the reading keeps, however
+    the deck was given; a source that no longer holds it is an error."""
+    with zipfile.ZipFile(decks["pictures"]) as z:
+        media = {z.read(n) for n in z.namelist() if n.startswith("ppt/media/")}
+    given = bytearray(decks["pictures"].read_bytes())
+    pictures = fastread.read(given).pictures
+    given[:] = b"x" * len(given)  # the reading holds its own copy
+    read = [p for p in pictures if p.skipped is None]
+    assert read and {p.data() for p in read} <= media
+    assert all(p.data() is None and p.sha1 is None for p in pictures if p.skipped is not None)
+    import hashlib
+
+    assert all(hashlib.sha1(p.data()).hexdigest() == p.sha1 for p in read)
+    source = read[0]._source
+    for broken in [(b"short", *source[1:]), (source[0], source[1] + 1, *source[2:]),
+                   (*source[:5], source[5] ^ 1)]:
+        bad = fastread.Picture(1, 2, "n", "s", "png", "f.png", None, broken)
+        with pytest.raises(ValueError, match="the picture's source does not hold its image"):
+            bad.data()
+    with pytest.raises((TypeError, ValueError)):
+        fastread.Picture(1, 2, "n", "s", "png", "f.png", None, (b"", 0)).data()
+
+
+@pytest.mark.parametrize("setting, value", [("MAX_IMAGE_PIXELS", 20), ("MAX_IMAGE_PIXELS", None),
+                                            ("LOAD_TRUNCATED_IMAGES", True)])
+def test_pillow_settings_send_pictures_to_pythonpptx(decks, monkeypatch, setting, value):
+    """Pillow's module settings change what python-pptx gets; changed, the
+    pictures are read through python-pptx (the other records stay native)."""
+    from PIL import Image, ImageFile
+
+    monkeypatch.setattr(Image if setting == "MAX_IMAGE_PIXELS" else ImageFile, setting, value)
+    fastread.fallbacks(clear=True)
+    assert compare_pictures(decks["pictures"]) == ([], True)
+    reason = f"Pillow's {setting} {'changed' if setting == 'MAX_IMAGE_PIXELS' else 'set'}"
+    assert fastread.fallbacks(clear=True) == {reason: 1}
+    assert compare_read(decks["pictures"]) == []
+    assert fastread.fallbacks() == {reason: 1}  # the pictures alone fell back
+
+
+def test_pictures_memory_is_flat_over_many_calls(decks):
+    import tracemalloc
+
+    path = decks["pictures"]
+    for _ in range(30):
+        [p.data() for p in fastread.read(path).pictures]
+    tracemalloc.start()
+    base = tracemalloc.get_traced_memory()[0]
+    for _ in range(1000):
+        pictures = fastread.read(path).pictures
+        [p.data() for p in pictures]
+        fastread.read_pictures(path)
+        del pictures
+    grown = tracemalloc.get_traced_memory()[0] - base
+    tracemalloc.stop()
+    assert grown < 100_000
