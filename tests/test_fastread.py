@@ -1179,3 +1179,35 @@ def test_pictures_memory_is_flat_over_many_calls(decks):
     grown = tracemalloc.get_traced_memory()[0] - base
     tracemalloc.stop()
     assert grown < 100_000
+
+
+def padded_png(extra):
+    """A PNG made longer by a private chunk of `extra` bytes before its image data."""
+    import struct
+    import zlib
+
+    data = png_bytes("teal")
+    at = data.index(b"IDAT") - 4
+    body = bytes(range(256)) * (extra // 256 + 1)
+    chunk = struct.pack(">I", extra) + b"prVt" + body[:extra]
+    chunk += struct.pack(">I", zlib.crc32(body[:extra], zlib.crc32(b"prVt")))
+    return data[:at] + chunk + data[at:]
+
+
+def test_sha1_is_hashlibs_over_every_tail_length(tmp_path):
+    """Images of 64 lengths in a row, every way the last SHA-1 block can be
+    filled, and a few long ones."""
+    import hashlib
+
+    prs = Presentation()
+    slide = blank_slide(prs)
+    for extra in [*range(0, 65), 1000, 4096, 70_001]:
+        slide.shapes.add_picture(io.BytesIO(padded_png(extra)), 0, 0)
+    path = tmp_path / "lengths.pptx"
+    prs.save(path)
+    fastread.fallbacks(clear=True)
+    pictures = fastread.read_pictures(path)
+    assert fastread.fallbacks() == {}
+    assert len({len(p.data()) % 64 for p in pictures}) == 64
+    assert [p.sha1 for p in pictures] == [hashlib.sha1(p.data()).hexdigest() for p in pictures]
+    assert compare_pictures(path) == ([], False)
