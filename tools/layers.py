@@ -31,12 +31,14 @@ RASTER = Path("src/tessaly/raster")
 LAYERS = [
     ("fallback", ["fallback"]),
     ("text", ["text", "unicode_tables"]),
+    ("images", ["sha1", "imagetype"]),
     ("zip", ["zip"]),
     ("xml", ["xml", "expat", "plain"]),
     ("package", ["package"]),
     ("shapes", ["shapes"]),
     ("deck", ["deck"]),
     ("rules", ["rules", "metadata"]),
+    ("pictures", ["pictures"]),
 ]
 LAYER_OF = {stem: name for name, stems in LAYERS for stem in stems}
 RANK = {name: i for i, (name, _) in enumerate(LAYERS)}

@@ -37,7 +37,7 @@ enum Role : std::uint32_t {
     ROOT = 1u << 0, CSLD = 1u << 1, SPTREE = 1u << 2, SHAPE = 1u << 3, FIRST = 1u << 4, NVPR = 1u << 5,
     NVSPPR = 1u << 6, SPPR = 1u << 7, XFRM = 1u << 8, TXBODY = 1u << 9, PARA = 1u << 10, RUN = 1u << 11,
     FLD = 1u << 12, T = 1u << 13, GRAPHIC = 1u << 14, GDATA = 1u << 15, TBL = 1u << 16, TR = 1u << 17,
-    TC = 1u << 18,
+    TC = 1u << 18, NVPICPR = 1u << 19, PIC_NVPR = 1u << 20, BLIPFILL = 1u << 21,
 };
 
 struct Frame {
@@ -49,7 +49,7 @@ struct Frame {
 // Per shape, which first-children have been taken.
 struct Seen {
     bool child = false, nvsppr = false, sppr = false, txbody = false, graphic = false;
-    bool cnvsppr = false, xfrm = false, gdata = false, cust = false, prst = false;
+    bool cnvsppr = false, xfrm = false, gdata = false, cust = false, prst = false, blipfill = false;
 };
 
 struct TreeReader : XmlHandler {
@@ -116,6 +116,11 @@ struct TreeReader : XmlHandler {
             } else if (s.tag == ShapeTag::Sp && is(p, "txBody") && !k.txbody) {
                 k.txbody = true, f.role |= TXBODY;
                 sink = &s.frame, paragraphs = 0;
+            } else if (s.tag == ShapeTag::Pic && is(p, "nvPicPr")) {
+                f.role |= NVPICPR;  // every one: the movie test is an xpath over all of them
+                if (f.role & FIRST) s.nvpicpr_first = true;
+            } else if (s.tag == ShapeTag::Pic && is(p, "blipFill") && !k.blipfill) {
+                k.blipfill = true, s.blip_fill = true, f.role |= BLIPFILL;
             } else if (s.tag == ShapeTag::GraphicFrame && is(a, "graphic") && !k.graphic) {
                 k.graphic = true, s.graphic = true, f.role |= GRAPHIC;
             }
@@ -128,6 +133,20 @@ struct TreeReader : XmlHandler {
                 if (const char* type = attrs.get("type")) s.ph_type = type;
                 if (const char* idx = attrs.get("idx")) s.ph_idx = idx;
             }
+        }
+        // A p:pic's p:nvPicPr/p:nvPr (any of them) may also be the NVPR above.
+        if ((parent.role & NVPICPR) && is(p, "nvPr")) f.role |= PIC_NVPR;
+        if ((parent.role & PIC_NVPR) && is(a, "videoFile")) shape(f.shape).video = true;
+        if ((parent.role & NVPICPR) && (parent.role & FIRST) && is(p, "cNvPr") && !shape(f.shape).cnvpr) {
+            ShapeRecord& s = shape(f.shape);
+            s.cnvpr = true;
+            if (const char* id = attrs.get("id")) s.cnvpr_id = id;
+            if (const char* nm = attrs.get("name")) s.cnvpr_name = nm;
+        }
+        if ((parent.role & BLIPFILL) && is(a, "blip") && !shape(f.shape).blip) {
+            ShapeRecord& s = shape(f.shape);
+            s.blip = true;
+            if (const char* rid = attrs.get(Ns::R, "embed")) s.embed = rid;
         }
         // The roles below may sit on the same element as FIRST (p:nvSpPr is usually first).
         if (parent.role & NVSPPR) {

@@ -40,6 +40,15 @@ struct ShapeRecord {
     bool graphic = false, graphic_data = false, table = false;
     std::optional<std::string> uri;
     std::vector<std::vector<TextFrame>> rows;
+    // any ./p:nvPicPr/p:nvPr/a:videoFile of a p:pic: a movie, not a picture (is_picture)
+    bool video = false;
+    // a p:pic's first child as p:nvPicPr, its first p:cNvPr and that one's
+    // @id and @name (shape_id and name, picture_records)
+    bool nvpicpr_first = false, cnvpr = false;
+    std::optional<std::string> cnvpr_id, cnvpr_name;
+    // a p:pic's first p:blipFill, its first a:blip and @r:embed (blip_rid, picture_records)
+    bool blip_fill = false, blip = false;
+    std::optional<std::string> embed;
 };
 
 struct ShapeTree {
