@@ -604,7 +604,11 @@ def test_empty_index_gives_pillows_default_font(use_dirs):
     assert font.size == 12 and font.getname() == ImageFont.load_default(12).getname()
 
 
-def test_vanished_file_raises_and_is_not_cached(system, monkeypatch):
+def test_vanished_file_raises_and_is_not_cached(system, monkeypatch, tmp_path):
+    # Pillow looks a missing file's name up in the machine's font folders: keep it from
+    # finding an installed Carlito there.
+    monkeypatch.setenv("XDG_DATA_HOME", str(tmp_path / "no-data"))
+    monkeypatch.setenv("XDG_DATA_DIRS", str(tmp_path / "no-data"))
     fonts._index()
     (system / "Carlito-Regular.ttf").unlink()
     tried = []
