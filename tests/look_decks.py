@@ -76,7 +76,11 @@ def template(size=FOUR_THREE, *, dark=False, colors=None, fonts=("Liberation Ser
     prs.slide_width, prs.slide_height = Emu(size[0]), Emu(size[1])
     _theme(prs, colors or {}, fonts)
     if dark:
-        _master_look(prs, "tx1", logo, "bg1")
+        # A dark template as PowerPoint makes them: the master's colour map swaps light and dark,
+        # so text (tx1) is light and the background (bg1) dark.
+        prs.slide_masters[0]._element.find(qn("p:clrMap")).attrib.update(
+            {"bg1": "dk1", "tx1": "lt1", "bg2": "dk2", "tx2": "lt2"})
+        _master_look(prs, "bg1", logo, "tx1")
     else:
         _master_look(prs, "bg2", logo, "accent1")
     # The layouts were drawn for 4:3; a wide template stretches them as PowerPoint would.

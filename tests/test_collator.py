@@ -817,6 +817,16 @@ def test_keeping_look_on_open_presentations_leaves_the_source_alone(looks, decks
     assert len(plain.slide_masters) == 1
 
 
+def test_keeping_look_refuses_a_slide_without_a_shape_tree_before_changing_anything(decks):
+    base = Presentation(str(decks.ten))
+    source = Presentation(str(decks.ten))
+    tree = source.slides[0]._element.find(qn("p:cSld"))
+    tree.getparent().remove(tree)
+    with pytest.raises(ValueError, match=r"^the slide has no shape tree \(p:cSld\) to copy$"):
+        append_keeping_look(base, source.slides[0])
+    assert len(base.slides) == 10 and len(base.slide_masters) == 1
+
+
 def boxes(slide):
     """(name, x, y, cx, cy) of every shape placed by a box of its own."""
     out = []

@@ -306,11 +306,11 @@ def _append_reads(layouts):
 
 
 def _keeping_look_reads(layouts):
-    # the source layout's master; the content of the source's master and of the base's
+    # qn for the check of the slide's tree; the source layout's master; the content of the source's master and of the base's
     # (one master of `layouts` layouts each: copy for its XML, sorted for its relationships
     # and each layout's); the slide copied and its children moved; the source's app
     # version (not 12, so the target's is not read); then the relationships as _append_slide
-    return (["RT"] + (["copy"] + ["sorted"] * (1 + layouts)) * 2 + ["copy", "list", "list", "RT"]
+    return (["qn", "RT"] + (["copy"] + ["sorted"] * (1 + layouts)) * 2 + ["copy", "list", "list", "RT"]
             + ["RT"] * 5)
 
 

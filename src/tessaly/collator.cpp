@@ -846,6 +846,8 @@ py::object merge(const Call& c) {
 // append_keeping_look, merge_keeping_look
 
 // def append_keeping_look(base, src_slide, *, scale=True):
+//     if src_slide._element.find(qn("p:cSld")) is None:
+//         raise ValueError("the slide has no shape tree (p:cSld) to copy")
 //     src_package = src_slide.part.package
 //     src_prs = src_package.presentation_part.presentation
 //     fit = _fit(src_prs, base) if scale else _Fit()          # native: see above
@@ -869,6 +871,9 @@ py::object merge(const Call& c) {
 py::object append_keeping_look(const Call& c) {
     py::handle base = c["base"_n];
     py::handle src_slide = c["src_slide"_n];
+    // Checked before base changes: a slide without it is no slide a client can show.
+    if (is_none(call_method(attr(src_slide, "_element"_n), "find"_n, {c.load("qn"_n)({"p:cSld"_n})})))
+        raise(PyExc_ValueError, "the slide has no shape tree (p:cSld) to copy"_n);
     py::object src_package = attr(attr(src_slide, "part"_n), "package"_n);
     py::object src_prs_part = attr(src_package, "presentation_part"_n);
     const Fit fit = truthy(c["scale"_n]) ? fit_for(attr(src_prs_part, "presentation"_n), base) : Fit{};
