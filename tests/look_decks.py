@@ -130,8 +130,11 @@ def fill(prs, tag, *, chart=True, table=True):
         data.categories = ["north", "south", "east"]
         data.add_series("Series1", (3, 5, 4))
         data.add_series("Series2", (2, 4, 6))
-        slide.shapes.add_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, Emu(width // 12), Emu(height // 4),
-                               Emu(width * 10 // 12), Emu(height * 2 // 3), data)
+        chart = slide.shapes.add_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, Emu(width // 12), Emu(height // 4),
+                                       Emu(width * 10 // 12), Emu(height * 2 // 3), data).chart
+        chart.has_legend = True
+        chart.has_title = True
+        chart.chart_title.text_frame.text = f"Sales of {tag}"
     return prs
 
 

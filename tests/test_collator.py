@@ -851,6 +851,12 @@ def sized_deck(path):
     picture.crop_left = 0.25
     table = add_table(slide, [["a", "b"], ["c", "d"]], top=4_500_000)
     table.table.cell(0, 0).text_frame.paragraphs[0].runs[0].font.size = Pt(20)
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1, 2))
+    chart = slide.shapes.add_chart(XL_CHART_TYPE.PIE, Emu(6_000_000), Emu(2_000_000), Emu(2_000_000),
+                                   Emu(2_000_000), data).chart
+    chart.part._element.remove(chart.part._element.find(qn("c:txPr")))
     prs.save(path)
     return path
 
@@ -889,6 +895,14 @@ def test_keeping_look_fits_slides_of_another_size(looks, tmp_path, untouched, sc
     sizes = [r.font.size for row in table.rows for cell in row.cells for r in cell.text_frame.paragraphs[0].runs]
     # The sized run scales; the others get the source's default size (18 pt) written out, scaled.
     assert sizes == [round(Pt(20) * s), round(Pt(18) * s), round(Pt(18) * s), round(Pt(18) * s)]
+    # A chart's text scales: python-pptx's charts give 18 pt to all their text; a chart
+    # without that gets the default 10 pt written out.
+    defaults = []
+    for slide in (list(merged.slides)[7], list(merged.slides)[-1]):
+        space = next(sh for sh in slide.shapes if sh.has_chart).chart.part._element
+        default = space.find(qn("c:txPr"))
+        defaults.append(None if default is None else default.find(".//" + qn("a:defRPr")).get("sz"))
+    assert defaults == ([str(round(1800 * s)), str(round(1000 * s))] if scale else ["1800", None])
     master = master_of(list(merged.slides)[4])
     title_size = master._element.find(qn("p:txStyles")).find(qn("p:titleStyle")).find(qn("a:lvl1pPr"))
     assert title_size.find(qn("a:defRPr")).get("sz") == str(round(4400 * s))

@@ -597,8 +597,37 @@ void pin_chart_booleans(py::handle chart_element) {
     }
 }
 
+// A chart's text and lines scaled with the slide.  Text without a size of its
+// own takes the chart's default, 10 pt, written out first so it scales too.
+// A chart is fitted once, however many slides show it.
+void fit_chart(py::handle chart_part, const Fit& fit) {
+    if (fit.identity() || truthy(attr(chart_part, "_tessaly_fitted"_n, Py_False))) return;
+    set_attr(chart_part, "_tessaly_fitted"_n, Py_True);
+    py::object space = attr(chart_part, "_element"_n);
+    if (is_none(call_method(space, "find"_n, {clark(c_ns, "txPr")}))) {
+        py::object anchor = call_method(space, "find"_n, {clark(c_ns, "spPr")});
+        if (is_none(anchor)) anchor = call_method(space, "find"_n, {clark(c_ns, "chart")});
+        if (!is_none(anchor)) {
+            py::object fromstring = attr(import_module("lxml.etree"_n), "fromstring"_n);
+            std::string xml = "<c:txPr xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+                              "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:bodyPr/>"
+                              "<a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"1000\"/></a:pPr><a:endParaRPr lang=\"en-US\"/>"
+                              "</a:p></c:txPr>";
+            call_method(anchor, "addnext"_n, {call(fromstring, {str_from(xml)})});
+        }
+    }
+    fit_tree(space, fit);
+}
+
+// What a slide's charts need on the way (charts are then copies of their own).
+struct ChartEdits {
+    bool pin_booleans = false;  // from an Office 2007 package into a later one
+    Fit fit;
+    bool any() const { return pin_booleans || !fit.identity(); }
+};
+
 void copy_relationships_and_notes(const Call& c, py::handle src_slide, py::handle new_slide, py::handle new_el,
-                                  TargetParts& target, py::handle endings, bool old_charts) {
+                                  TargetParts& target, py::handle endings, const ChartEdits& charts) {
     // Relationships, old id -> new id; then every reference rewritten once.
     py::dict new_ids;
     for (py::object& rel : each(call_method(attr(attr(src_slide, "part"_n), "rels"_n), "values"_n))) {
@@ -614,11 +643,14 @@ void copy_relationships_and_notes(const Call& c, py::handle src_slide, py::handl
             new_id = call_method(rels, "get_or_add_ext_rel"_n, {attr(rel, "reltype"_n), attr(rel, "target_ref"_n)});
         } else {
             py::object part = attr(new_slide, "part"_n);
-            const bool chart = old_charts && eq(attr(rel, "reltype"_n), attr(c.global("RT"_n), "CHART"_n));
+            const bool chart = charts.any() && eq(attr(rel, "reltype"_n), attr(c.global("RT"_n), "CHART"_n));
             py::object related = target.adopt(attr(rel, "target_part"_n), chart);
             if (is_none(related)) continue;  // a package item: nothing to relate to
             // Only a copy made here is edited; a part of the target stays as it is.
-            if (chart && !is_none(attr(related, "_tessaly_copy_of"_n, Py_None))) pin_chart_booleans(attr(related, "_element"_n));
+            if (chart && !is_none(attr(related, "_tessaly_copy_of"_n, Py_None))) {
+                if (charts.pin_booleans) pin_chart_booleans(attr(related, "_element"_n));
+                fit_chart(related, charts.fit);
+            }
             new_id = call_method(part, "relate_to"_n, {related, attr(rel, "reltype"_n)});
         }
         set_item(new_ids, attr(rel, "rId"_n), new_id);
@@ -698,7 +730,7 @@ py::object append_slide(const Call& c) {
     py::object parent = call_method(old, "getparent"_n);
     call_method(parent, "replace"_n, {old, call_method(src_el, "find"_n, {c.load("qn"_n)({"p:cSld"_n})})});
 
-    copy_relationships_and_notes(c, src_slide, new_slide, new_el, target, c.constant(reference_endings), false);
+    copy_relationships_and_notes(c, src_slide, new_slide, new_el, target, c.constant(reference_endings), ChartEdits{});
     return py::none();
 }
 
@@ -865,7 +897,8 @@ py::object merge(const Call& c) {
 //     for child in list(src_el):                              # background, shapes, colour map,
 //         new_el.append(child)                                # transition, timing
 //     old_charts = _app_major(src_package) == 12 and _app_major(base.part.package) != 12
-//     ... relationships and notes as in _append_slide, charts copied and pinned when old_charts
+//     ... relationships and notes as in _append_slide; charts copied, pinned when
+//     old_charts, and their text and lines scaled with the slide
 //     _pin_text_sizes(new_el, src_package.presentation_part._element)
 //     _fit_tree(new_el, fit)
 py::object append_keeping_look(const Call& c) {
@@ -896,7 +929,8 @@ py::object append_keeping_look(const Call& c) {
 
     const long src_major = app_major(c, src_package);
     const bool old_charts = src_major == 12 && app_major(c, target.package()) != 12;
-    copy_relationships_and_notes(c, src_slide, new_slide, new_el, target, c.constant(reference_endings), old_charts);
+    copy_relationships_and_notes(c, src_slide, new_slide, new_el, target, c.constant(reference_endings),
+                                 ChartEdits{old_charts, fit});
     pin_text_sizes(new_el, attr(src_prs_part, "_element"_n));
     fit_tree(new_el, fit);
     return py::none();
