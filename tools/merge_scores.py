@@ -83,7 +83,7 @@ def run(outdir: Path, decks: list[Path], width: int, scale: bool) -> list[dict]:
         for k, page in enumerate(source):
             row = {"page": merged + 1, "deck": deck.name, "slide": k + 1}
             panels = [(f"{deck.name} slide {k + 1}", page)]
-            for name, title in (("kept", "merge_keeping_look"), ("plain", "merge")):
+            for name, title in (("kept", "merged, look kept (default)"), ("plain", "merged, --use-target-theme")):
                 merged_page = pages[name][merged]
                 box = fitted_box(merged_page, aspect) if (name == "kept" and scale) or i == 0 else merged_page
                 row[name] = round(reference.score(page, box), 4)
