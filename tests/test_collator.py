@@ -992,6 +992,12 @@ def test_merged_slides_look_like_their_sources_in_libreoffice(tmp_path):
     assert min(r["kept"] for r in appended) > 0.95, rows
     # On the base's theme the dark deck's slides are a different picture.
     assert all(r["plain"] < 0.6 for r in appended if r["deck"] == "dark.pptx"), rows
+    # Another producer's XML: the decks as LibreOffice writes them (three masters each).
+    resaved = [reference.libreoffice_convert(tmp_path / "decks" / f"{name}.pptx", "pptx", tmp_path / "resaved")
+               for name in ("dark", "wide")]
+    rows = merge_scores.run(tmp_path / "again", [tmp_path / "decks" / "base.pptx", *resaved], 320, True)
+    assert min(r["kept"] for r in rows) > 0.95, rows
+    check_package(tmp_path / "again" / "merged-kept.pptx")
 
 
 # ---------------------------------------------------------------- split

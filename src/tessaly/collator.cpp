@@ -626,6 +626,11 @@ struct ChartEdits {
     bool any() const { return pin_booleans || !fit.identity(); }
 };
 
+// The loop of _append_slide, whose chart branch reads, for charts.any():
+//         chart = rel.reltype == RT.CHART
+//         related = target.adopt(rel.target_part, force=chart)
+//         if chart and related is a copy made for a foreign chart:
+//             pin_chart_booleans(related) if charts.pin_booleans; fit_chart(related, charts.fit)
 void copy_relationships_and_notes(const Call& c, py::handle src_slide, py::handle new_slide, py::handle new_el,
                                   TargetParts& target, py::handle endings, const ChartEdits& charts) {
     // Relationships, old id -> new id; then every reference rewritten once.
@@ -881,11 +886,14 @@ py::object merge(const Call& c) {
 //     if src_slide._element.find(qn("p:cSld")) is None:
 //         raise ValueError("the slide has no shape tree (p:cSld) to copy")
 //     src_package = src_slide.part.package
-//     src_prs = src_package.presentation_part.presentation
-//     fit = _fit(src_prs, base) if scale else _Fit()          # native: see above
+//     src_prs_part = src_package.presentation_part
+//     # The helpers below are native (this section), not module globals:
+//     # fit_for, look_layout, app_major, copy_relationships_and_notes,
+//     # pin_text_sizes, fit_tree.
+//     fit = fit_for(src_prs_part.presentation, base) if scale else Fit()
 //     slides = base.slides
 //     target = TargetParts(base)
-//     layout = _look_layout(base, src_slide.slide_layout, fit, target)
+//     layout = look_layout(base, src_slide.slide_layout, fit, target)
 //     new_slide = slides.add_slide(layout)
 //     target.settle(new_slide.part)
 //     new_el = new_slide._element
@@ -894,13 +902,13 @@ py::object merge(const Call& c) {
 //         new_el.remove(child)
 //     for name, value in src_el.attrib.items():
 //         new_el.set(name, value)
-//     for child in list(src_el):                              # background, shapes, colour map,
-//         new_el.append(child)                                # transition, timing
-//     old_charts = _app_major(src_package) == 12 and _app_major(base.part.package) != 12
-//     ... relationships and notes as in _append_slide; charts copied, pinned when
-//     old_charts, and their text and lines scaled with the slide
-//     _pin_text_sizes(new_el, src_package.presentation_part._element)
-//     _fit_tree(new_el, fit)
+//     for child in list(src_el):          # background, shapes, colour map, transition, timing
+//         new_el.append(child)
+//     old_charts = app_major(src_package) == 12 and app_major(target.package) != 12
+//     copy_relationships_and_notes(src_slide, new_slide, new_el, target,
+//                                  ChartEdits(pin_booleans=old_charts, fit=fit))
+//     pin_text_sizes(new_el, src_prs_part._element)
+//     fit_tree(new_el, fit)
 py::object append_keeping_look(const Call& c) {
     py::handle base = c["base"_n];
     py::handle src_slide = c["src_slide"_n];
