@@ -986,6 +986,7 @@ def test_keeping_look_pins_yes_no_elements_of_office_2007_charts(looks, tmp_path
 
 @pytest.mark.skipif(not reference.available(), reason="LibreOffice and pdftoppm are not installed")
 def test_merged_slides_look_like_their_sources_in_libreoffice(tmp_path):
+    pytest.importorskip("numpy")  # the page score's; the test extra installs it
     rows = merge_scores.run(tmp_path, list(look_decks(tmp_path / "decks").values()), 320, True)
     appended = [r for r in rows if r["deck"] != "base.pptx"]
     assert len(appended) == 11
