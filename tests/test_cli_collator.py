@@ -113,6 +113,33 @@ def test_merge(five, three, tmp_path, capsys):
     assert listing(out_path.parent) == ["merged.pptx"]
 
 
+@pytest.mark.parametrize("options, masters, box", [
+    ([], 2, (0, 857_250, 1_500_000)),                     # keeps the look, fitted to 4:3
+    (["--keep-size"], 2, (0, 0, 2_000_000)),              # keeps the look, not fitted
+    (["--use-target-theme"], 1, (0, 0, 2_000_000)),       # today's merge on the first deck's template
+])
+def test_merge_keeps_each_look_unless_asked(three, tmp_path, capsys, options, masters, box):
+    wide = Presentation()
+    wide.slide_width, wide.slide_height = 12_192_000, 6_858_000
+    wide.slide_masters[0].background.fill.solid()  # another master
+    add_textbox(blank_slide(wide), "wide")
+    wide.save(tmp_path / "wide.pptx")
+    out_path = tmp_path / "merged.pptx"
+    status, out, err = run(capsys, "merge", out_path, three, tmp_path / "wide.pptx", *options)
+    assert (status, out, err) == (0, [str(out_path)], "")
+    merged = Presentation(str(out_path))
+    assert texts(out_path) == ["S1", "S2", "S3", "wide"]
+    assert len(merged.slide_masters) == masters
+    shape = merged.slides[3].shapes[0]
+    assert (shape.left, shape.top, shape.width) == box
+
+
+def test_merge_refuses_keep_size_with_target_theme(five, three, tmp_path, capsys):
+    status, out, err = run(capsys, "merge", tmp_path / "out.pptx", three, five, "--use-target-theme", "--keep-size")
+    assert status == 1 and out == [] and "--keep-size" in err
+    assert not (tmp_path / "out.pptx").exists()
+
+
 def test_merge_onto_an_input_named_as_output(five, three, capsys):
     status, _, _ = run(capsys, "merge", three, three, five)
     assert status == 0

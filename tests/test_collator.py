@@ -5,6 +5,7 @@ import io
 import pathlib
 import posixpath
 import re
+import sys
 import zipfile
 from types import SimpleNamespace
 
@@ -18,12 +19,19 @@ from pptx.opc.constants import RELATIONSHIP_TYPE as RT
 from pptx.oxml.ns import qn
 from pptx.parts.slide import SlideLayoutPart, SlideMasterPart
 from pptx.presentation import Presentation as PptxPresentation
-from pptx.util import Emu
+from pptx.util import Emu, Pt
 
 import tessaly.collator as collator
 import tessaly.opener
-from conftest import add_textbox, blank_slide, encrypt, fresh_namespace, png_bytes
-from tessaly.collator import _append_slide, _blankest_layout, delete_slide, merge, reorder_slides, split
+from conftest import add_table, add_textbox, blank_slide, encrypt, fresh_namespace, png_bytes
+from look_decks import C as C_NS
+from look_decks import WIDE, declare_app_version, fill, look_decks, office_2007_labels, template
+from tessaly.collator import (_append_slide, _blankest_layout, append_keeping_look, delete_slide, merge,
+                              merge_keeping_look, reorder_slides, split)
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
+import merge_scores  # noqa: E402
+import reference  # noqa: E402
 
 R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PERMUTATION = "new_order must be a permutation of all slide indices"
@@ -287,6 +295,7 @@ def test_namespace_and_introspection():
     assert fresh_namespace("tessaly.collator") == [
         "copy", "Path", "RT", "qn", "_Prs", "open_presentation",
         "split", "delete_slide", "reorder_slides", "merge", "_append_slide", "_blankest_layout",
+        "append_keeping_look", "merge_keeping_look",
     ]
     assert collator.copy is copy and collator.Path is pathlib.Path and collator.RT is RT
     assert collator.qn is qn and collator._Prs is PptxPresentation
@@ -314,6 +323,10 @@ def test_namespace_and_introspection():
         _append_slide: ("(base: '_Prs', src_slide) -> 'None'",
                         "Deep-copy one slide (XML + media/image rels + notes) into *base*."),
         _blankest_layout: ("(prs: '_Prs')", "Layout with the fewest placeholders (ideally 'Blank')."),
+        append_keeping_look: ("(base: '_Prs', src_slide, *, scale: 'bool' = True) -> 'None'",
+                              append_keeping_look.__doc__),
+        merge_keeping_look: ("(pptx_paths, out_path, *, password: 'str | None' = None, scale: 'bool' = True)"
+                             " -> 'Path'", merge_keeping_look.__doc__),
     }
     for fn, (signature, doc) in expected.items():
         assert str(inspect.signature(fn)) == signature, fn.__name__
@@ -322,6 +335,8 @@ def test_namespace_and_introspection():
         assert fn.__defaults__ is None
     assert split.__kwdefaults__ == {"per_file": 1, "password": None}
     assert merge.__kwdefaults__ == {"password": None}
+    assert merge_keeping_look.__kwdefaults__ == {"password": None, "scale": True}
+    assert append_keeping_look.__doc__.startswith("Copy one slide to the end of *base* keeping its look")
     assert _blankest_layout.__annotations__ == {"prs": "_Prs"}
 
 
@@ -521,11 +536,12 @@ def test_append_slide_takes_over_parts_whose_names_are_free(tmp_path):
     ["a"],               # a deck merged with itself
     ["b", "a", "b"],
 ])
-def test_merge_keeps_every_part(decks, tmp_path, untouched, others):
+@pytest.mark.parametrize("merger", [merge, merge_keeping_look])
+def test_merge_keeps_every_part(decks, tmp_path, untouched, others, merger):
     inputs = [decks.a] + [getattr(decks, name) for name in others]
     untouched(*inputs)
     out = tmp_path / "merged.pptx"
-    assert merge(inputs, out) == out
+    assert merger(inputs, out) == out
     check_package(out)
     expected = [c for path in inputs for c in deck_content(path)]
     assert deck_content(out) == expected
@@ -701,7 +717,8 @@ def test_merge_encrypted_inputs_with_one_password(decks, tmp_path, untouched):
     (["ten", "not_a_deck"], ValueError, "is not a valid .pptx file"),
     (["ten", "locked"], ValueError, "is password-protected"),
 ])
-def test_merge_errors_write_nothing(decks, tmp_path, untouched, inputs, error, message):
+@pytest.mark.parametrize("merger", [merge, merge_keeping_look])
+def test_merge_errors_write_nothing(decks, tmp_path, untouched, inputs, error, message, merger):
     (tmp_path / "not_a_deck.pptx").write_text("plain text")
     encrypt(decks.ten, tmp_path / "locked.pptx", "pw")
     files = {"ten": decks.ten, "missing": tmp_path / "missing.pptx",
@@ -711,7 +728,7 @@ def test_merge_errors_write_nothing(decks, tmp_path, untouched, inputs, error, m
     untouched(decks.ten, tmp_path / "locked.pptx")
     out = tmp_path / "sub" / "out.pptx"
     with pytest.raises(error, match=message):
-        merge(inputs, out)
+        merger(inputs, out)
     assert not out.parent.exists()
 
 
@@ -728,6 +745,260 @@ def test_merge_looks_its_helpers_up_at_call_time(decks, tmp_path, monkeypatch):
     merge([decks.ten, decks.ten], tmp_path / "out.pptx", password="pw")
     assert opened == [("ten.pptx", "pw"), ("ten.pptx", "pw")]
     assert appended == [[f"S{k}"] for k in range(1, 11)]
+
+
+# ---------------------------------------------------------------- keeping each slide's look
+
+
+@pytest.fixture(scope="module")
+def looks(tmp_path_factory):
+    return SimpleNamespace(**look_decks(tmp_path_factory.mktemp("looks")))
+
+
+def master_of(slide):
+    return slide.slide_layout.slide_master
+
+
+def theme_blob(master):
+    return master.part.part_related_by(RT.THEME).blob
+
+
+def master_pictures(master):
+    return [r.target_part.blob for r in master.part.rels.values() if r.reltype == RT.IMAGE]
+
+
+def presentation_ids(prs):
+    ids = [e.get("id") for e in prs.part._element.iter(qn("p:sldMasterId"))]
+    for master in prs.slide_masters:
+        ids += [e.get("id") for e in master._element.iter(qn("p:sldLayoutId"))]
+    return ids
+
+
+@pytest.mark.parametrize("inputs, masters", [
+    (["base", "dark"], 2),
+    (["base", "dark", "dark"], 2),           # one copy per distinct master, found by content
+    (["base", "dark", "wide", "base"], 3),   # the base's own master serves its own slides again
+    (["base", "base"], 1),
+])
+def test_keeping_look_brings_each_master_once(looks, tmp_path, untouched, inputs, masters):
+    paths = [getattr(looks, name) for name in inputs]
+    untouched(*paths)
+    out = tmp_path / "merged.pptx"
+    assert merge_keeping_look(paths, out) == out
+    check_package(out)
+    merged = Presentation(str(out))
+    assert len(merged.slide_masters) == masters
+    ids = presentation_ids(merged)
+    assert len(ids) == len(set(ids)) and all(int(i) >= 2**31 for i in ids)
+    sources = [s for path in paths for s in Presentation(str(path)).slides]
+    assert len(merged.slides) == len(sources)
+    for new, old in zip(merged.slides, sources, strict=True):
+        assert slide_texts(new) == slide_texts(old) and notes_of(new) == notes_of(old)
+        assert new.slide_layout.name == old.slide_layout.name
+        new_master, old_master = master_of(new), master_of(old)
+        assert theme_blob(new_master) == theme_blob(old_master)
+        assert master_pictures(new_master) == master_pictures(old_master)  # the logo
+        background = new_master._element.find(qn("p:cSld")).find(qn("p:bg"))
+        assert etree.tostring(background) == etree.tostring(old_master._element.find(qn("p:cSld")).find(qn("p:bg")))
+
+
+def test_keeping_look_on_open_presentations_leaves_the_source_alone(looks, decks):
+    base = Presentation(str(looks.base))
+    source = Presentation(str(looks.dark))
+    before = {str(p.partname): p.blob for p in source.part.package.iter_parts()}
+    for slide in source.slides:
+        append_keeping_look(base, slide)
+    append_keeping_look(base, source.slides[0])
+    assert len(base.slide_masters) == 2 and len(base.slides) == 4 + 5
+    assert {str(p.partname): p.blob for p in source.part.package.iter_parts()} == before
+    # A deck on the target's own template (python-pptx's, like `decks.a`) adds no master.
+    plain = Presentation(str(decks.ten))
+    append_keeping_look(plain, Presentation(str(decks.a)).slides[0])
+    assert len(plain.slide_masters) == 1
+
+
+def test_keeping_look_refuses_a_slide_without_a_shape_tree_before_changing_anything(decks):
+    base = Presentation(str(decks.ten))
+    source = Presentation(str(decks.ten))
+    tree = source.slides[0]._element.find(qn("p:cSld"))
+    tree.getparent().remove(tree)
+    with pytest.raises(ValueError, match=r"^the slide has no shape tree \(p:cSld\) to copy$"):
+        append_keeping_look(base, source.slides[0])
+    assert len(base.slides) == 10 and len(base.slide_masters) == 1
+
+
+def boxes(slide):
+    """(name, x, y, cx, cy) of every shape placed by a box of its own."""
+    out = []
+    for shape in slide.shapes:
+        if shape.left is not None and shape._element.xpath("./*/a:xfrm | ./p:xfrm"):
+            out.append((shape.name, shape.left, shape.top, shape.width, shape.height))
+    return out
+
+
+def sized_deck(path):
+    """A 16:9 slide with a group, a framed rectangle with a shadow, a cropped picture and a
+    table whose run has its own size."""
+    prs = template(WIDE)
+    slide = blank_slide(prs)
+    group = slide.shapes.add_group_shape()
+    add_textbox(slide, "in the group", left=1_000_000, top=1_000_000, shapes=group.shapes)
+    add_textbox(slide, "also in it", left=3_000_000, top=2_000_000, shapes=group.shapes)
+    rect = slide.shapes.add_shape(1, Emu(8_000_000), Emu(500_000), Emu(4_000_000), Emu(1_000_000))
+    rect.line.width = Emu(25_400)
+    picture = slide.shapes.add_picture(io.BytesIO(png_bytes("green", (20, 20))), Emu(9_000_000), Emu(4_000_000),
+                                       Emu(2_000_000), Emu(2_000_000))
+    picture.crop_left = 0.25
+    table = add_table(slide, [["a", "b"], ["c", "d"]], top=4_500_000)
+    table.table.cell(0, 0).text_frame.paragraphs[0].runs[0].font.size = Pt(20)
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1, 2))
+    chart = slide.shapes.add_chart(XL_CHART_TYPE.PIE, Emu(6_000_000), Emu(2_000_000), Emu(2_000_000),
+                                   Emu(2_000_000), data).chart
+    chart.part._element.remove(chart.part._element.find(qn("c:txPr")))
+    prs.save(path)
+    return path
+
+
+@pytest.mark.parametrize("scale", [True, False])
+def test_keeping_look_fits_slides_of_another_size(looks, tmp_path, untouched, scale):
+    wide = sized_deck(tmp_path / "wide.pptx")
+    untouched(wide, looks.base)
+    out = tmp_path / "merged.pptx"
+    merge_keeping_look([looks.base, looks.wide, wide], out, scale=scale)
+    check_package(out)
+    merged = Presentation(str(out))
+    width, height = merged.slide_width, merged.slide_height
+    s, dy = (0.75, 857_250) if scale else (1, 0)  # 16:9 into 4:3: three quarters, centred vertically
+    sources = list(Presentation(str(looks.wide)).slides) + list(Presentation(str(wide)).slides)
+    placed = []
+    for new, old in zip(list(merged.slides)[4:], sources, strict=True):
+        assert boxes(new) == [(n, round(x * s), round(y * s) + dy, round(cx * s), round(cy * s))
+                              for n, x, y, cx, cy in boxes(old)]
+        placed += boxes(new)
+    inside = all(x + cx <= width and y + cy <= height for _, x, y, cx, cy in placed)
+    assert inside == scale  # unscaled, the text box at the right edge runs off the slide
+    # Placeholders sit where the (fitted) copy of their layout puts them.
+    title = list(merged.slides)[4].shapes.title
+    source_title = sources[0].shapes.title
+    assert (title.left, title.width) == (round(source_title.left * s), round(source_title.width * s))
+    new = list(merged.slides)[-1]
+    group = next(sh for sh in new.shapes if sh.shape_type == 6)
+    assert [sh.left for sh in group.shapes] == [1_000_000, 3_000_000]  # members keep their child frame
+    rect = next(sh for sh in new.shapes if sh.shape_type == 1)
+    assert rect.line.width == round(25_400 * s)
+    picture = next(sh for sh in new.shapes if sh.shape_type == 13)
+    assert picture.crop_left == pytest.approx(0.25)
+    table = next(sh for sh in new.shapes if sh.has_table).table
+    assert sum(c.width for c in table.columns) == round(4_000_000 * s)
+    sizes = [r.font.size for row in table.rows for cell in row.cells for r in cell.text_frame.paragraphs[0].runs]
+    # The sized run scales; the others get the source's default size (18 pt) written out, scaled.
+    assert sizes == [round(Pt(20) * s), round(Pt(18) * s), round(Pt(18) * s), round(Pt(18) * s)]
+    # A chart's text scales: python-pptx's charts give 18 pt to all their text; a chart
+    # without that gets the default 10 pt written out.
+    defaults = []
+    for slide in (list(merged.slides)[7], list(merged.slides)[-1]):
+        space = next(sh for sh in slide.shapes if sh.has_chart).chart.part._element
+        default = space.find(qn("c:txPr"))
+        defaults.append(None if default is None else default.find(".//" + qn("a:defRPr")).get("sz"))
+    assert defaults == ([str(round(1800 * s)), str(round(1000 * s))] if scale else ["1800", None])
+    master = master_of(list(merged.slides)[4])
+    title_size = master._element.find(qn("p:txStyles")).find(qn("p:titleStyle")).find(qn("a:lvl1pPr"))
+    assert title_size.find(qn("a:defRPr")).get("sz") == str(round(4400 * s))
+
+
+def chart_xml(prs):
+    return [etree.tostring(sh.chart.part._element) for slide in prs.slides for sh in slide.shapes if sh.has_chart]
+
+
+def yes_no_without_val(prs):
+    found = []
+    for slide in prs.slides:
+        for shape in slide.shapes:
+            if shape.has_chart:
+                space = shape.chart.part._element
+                found += [etree.QName(e).localname for e in space.iter()
+                          if etree.QName(e).namespace == C_NS and e.get("val") is None and len(e) == 0
+                          and etree.QName(e).localname in ("showVal", "showCatName", "showSerName",
+                                                           "showLegendKey", "smooth", "marker")]
+    return found
+
+
+def office_2007_deck(path, version):
+    """Office 2007's data labels (yes/no elements without `val`), a line chart whose chart-level
+    marker has none either, and an empty series marker (not a yes/no)."""
+    prs = template(colors={"accent1": "7030A0"})
+    fill(prs, "old", table=False)
+    office_2007_labels(prs)
+    slide = blank_slide(prs)
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1, 2))
+    line = slide.shapes.add_chart(XL_CHART_TYPE.LINE_MARKERS, 0, 0, 4_000_000, 3_000_000, data).chart
+    plot = line.part._element.find(f".//{{{C_NS}}}lineChart")
+    plot.find(f"{{{C_NS}}}marker").attrib.pop("val")
+    series = plot.find(f"{{{C_NS}}}ser")
+    old_marker = series.find(f"{{{C_NS}}}marker")
+    if old_marker is not None:
+        series.remove(old_marker)
+    anchor = [e for e in series if etree.QName(e).localname in ("order", "tx", "spPr")][-1]
+    anchor.addnext(etree.Element(f"{{{C_NS}}}marker"))
+    prs.save(path)
+    if version is not None:
+        declare_app_version(path, version)
+    return path
+
+
+@pytest.mark.parametrize("source, target, pinned", [
+    ("12.0000", "14.0000", True),    # Office 2007 into a later producer's package
+    ("12.0000", "16.0000", True),
+    ("14.0000", "14.0000", False),
+    ("16.0000", "14.0000", False),
+    ("12.0000", "12.0000", False),   # both read the 2007 way
+])
+def test_keeping_look_pins_yes_no_elements_of_office_2007_charts(looks, tmp_path, untouched, source, target, pinned):
+    old = office_2007_deck(tmp_path / "old.pptx", source)
+    base = tmp_path / "base.pptx"
+    base.write_bytes(pathlib.Path(looks.base).read_bytes())
+    declare_app_version(base, target)
+    untouched(old, base)
+    out = tmp_path / "merged.pptx"
+    merge_keeping_look([base, old], out)
+    check_package(out)
+    merged = Presentation(str(out))
+    appended = Presentation(str(old))
+    before = yes_no_without_val(appended)
+    assert sorted(before) == sorted(["showLegendKey", "showVal", "showCatName", "showSerName", "marker", "marker"])
+    after = yes_no_without_val(merged)
+    if pinned:
+        assert after == ["marker"]  # the series' marker, which is no yes/no
+        pinned_labels = merged.slides[len(merged.slides) - 2].shapes[-1].chart.part._element
+        assert {e.get("val") for e in pinned_labels.iter(f"{{{C_NS}}}showVal", f"{{{C_NS}}}showCatName")} == {"0"}
+    else:
+        assert sorted(after) == sorted(before)
+        assert chart_xml(merged)[-2:] == chart_xml(appended)
+    # The plain merge leaves charts as they are.
+    plain = tmp_path / "plain.pptx"
+    merge([base, old], plain)
+    assert yes_no_without_val(Presentation(str(plain))) == yes_no_without_val(Presentation(str(base))) + before
+
+
+@pytest.mark.skipif(not reference.available(), reason="LibreOffice and pdftoppm are not installed")
+def test_merged_slides_look_like_their_sources_in_libreoffice(tmp_path):
+    pytest.importorskip("numpy")  # the page score's; the test extra installs it
+    rows = merge_scores.run(tmp_path, list(look_decks(tmp_path / "decks").values()), 320, True)
+    appended = [r for r in rows if r["deck"] != "base.pptx"]
+    assert len(appended) == 11
+    assert min(r["kept"] for r in appended) > 0.95, rows
+    # On the base's theme the dark deck's slides are a different picture.
+    assert all(r["plain"] < 0.6 for r in appended if r["deck"] == "dark.pptx"), rows
+    # Another producer's XML: the decks as LibreOffice writes them (three masters each).
+    resaved = [reference.libreoffice_convert(tmp_path / "decks" / f"{name}.pptx", "pptx", tmp_path / "resaved")
+               for name in ("dark", "wide")]
+    rows = merge_scores.run(tmp_path / "again", [tmp_path / "decks" / "base.pptx", *resaved], 320, True)
+    assert min(r["kept"] for r in rows) > 0.95, rows
+    check_package(tmp_path / "again" / "merged-kept.pptx")
 
 
 # ---------------------------------------------------------------- split

@@ -199,6 +199,7 @@ def run_collator(d):
     out = d["out"] / "collated"
     collator.split(d["plain"], out, per_file=1)
     collator.merge([d["plain"], d["plain"]], out / "merged.pptx")
+    collator.merge_keeping_look([d["plain"], d["plain"]], out / "kept.pptx")
     prs = opener.open_presentation(d["plain"])
     collator.reorder_slides(prs, [1, 0])
     collator.delete_slide(prs, 0)
@@ -215,7 +216,7 @@ READ_AT_CALL_TIME = {
     chart: (run_chart, ["math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log", "_C",
                         "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache", "_placed_points"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
-                              "_append_slide", "_blankest_layout"]),
+                              "_append_slide", "_blankest_layout", "append_keeping_look"]),
     raster: (lambda d: raster._outline("rect", 1, 1), []),
 }
 
@@ -228,7 +229,7 @@ NOT_READ = {
                "_xml_events", "_image_ext"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
-    collator: {"_Prs", "split", "reorder_slides", "merge"},
+    collator: {"_Prs", "split", "reorder_slides", "merge", "merge_keeping_look"},
     raster: {"_outline"},
 }
 
@@ -310,6 +311,15 @@ def _append_reads(layouts):
     return ["_blankest_layout", "min"] + ["len"] * layouts + ["copy", "qn", "qn"] + ["RT"] * 5
 
 
+def _keeping_look_reads(layouts):
+    # qn for the check of the slide's tree; the source layout's master; the content of the source's master and of the base's
+    # (one master of `layouts` layouts each: copy for its XML, sorted for its relationships
+    # and each layout's); the slide copied and its children moved; the source's app
+    # version (not 12, so the target's is not read); then the relationships as _append_slide
+    return (["qn", "RT"] + (["copy"] + ["sorted"] * (1 + layouts)) * 2 + ["copy", "list", "list", "RT"]
+            + ["RT"] * 5)
+
+
 _DELETE_READS = ["list", "len", "len", "qn"]
 _CHUNK_READS = ["set", "range", "min", "open_presentation", "sorted", "range", "delete_slide", *_DELETE_READS,
                 "str"]
@@ -327,6 +337,12 @@ def _prepare(case, d):
     if case == "_append_slide":
         base, src = opener.open_presentation(picture), opener.open_presentation(picture)
         return lambda: append(base, src.slides[0])
+    if case == "merge_keeping_look":
+        keeping = collator.merge_keeping_look
+        return lambda: keeping([picture, picture], d / "kept.pptx")
+    if case == "append_keeping_look":
+        keep, base, src = collator.append_keeping_look, opener.open_presentation(picture), opener.open_presentation(picture)
+        return lambda: keep(base, src.slides[0])
     prs = opener.open_presentation(two)
     if case == "delete_slide":
         return lambda: delete(prs, 0)
@@ -340,6 +356,9 @@ COLLATOR_READS = {
     "merge": lambda layouts: ["list", "open_presentation", "open_presentation", "_append_slide",
                               *_append_reads(layouts), "Path", "str"],
     "_append_slide": _append_reads,
+    "append_keeping_look": lambda layouts: _keeping_look_reads(layouts),
+    "merge_keeping_look": lambda layouts: ["list", "open_presentation", "open_presentation", "append_keeping_look",
+                                           *_keeping_look_reads(layouts), "Path", "str"],
     "delete_slide": lambda layouts: _DELETE_READS,
     "reorder_slides": lambda layouts: ["list", "list", "isinstance", "int", "isinstance", "int",
                                        "sorted", "list", "range", "len"],

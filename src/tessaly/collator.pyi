@@ -6,6 +6,8 @@ Merge copies slide parts across packages including their images/media and
 notes; layout/master references resolve against the target deck's template.
 Merge assumes reasonably similar templates: copied slides take the target's
 blankest layout, and theme colours and fonts follow the target deck.
+merge_keeping_look brings each slide's own layout, master and theme along
+and fits slides of another size to the target's.
 """
 
 from pathlib import Path
@@ -31,3 +33,14 @@ def _append_slide(base: _Prs, src_slide) -> None:
 
 def _blankest_layout(prs: _Prs):
     """Layout with the fewest placeholders (ideally 'Blank')."""
+
+def append_keeping_look(base: _Prs, src_slide, *, scale: bool = True) -> None:
+    """Copy one slide to the end of *base* keeping its look: its layout, master and
+    theme come along (one copy per distinct master, found by content), with its
+    pictures, charts, media and notes.  When the decks' slide sizes differ the
+    slide is scaled to fit *base* and centred, unless *scale* is false."""
+
+def merge_keeping_look(pptx_paths, out_path, *, password: str | None = None, scale: bool = True) -> Path:
+    """Concatenate decks keeping each slide's look: the first file is the base (its
+    size wins), the slides of the rest are appended with append_keeping_look.
+    Returns out_path. *password* opens any encrypted inputs."""

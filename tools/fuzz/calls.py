@@ -165,6 +165,31 @@ def run_merge(fn, t):
     return fn([t.deck, t.deck], t.out("merged.pptx"), password=t.password)
 
 
+def _other_base(t):
+    """A deck on python-pptx's template in 16:9, so the fuzzed deck's masters are copied and its
+    slides fitted to another size."""
+    from pptx import Presentation
+    from pptx.util import Emu
+
+    prs = Presentation()
+    prs.slide_width, prs.slide_height = Emu(12_192_000), Emu(6_858_000)
+    return prs
+
+
+def run_merge_keeping_look(fn, t):
+    base = t.out("base.pptx")
+    _other_base(t).save(base)
+    return fn([base, t.deck, t.deck], t.out("kept.pptx"), password=t.password)
+
+
+def run_append_keeping_look(fn, t):
+    base = _other_base(t)
+    for slide in t.fresh_presentation().slides:
+        fn(base, slide, scale=len(base.slides) % 2 == 0)
+    base.save(io.BytesIO())
+    return len(base.slides)
+
+
 def run_delete_slide(fn, t):
     prs = t.fresh_presentation()
     count = len(prs.slides)
@@ -216,6 +241,8 @@ CALLS = [
     Call("tessaly.chart", "draw_chart", run_draw_chart, needs=("tessaly.render",)),
     Call("tessaly.collator", "split", run_split),
     Call("tessaly.collator", "merge", run_merge),
+    Call("tessaly.collator", "merge_keeping_look", run_merge_keeping_look),
+    Call("tessaly.collator", "append_keeping_look", run_append_keeping_look),
     Call("tessaly.collator", "delete_slide", run_delete_slide),
     Call("tessaly.collator", "reorder_slides", run_reorder_slides),
     Call("tessaly.fastread", "extract_text", run_deck),

@@ -80,12 +80,17 @@ def split_command(args: argparse.Namespace) -> int:
 
 @common.names_decks(lambda args: [args.first, *args.rest])
 def merge_command(args: argparse.Namespace) -> int:
-    from tessaly.collator import merge
+    from tessaly.collator import merge, merge_keeping_look
 
     decks = [args.first, *args.rest]
     password = _password(args, decks)
+    if args.use_target_theme and args.keep_size:
+        raise ValueError("merge: --keep-size applies when slides keep their own look, not with --use-target-theme")
     with _atomic_output(args.out) as tmp:
-        merge(decks, tmp, password=password)
+        if args.use_target_theme:
+            merge(decks, tmp, password=password)
+        else:
+            merge_keeping_look(decks, tmp, password=password, scale=not args.keep_size)
     print(args.out)
     return common.OK
 
@@ -140,11 +145,19 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
 
     merge = commands.add_parser("merge",
                                 help="append the slides of decks to the first deck, write OUT",
-                                description="Write OUT: the first DECK (its size, masters and theme) "
-                                "followed by the slides of the other decks, in order.")
+                                description="Write OUT: the first DECK followed by the slides of the "
+                                "other decks, in order. Each appended slide keeps its own look: its layout, "
+                                "master and theme come along (one copy per distinct master), and a slide of "
+                                "another size is scaled to fit the first DECK's size and centred.")
     merge.add_argument("out", metavar="OUT", help="path of the merged deck to write")
     merge.add_argument("first", metavar="DECK", help="the base deck")
     merge.add_argument("rest", metavar="DECK", nargs="+", help="decks whose slides are appended")
+    merge.add_argument("--use-target-theme", action="store_true",
+                       help="put the appended slides on the first deck's blankest layout, so its master "
+                       "and theme colours and fonts apply to them (no size fitting)")
+    merge.add_argument("--keep-size", action="store_true",
+                       help="keep the positions and sizes of slides from decks of another slide size "
+                       "instead of scaling them to fit")
     common.add_password_options(merge, pw_what + ", one password for all")
     merge.set_defaults(run=merge_command)
 
