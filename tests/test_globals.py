@@ -146,6 +146,8 @@ def run_fastread(d):
     fastread.read(d["plain"])
     fastread.read(d["encrypted"].read_bytes(), password="pw")
     fastread.read(d["odd"].read_bytes())  # falls back through a temporary file
+    fastread._slides(d["encrypted"], password="pw")
+    fastread._slides(d["odd"])  # falls back: counted, logged, None
     fastread.fallbacks()
 
 
@@ -220,7 +222,7 @@ READ_AT_CALL_TIME = {
 NOT_READ = {
     opener: {"_Prs"},
     extract: {"extract_text", "extract_tables", "extract_images", "extract_metadata"},
-    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "fallbacks", "_xml_events"},
+    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "_slides", "fallbacks", "_xml_events"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
     collator: {"_Prs", "split", "reorder_slides", "merge"},

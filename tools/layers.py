@@ -29,9 +29,9 @@ LAYERS = [
     ("zip", ["zip"]),
     ("xml", ["xml", "expat", "plain"]),
     ("package", ["package"]),
-    ("shapes", ["shapes"]),
+    ("shapes", ["shapes", "charts"]),
     ("deck", ["deck"]),
-    ("rules", ["rules", "metadata"]),
+    ("rules", ["rules", "metadata", "slides"]),
 ]
 LAYER_OF = {stem: name for name, stems in LAYERS for stem in stems}
 RANK = {name: i for i, (name, _) in enumerate(LAYERS)}

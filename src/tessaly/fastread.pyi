@@ -47,6 +47,12 @@ def read(pptx_path, *, password: str | None = None) -> Reading:
     extract_tables and extract_metadata's; a fallback is counted once.
     """
 
+def _slides(pptx_path, *, password: str | None = None) -> list[tuple] | None:
+    """The slide model tessaly.cli.markdown writes Markdown from, read natively: per slide
+    (number, title, hidden, notes, shapes); None when the reader cannot read the deck
+    with certainty (counted in fallbacks()), for the caller to read it with python-pptx.
+    """
+
 def fallbacks(*, clear: bool = False) -> dict[str, int]:
     """How often each reason made the reader hand a deck to tessaly.extract.
 

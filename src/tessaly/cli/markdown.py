@@ -8,7 +8,7 @@ from collections.abc import Callable, Iterable
 from pathlib import Path
 from typing import TYPE_CHECKING, Any
 
-from tessaly.cli import common
+from tessaly.cli import common, reading
 from tessaly.cli.common import Options
 
 if TYPE_CHECKING:
@@ -243,7 +243,8 @@ def _pptx_shape(shape: Any) -> tuple[Any, ...]:
     top, left = shape.top, shape.left
     height, width = getattr(shape, "height", None), getattr(shape, "width", None)
     ph_type = shape.placeholder_format.type.xml_value if shape.is_placeholder else None
-    name = shape_id = content = None
+    name = shape_id = None
+    content: Any = None
     if isinstance(shape, GroupShape):
         kind, content = "group", [_pptx_shape(child) for child in shape.shapes]
     elif getattr(shape, "has_table", False) and shape.has_table:
@@ -294,18 +295,27 @@ def deck_markdown(prs: "Presentation", pictures: dict[tuple[int, int], Path], he
 
 
 def md_work(label: str, path: str, index: int, options: Options) -> str:
-    from tessaly.cli.reading import plan_pictures
-    from tessaly.opener import open_presentation
-
-    common.check_password(path, label, options["password"])
-    prs = open_presentation(path, options["password"])
+    engine = options.get("engine", "fast")
+    common.check_password(path, label, options["password"], engine)
+    slides = None
     pictures: dict[tuple[int, int], Path] = {}
-    if options["images"]:
-        outdir = common.deck_outdir(options["images"], options, index)
-        planned, _, pictures = plan_pictures(prs, outdir)
-        outdir.mkdir(parents=True, exist_ok=True)
-        common.write_files(planned, options["force"])
-    text = deck_markdown(prs, pictures, all_text=options["all_text"])
+    if engine == "fast" and not options["images"]:
+        # The native reader; it gives None for a deck it cannot read with certainty.
+        from tessaly.fastread import _slides
+
+        slides = _slides(path, password=options["password"])
+    if slides is None:
+        from tessaly.cli.reading import plan_pictures
+        from tessaly.opener import open_presentation
+
+        prs = open_presentation(path, options["password"])
+        if options["images"]:
+            outdir = common.deck_outdir(options["images"], options, index)
+            planned, _, pictures = plan_pictures(prs, outdir)
+            outdir.mkdir(parents=True, exist_ok=True)
+            common.write_files(planned, options["force"])
+        slides = pptx_slides(prs)
+    text = slides_markdown(slides, pictures, all_text=options["all_text"])
     return f"# {label}\n\n{text}" if options["several"] else text
 
 
@@ -322,8 +332,8 @@ def md(args: argparse.Namespace) -> int:
 
         return write
 
-    return common.run_decks(args, md_work, {"images": args.images, "all_text": args.all_text}, emit,
-                            files=args.images is not None)
+    return common.run_decks(args, md_work, {"images": args.images, "all_text": args.all_text, "engine": args.engine},
+                            emit, files=args.images is not None)
 
 
 def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
@@ -337,4 +347,5 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
                    help="keep the slide-number, date and footer placeholders (left out by default)")
     common.add_password_options(p)
     common.add_batch_options(p)
+    reading.add_engine(p)
     p.set_defaults(run=md)

@@ -37,7 +37,7 @@ enum Role : std::uint32_t {
     ROOT = 1u << 0, CSLD = 1u << 1, SPTREE = 1u << 2, SHAPE = 1u << 3, FIRST = 1u << 4, NVPR = 1u << 5,
     NVSPPR = 1u << 6, SPPR = 1u << 7, XFRM = 1u << 8, TXBODY = 1u << 9, PARA = 1u << 10, RUN = 1u << 11,
     FLD = 1u << 12, T = 1u << 13, GRAPHIC = 1u << 14, GDATA = 1u << 15, TBL = 1u << 16, TR = 1u << 17,
-    TC = 1u << 18,
+    TC = 1u << 18, NVPICPR = 1u << 19, PICNVPR = 1u << 20,
 };
 
 struct Frame {
@@ -50,6 +50,7 @@ struct Frame {
 struct Seen {
     bool child = false, nvsppr = false, sppr = false, txbody = false, graphic = false;
     bool cnvsppr = false, xfrm = false, gdata = false, cust = false, prst = false;
+    bool cnvpr = false, ext = false, chart = false;
 };
 
 struct TreeReader : XmlHandler {
@@ -77,6 +78,7 @@ struct TreeReader : XmlHandler {
         if (stack.empty()) {
             tree.root_ns = name.ns;
             tree.root = name.local;
+            if (const char* show = attrs.get("show")) tree.show = show;
             f.role = ROOT;
             stack.push_back(f);
             return;
@@ -106,6 +108,7 @@ struct TreeReader : XmlHandler {
             Seen& k = seen[static_cast<std::size_t>(parent.shape)];
             ShapeTag tag;
             if (!k.child) k.child = true, f.role |= FIRST;
+            if (s.tag == ShapeTag::Pic && is(p, "nvPicPr")) f.role |= NVPICPR;
             if (s.tag == ShapeTag::GrpSp && shape_tag(name, tag)) {
                 open_shape(tag, parent.shape, f);
             } else if (s.tag == ShapeTag::Sp && is(p, "nvSpPr") && !k.nvsppr) {
@@ -118,6 +121,19 @@ struct TreeReader : XmlHandler {
                 sink = &s.frame, paragraphs = 0;
             } else if (s.tag == ShapeTag::GraphicFrame && is(a, "graphic") && !k.graphic) {
                 k.graphic = true, s.graphic = true, f.role |= GRAPHIC;
+            } else if (s.tag == ShapeTag::GrpSp && is(p, "grpSpPr") && !k.sppr) {
+                k.sppr = true, s.sppr = true, f.role |= SPPR;
+            } else if (s.tag == ShapeTag::GraphicFrame && is(p, "xfrm") && !k.sppr) {
+                // p:xfrm is the frame's transform itself (its p:spPr and a:xfrm in one)
+                k.sppr = k.xfrm = true, s.sppr = s.xfrm = true, f.role |= XFRM;
+            }
+        } else if (parent.role & FIRST && is(p, "cNvPr")) {
+            ShapeRecord& s = shape(f.shape);
+            Seen& k = seen[static_cast<std::size_t>(f.shape)];
+            if (!k.cnvpr) {
+                k.cnvpr = true, s.cnvpr = true;
+                if (const char* v = attrs.get("name")) s.name = v;
+                if (const char* v = attrs.get("id")) s.id = v;
             }
         } else if (parent.role & FIRST && is(p, "nvPr")) {
             f.role = NVPR;
@@ -129,6 +145,8 @@ struct TreeReader : XmlHandler {
                 if (const char* idx = attrs.get("idx")) s.ph_idx = idx;
             }
         }
+        if ((parent.role & NVPICPR) && is(p, "nvPr")) f.role |= PICNVPR;
+        if ((parent.role & PICNVPR) && is(a, "videoFile")) shape(f.shape).video = true;
         // The roles below may sit on the same element as FIRST (p:nvSpPr is usually first).
         if (parent.role & NVSPPR) {
             ShapeRecord& s = shape(f.shape);
@@ -146,9 +164,15 @@ struct TreeReader : XmlHandler {
             if (is(a, "prstGeom")) s.prst_geom = true;
         } else if (parent.role & XFRM) {
             ShapeRecord& s = shape(f.shape);
+            Seen& k = seen[static_cast<std::size_t>(f.shape)];
             if (is(a, "off") && !s.off) {
                 s.off = true;
+                if (const char* x = attrs.get("x")) s.x = x;
                 if (const char* y = attrs.get("y")) s.y = y;
+            } else if (is(a, "ext") && !k.ext) {
+                k.ext = true, s.ext = true;
+                if (const char* cx = attrs.get("cx")) s.cx = cx;
+                if (const char* cy = attrs.get("cy")) s.cy = cy;
             }
         } else if (parent.role & GRAPHIC) {
             Seen& k = seen[static_cast<std::size_t>(f.shape)];
@@ -157,7 +181,12 @@ struct TreeReader : XmlHandler {
                 if (const char* uri = attrs.get("uri")) shape(f.shape).uri = uri;
             }
         } else if (parent.role & GDATA) {
+            Seen& k = seen[static_cast<std::size_t>(f.shape)];
             if (is(a, "tbl") && !shape(f.shape).table) shape(f.shape).table = true, f.role = TBL;
+            if (name.ns == Ns::C && std::strcmp(name.local, "chart") == 0 && !k.chart) {
+                k.chart = true, shape(f.shape).chart = true;
+                if (const char* rid = attrs.get(Ns::R, "id")) shape(f.shape).chart_rid = rid;
+            }
         } else if (parent.role & TBL) {
             if (is(a, "tr")) shape(f.shape).rows.emplace_back(), f.role = TR;
         } else if (parent.role & TR) {
@@ -170,9 +199,15 @@ struct TreeReader : XmlHandler {
         } else if (parent.role & TXBODY) {
             if (is(a, "p") && sink) {
                 if (paragraphs++ > 0) sink->text += '\n';
+                sink->paragraphs.push_back({sink->text.size(), std::nullopt});
                 f.role = PARA;
             }
         } else if (parent.role & PARA) {
+            if (is(a, "pPr") && !parent.flag && sink && !sink->paragraphs.empty()) {
+                // the first a:pPr (ZeroOrOne) holds the level
+                parent.flag = true;
+                if (const char* lvl = attrs.get("lvl")) sink->paragraphs.back().lvl = lvl;
+            }
             if (is(a, "r")) f.role = RUN;
             else if (is(a, "fld")) f.role = FLD;
             else if (is(a, "br")) sink->text += '\v';
