@@ -1,6 +1,7 @@
 """The md command: a deck as Markdown, for people and for language-model pipelines."""
 
 import argparse
+import gc
 import operator
 import re
 import sys
@@ -19,6 +20,8 @@ _BLOCK_START = re.compile(r"^(\s*)([#>+*-]|\d+[.)]|=+$|`{3})")
 
 def _inline(text: str) -> str:
     """One line of text made safe as Markdown: a leading block marker is escaped."""
+    if text[:1].isalpha():  # no marker starts with a letter (most lines do)
+        return text
     return _BLOCK_START.sub(lambda m: m.group(1) + "\\" + m.group(2), text)
 
 
@@ -297,26 +300,39 @@ def deck_markdown(prs: "Presentation", pictures: dict[tuple[int, int], Path], he
 def md_work(label: str, path: str, index: int, options: Options) -> str:
     engine = options.get("engine", "fast")
     common.check_password(path, label, options["password"], engine)
-    slides = None
-    pictures: dict[tuple[int, int], Path] = {}
+    text = None
     if engine == "fast" and not options["images"]:
-        # The native reader; it gives None for a deck it cannot read with certainty.
-        from tessaly.fastread import _slides
-
-        slides = _slides(path, password=options["password"])
-    if slides is None:
+        text = _fast_markdown(path, options)
+    if text is None:
         from tessaly.cli.reading import plan_pictures
         from tessaly.opener import open_presentation
 
         prs = open_presentation(path, options["password"])
+        pictures: dict[tuple[int, int], Path] = {}
         if options["images"]:
             outdir = common.deck_outdir(options["images"], options, index)
             planned, _, pictures = plan_pictures(prs, outdir)
             outdir.mkdir(parents=True, exist_ok=True)
             common.write_files(planned, options["force"])
-        slides = pptx_slides(prs)
-    text = slides_markdown(slides, pictures, all_text=options["all_text"])
+        text = slides_markdown(pptx_slides(prs), pictures, all_text=options["all_text"])
     return f"# {label}\n\n{text}" if options["several"] else text
+
+
+def _fast_markdown(path: str, options: Options) -> str | None:
+    """The Markdown from the native reader's model, or None for a deck it cannot read with
+    certainty (counted in its fallbacks)."""
+    from tessaly.fastread import _slides
+
+    # The model is a tree of tuples without cycles: the collector would only walk it
+    # again and again while it grows.
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        slides = _slides(path, password=options["password"])
+        return None if slides is None else slides_markdown(slides, {}, all_text=options["all_text"])
+    finally:
+        if collecting:
+            gc.enable()
 
 
 def md(args: argparse.Namespace) -> int:
