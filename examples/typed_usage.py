@@ -42,7 +42,9 @@ def summarise(deck: Path) -> list[str]:
 def one_pass(deck: Path) -> str:
     """The same records from one pass over the deck's bytes."""
     reading = read(deck.read_bytes())
-    return f"{len(reading.text)} slides, {len(reading.tables)} tables, title {reading.metadata['title']!r}"
+    images = sum(len(p.data() or b"") for p in reading.pictures if p.skipped is None)
+    return (f"{len(reading.text)} slides, {len(reading.tables)} tables, title {reading.metadata['title']!r}, "
+            f"{len(reading.pictures)} pictures ({images} bytes of images)")
 
 
 def edited_copies(deck: Path, out_dir: Path) -> list[Path]:

@@ -422,6 +422,37 @@ def test_images_of_several_decks_go_to_one_subdirectory_each(decks, picture_deck
     assert {r["deck"] for r in lines(out)} == {str(deck), str(other)}
 
 
+def deck_files(folder):
+    return {p.relative_to(folder).as_posix(): p.read_bytes() for p in sorted(folder.rglob("*")) if p.is_file()}
+
+
+def test_images_through_either_engine_are_the_same(picture_deck, placeholder_pictures_deck, tmp_path):
+    """The native reader and python-pptx write the same files and report the same
+    records: written, duplicate and skipped pictures, several decks, an encrypted one."""
+    from test_fastread import DATA, deck_pictures
+
+    prs = Presentation()
+    deck_pictures(prs)
+    many = tmp_path / "many.pptx"
+    prs.save(many)
+    locked_pictures = encrypt(many, tmp_path / "locked.pptx", "pw")
+    runs = [[picture_deck[0]], [placeholder_pictures_deck[0]], [many], [DATA / "saved-by-libreoffice.pptx"],
+            [locked_pictures, "--password", "pw"], [picture_deck[0], many, placeholder_pictures_deck[0]]]
+    for k, argv in enumerate(runs):
+        got = {}
+        for engine in ("fast", "pptx"):
+            outdir = tmp_path / f"{engine}{k}"
+            status, out, err = run("images", *argv, outdir, "--engine", engine)
+            # Pillow names the stream it could not identify by its address, which differs from run to run.
+            records = [{**r, "path": r["path"] and Path(r["path"]).relative_to(outdir).as_posix(),
+                        "skipped": r["skipped"] and re.sub(r" at 0x[0-9a-f]+", "", r["skipped"])} for r in lines(out)]
+            got[engine] = (status, err, records, deck_files(outdir) if outdir.exists() else None)
+        assert got["fast"] == got["pptx"], argv
+        assert got["fast"][0] == 0 and (got["fast"][2] or "libreoffice" in str(argv[0]))
+    assert run("images", many, tmp_path / "default")[1] == run("images", many, tmp_path / "pptx", "--engine", "pptx")[
+        1].replace(str(tmp_path / "pptx"), str(tmp_path / "default"))
+
+
 def test_images_and_md_write_placeholder_pictures_as_extract_images(placeholder_pictures_deck, tmp_path):
     from tessaly.extract import extract_images
 
@@ -634,7 +665,8 @@ def without_slide_tree(tmp_path_factory):
 
 
 @pytest.mark.parametrize("command", [
-    ["text"], ["text", "--engine", "pptx"], ["tables"], ["md"], ["images", "{out}"], ["charts", "{out}"],
+    ["text"], ["text", "--engine", "pptx"], ["tables"], ["md"], ["images", "{out}"],
+    ["images", "{out}", "--engine", "pptx"], ["charts", "{out}"],
     ["merge", "{out}/merged.pptx", "{deck}"],
 ])
 def test_every_command_names_the_deck_it_failed_on(without_slide_tree, tmp_path, command):

@@ -24,7 +24,10 @@ from pptx.util import Emu, Pt
 
 import tessaly.extract as extract
 import tessaly.fastread as fastread
-from conftest import CORE_WITHOUT_PART, add_table, add_textbox, blank_slide, encrypt, png_bytes, without_core_properties
+from conftest import (CORE_WITHOUT_PART, PRESENTATION_NS, RT_IMAGE, add_table, add_textbox, add_xml_shape, blank_slide,
+                      emf_bytes, encrypt, picture_xml, png_bytes, wmf_bytes, without_core_properties)
+from tessaly.cli.reading import plan_pictures, plan_pictures_fast
+from tessaly.opener import open_presentation
 
 JOBS = ["extract_text", "extract_tables", "extract_metadata"]
 DATA = Path(__file__).parent / "data"
@@ -180,6 +183,101 @@ def deck_media(prs):
     box.text_frame.paragraphs[0].runs[0].hyperlink.address = "https://example.com/"
 
 
+def image_bytes(fmt, mode="RGB", size=(9, 5), **options):
+    """An image of `size` saved by Pillow in format `fmt`."""
+    from PIL import Image
+
+    out = io.BytesIO()
+    Image.new(mode, size, "navy" if mode == "RGB" else 1).save(out, fmt, **options)
+    return out.getvalue()
+
+
+def exif_jpeg():
+    from PIL import Image
+
+    exif = Image.Exif()
+    exif[0x0110] = "camera"  # a model, and no resolution
+    return image_bytes("JPEG", exif=exif.tobytes())
+
+
+def huge_jpeg(width=12000, height=8000):
+    """A small JPEG whose frame header claims a size past Pillow's pixel limit."""
+    data = bytearray(image_bytes("JPEG"))
+    at = data.index(b"\xff\xc0")
+    data[at + 5:at + 9] = height.to_bytes(2, "big") + width.to_bytes(2, "big")
+    return bytes(data)
+
+
+SVG = b'<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="red"/></svg>'
+SVG_BLIP = ('<a:extLst {ns}><a:ext uri="{{96DAC541-7B7A-43D3-8B79-37D633B846F1}}"><asvg:svgBlip '
+            'xmlns:asvg="http://schemas.microsoft.com/office/drawing/2016/SVG/main" r:embed="{rid}"/></a:ext></a:extLst>')
+
+
+def svg_part(prs, name="/ppt/media/vector1.svg"):
+    from pptx.opc.package import Part
+    from pptx.opc.packuri import PackURI
+
+    return Part(PackURI(name), "image/svg+xml", prs.part.package, SVG)
+
+
+def deck_pictures(prs):
+    """Pictures the reader reads itself: PNG, JPEG, EMF and WMF, the same image
+    again (one part, and an equal copy in another part), pictures in nested
+    groups, an SVG with its PNG stand-in, placeholder pictures, a movie, and
+    pictures python-pptx cannot read (linked, or embedded through a relationship
+    that is missing, external, or to a part that is no image)."""
+    from pptx.oxml import parse_xml
+
+    slide = blank_slide(prs)
+    slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    slide.shapes.add_picture(io.BytesIO(image_bytes("JPEG")), 0, 0)
+    slide.shapes.add_picture(io.BytesIO(emf_bytes()), 0, 0, Emu(100_000), Emu(50_000))
+    slide.shapes.add_picture(io.BytesIO(wmf_bytes()), 0, 0, Emu(100_000), Emu(50_000))
+    slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    group = slide.shapes.add_group_shape()
+    group.shapes.add_picture(io.BytesIO(png_bytes("blue")), 0, 0)
+    inner = group.shapes.add_group_shape()
+    inner.shapes.add_picture(io.BytesIO(image_bytes("JPEG", progressive=True, dpi=(300, 300))), 0, 0)
+    # A picture with a p:ph inside a group is a plain Picture.
+    inner._element.append(parse_xml(picture_xml(slide, 40, "Grouped placeholder", '<p:ph type="pic" idx="7"/>',
+                                                blob=png_bytes("yellow"))))
+
+    slide = blank_slide(prs)
+    stand_in = slide.shapes.add_picture(io.BytesIO(png_bytes("green")), 0, 0)
+    rid = slide.part.relate_to(svg_part(prs), RT_IMAGE)
+    stand_in._element.blipFill.blip.append(parse_xml(SVG_BLIP.format(ns=PRESENTATION_NS, rid=rid)))
+    # Red once more, in a part of its own (python-pptx would reuse the first
+    # part for equal bytes): the same content, written once.
+    from pptx.parts.image import Image, ImagePart
+
+    copy = slide.part.relate_to(ImagePart.new(prs.part.package, Image.from_blob(png_bytes("red"))), RT_IMAGE)
+    pic = slide.shapes.add_picture(io.BytesIO(image_bytes("PNG", size=(3, 3))), 0, 0)
+    pic._element.blipFill.blip.set(qn("r:embed"), copy)
+
+    slide = blank_slide(prs)
+    add_xml_shape(slide, picture_xml(slide, 20, "Linked", "", link=True))
+    layout_rid = next(r for r, rel in slide.part.rels.items() if rel.reltype.endswith("/slideLayout"))
+    external = slide.part.relate_to("https://example.com/x.png",
+                                    "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink",
+                                    is_external=True)
+    svg_only = slide.part.relate_to(svg_part(prs, "/ppt/media/vector2.svg"), RT_IMAGE)
+    for shape_id, embed in [(21, "rId404"), (22, layout_rid), (23, external), (24, svg_only), (25, None)]:
+        pic = slide.shapes.add_picture(io.BytesIO(png_bytes("gray")), 0, 0)
+        pic._element.nvPicPr.cNvPr.set("id", str(shape_id))
+        blip = pic._element.blipFill.blip
+        if embed is None:
+            del blip.attrib[qn("r:embed")]
+        else:
+            blip.set(qn("r:embed"), embed)
+    video = slide.part.relate_to("file:///movie.mp4", "http://schemas.openxmlformats.org/officeDocument/2006/"
+                                 "relationships/video", is_external=True)
+    add_xml_shape(slide, picture_xml(slide, 30, "Movie", f'<a:videoFile r:link="{video}"/>', blob=png_bytes("green")))
+
+    slide = prs.slides.add_slide(prs.slide_layouts[8])  # picture with caption
+    add_xml_shape(slide, picture_xml(slide, 3, "Picture Placeholder 2", '<p:ph type="pic" idx="1"/>',
+                                     blob=image_bytes("JPEG")), before=slide.placeholders[1])
+
+
 CHAIN_RELS = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.'
               'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://example.com/next" '
               'Target="{}"/></Relationships>')
@@ -239,6 +337,7 @@ BUILDERS = {
     "empty": deck_empty,
     "no_slides": deck_none,
     "fields": deck_fields,
+    "pictures": deck_pictures,
 }
 
 
@@ -334,9 +433,40 @@ def outcome(fn, path, password):
         return "raised", type(e)
 
 
+OUT = Path("out")
+
+
+def plan_view(plan):
+    """A plan as plain data; a skip reason's object address (Pillow names the
+    stream it could not identify) differs from call to call."""
+    planned, records, names = plan
+    records = [{**r, "skipped": re.sub(r" at 0x[0-9a-f]+", " at 0x?", r["skipped"] or "") or None} for r in records]
+    return [(str(path), data) for path, data in planned], records, [(key, str(path)) for key, path in names.items()]
+
+
+def pptx_pictures(path, password=None):
+    """What the images command's pptx engine plans for the deck: files (path, bytes), records, names."""
+    return plan_view(plan_pictures(open_presentation(path, password), OUT))
+
+
+def fast_pictures(path, password=None):
+    return plan_view(plan_pictures_fast(fastread.read_pictures(path, password=password), OUT))
+
+
+def compare_pictures(path, password=None):
+    """Mismatches of read_pictures() against python-pptx's pictures (a fallback
+    reads them through python-pptx too, so it is compared as well), and whether it fell back."""
+    before = sum(fastread.fallbacks().values())
+    fast = outcome(fast_pictures, path, password)
+    fell = sum(fastread.fallbacks().values()) > before
+    slow = outcome(pptx_pictures, path, password)
+    return ([] if fast == slow else [("pictures", path.name, fast, slow)]), fell
+
+
 def compare(path, password=None):
-    """Mismatches of fastread against extract over the three jobs, and whether it fell back."""
-    mismatches, fell_back = [], False
+    """Mismatches of fastread against extract over the three jobs and the
+    pictures, and whether it fell back."""
+    mismatches, fell_back = compare_pictures(path, password)
     for job in JOBS:
         before = sum(fastread.fallbacks().values())
         fast = outcome(getattr(fastread, job), path, password)
@@ -357,13 +487,14 @@ def read_outcome(deck, password):
     got = outcome(fastread.read, deck, password)
     if got[0] == "raised":
         return got
-    return [("ok", getattr(got[1], attr)) for attr in ("text", "tables", "metadata")]
+    pictures = plan_view(plan_pictures_fast(got[1].pictures, OUT))
+    return [("ok", getattr(got[1], attr)) for attr in ("text", "tables", "metadata")] + [("ok", pictures)]
 
 
 def compare_read(path, password=None):
-    """Mismatches of read() against extract's three functions; a fallback of
-    read() is counted once."""
-    slow = [outcome(getattr(extract, job), path, password) for job in JOBS]
+    """Mismatches of read() against extract's three functions and python-pptx's
+    pictures; a fallback of read() is counted once."""
+    slow = [outcome(getattr(extract, job), path, password) for job in JOBS] + [outcome(pptx_pictures, path, password)]
     raised = [o for o in slow if o[0] == "raised"]
     expected = raised[0] if raised else slow
     before = sum(fastread.fallbacks().values())
@@ -430,13 +561,21 @@ INPUTS = {
 }
 
 
+def picture_view(picture):
+    return {**{k: v for k, v in vars(picture).items() if not k.startswith("_")}, "data": picture.data()}
+
+
+def reading_view(reading):
+    return {**vars(reading), "pictures": [picture_view(p) for p in reading.pictures]}
+
+
 def seek_past(f, n):
     f.seek(n)
     return f
 
 
 @pytest.mark.parametrize("how", INPUTS)
-@pytest.mark.parametrize("name", ["plain", "groups", "tables", "unicode", "encrypted", "libreoffice"])
+@pytest.mark.parametrize("name", ["plain", "groups", "tables", "unicode", "encrypted", "libreoffice", "pictures"])
 def test_contents_and_file_objects_read_as_the_path(decks, name, how):
     fastread.fallbacks(clear=True)
     for fn in [*(getattr(fastread, job) for job in JOBS), fastread.read]:
@@ -448,8 +587,8 @@ def test_contents_and_file_objects_read_as_the_path(decks, name, how):
                 given.close()
         want = fn(decks[name], password="pw")
         if fn is fastread.read:
-            got, want = vars(got), vars(want)
-        assert json.dumps(got) == json.dumps(want)
+            got, want = reading_view(got), reading_view(want)
+        assert json.dumps(got, default=repr) == json.dumps(want, default=repr)
     assert fastread.fallbacks() == {}
 
 
@@ -502,9 +641,11 @@ def test_contents_that_fall_back_go_to_extract_as_a_file(decks, tmp_path, caplog
         assert sum(fastread.fallbacks().values()) == 1  # one reason, counted once for the three records
         assert [r.getMessage() for r in caplog.records if r.name == "tessaly"] == [
             f"fastread: <bytes> falls back to tessaly.extract: {next(iter(fastread.fallbacks()))}"]
-        assert json.dumps(vars(reading)) == json.dumps(
+        assert json.dumps(reading_view(reading), default=repr) == json.dumps(
             {"text": extract.extract_text(path, password="pw"), "tables": extract.extract_tables(path, password="pw"),
-             "metadata": extract.extract_metadata(path, password="pw")})
+             "metadata": extract.extract_metadata(path, password="pw"),
+             "pictures": reading_view(fastread.read(path, password="pw"))["pictures"]}, default=repr)
+        assert plan_view(plan_pictures_fast(reading.pictures, OUT)) == pptx_pictures(path, "pw")
         assert fastread.extract_text(io.BytesIO(path.read_bytes()), password="pw") == reading.text
 
     seen = []
@@ -666,10 +807,16 @@ XML_EDITS = [
     ("revision", rb"<cp:revision>\d+</cp:revision>", [b"<cp:revision>0</cp:revision>", b"<cp:revision>x</cp:revision>",
                                                       b"<cp:revision>-2</cp:revision>", b"<cp:revision/>"]),
     ("sldSz", rb'cx="\d+"', [b'cx="914400"', b'cx="abc"', b'cy="1"']),
+    ("embed", rb'r:embed="rId\d+"', [b'r:embed="rId999"', b'r:embed=""', b'r:embed="rId1"', b'r:link="rId2"',
+                                    b'r:embed="it\'s"', b'r:embed="a&quot;b"', b'r:embed="\xc3\xa9"']),
+    ("cNvPr", rb'<p:cNvPr id="\d+" name="[^"]*"', [b'<p:cNvPr id="x" name="n"', b'<p:cNvPr id=" 7" name="n"',
+                                                   b'<p:cNvPr id="-3" name="n"', b'<p:cNvPr id="4"',
+                                                   b'<p:cNvPr name="n"', b'<p:cNvPr id="007" name="&#233;"']),
 ]
 RENAMES = [b"a:t", b"a:p", b"a:r", b"p:txBody", b"p:spPr", b"a:off", b"p:ph", b"p:nvPr", b"a:tbl", b"a:tr", b"a:tc",
            b"p:cSld", b"p:spTree", b"p:sldIdLst", b"a:xfrm", b"a:graphicData", b"p:cNvSpPr", b"p:nvSpPr", b"a:rPr",
-           b"a:prstGeom", b"p:sp", b"p:grpSp", b"a:graphic", b"p:sldSz", b"dc:title", b"p:sldId", b"a:br", b"a:fld"]
+           b"a:prstGeom", b"p:sp", b"p:grpSp", b"a:graphic", b"p:sldSz", b"dc:title", b"p:sldId", b"a:br", b"a:fld",
+           b"p:pic", b"p:blipFill", b"a:blip", b"p:nvPicPr", b"p:cNvPr", b"a:videoFile"]
 
 
 def mutations(path, rng):
@@ -712,6 +859,14 @@ def mutations(path, rng):
         out.append((f"truncate {name} at {cut}", lambda n, d, name=name, cut=cut: d[:cut] if n == name else d))
         out.append((f"comment in {name}", lambda n, d, name=name: re.sub(rb"(<a:t>|<dc:title>|<p:spTree>)",
                                                                             rb"\1<!--c-->", d) if n == name else d))
+    # An image member damaged where the zip stays sound: Pillow's answer changes, or it has none.
+    for name in rng.sample(sorted(n for n in members if n.startswith("ppt/media/")),
+                           min(2, sum(n.startswith("ppt/media/") for n in members))):
+        size = len(members[name])
+        at, cut = rng.randrange(max(size, 1)), rng.randrange(max(size, 1))
+        out.append((f"flip a byte of {name} at {at}", lambda n, d, name=name, at=at: d[:at] + bytes([d[at] ^ 0x21]) + d[
+            at + 1:] if n == name and d else d))
+        out.append((f"truncate {name} at {cut}", lambda n, d, name=name, cut=cut: d[:cut] if n == name else d))
     out.append(("doctype", lambda n, d: d.replace(b"?>", b'?><!DOCTYPE x [<!ENTITY e "E">]>', 1)
                 if n == "ppt/slides/slide1.xml" else d))
     # lxml drops the blanks before a CDATA section (remove_blank_text); expat keeps them.
@@ -741,7 +896,7 @@ def test_damaged_decks_match_or_fall_back(decks, tmp_path):
     rng = random.Random(20261212)
     mismatches, total, fell = [], 0, 0
     for name in ["plain", "groups", "placeholders", "notes", "tables", "unicode", "fields", "masters", "dates", "media",
-                 "libreoffice", "title_graphics", "placeholder_pictures"]:
+                 "libreoffice", "title_graphics", "placeholder_pictures", "pictures"]:
         edits, raw = mutations(decks[name], rng)
         for i, (label, change) in enumerate(edits):
             path = rewrite(decks[name], tmp_path / f"{name}-{i}.pptx", change)
@@ -877,3 +1032,182 @@ def test_threads_read_decks_side_by_side(decks, tmp_path):
     fastread.extract_text(with_comment)
     fastread.extract_text(falls_back)
     assert sum(fastread.fallbacks().values()) == 1  # the comment did not send the deck to extract
+
+
+# ---------------------------------------------------------------------------
+# Pictures
+
+
+def pptx_ext(blob):
+    """python-pptx's Image.ext for the bytes, or the exception it raises (warnings count as one)."""
+    import warnings
+
+    from pptx.parts.image import Image
+
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        try:
+            return Image(blob, None).ext
+        except Exception as e:  # noqa: BLE001 - the exception is the answer
+            return type(e).__name__
+
+
+def image_samples():
+    """Images Pillow writes, by name, and whether the reader must be certain of them."""
+    samples = {f"png {mode}": (image_bytes("PNG", mode), True) for mode in ["1", "L", "P", "RGB", "RGBA", "LA", "I;16"]}
+    samples["png with dpi, palette optimised"] = (image_bytes("PNG", "P", optimize=True, dpi=(96, 96)), True)
+    samples["png interlaced"] = (image_bytes("PNG", "RGBA", size=(40, 3)).replace(b"IHDR", b"IHDR"), True)
+    for mode in ["L", "RGB", "CMYK"]:
+        samples[f"jpeg {mode}"] = (image_bytes("JPEG", mode), True)
+        samples[f"jpeg {mode} progressive, 300 dpi"] = (image_bytes("JPEG", mode, progressive=True, dpi=(300, 300)), True)
+    samples["jpeg with ICC profile and comment"] = (image_bytes("JPEG", icc_profile=b"p" * 300, comment=b"hi"), True)
+    samples["jpeg with EXIF"] = (exif_jpeg(), False)
+    samples["jpeg past the pixel limit"] = (huge_jpeg(), False)
+    samples["emf"], samples["wmf"] = (emf_bytes(), True), (wmf_bytes(), True)
+    for fmt in ["GIF", "BMP", "TIFF", "PPM", "ICO", "TGA", "WEBP"]:
+        samples[fmt.lower()] = (image_bytes(fmt), False)
+    samples["not an image"] = (b"not an image", False)
+    samples["empty"] = (b"", False)
+    return samples
+
+
+def test_image_extension_is_pythonpptxs_or_uncertain():
+    """The reader's extension for image bytes, damaged ones too, is the one
+    python-pptx gives (through Pillow), or none; it is certain of the common
+    images."""
+    rng = random.Random(1213)
+    wrong, certain = [], {}
+    for name, (blob, expected_certain) in image_samples().items():
+        certain[name] = fastread._image_ext(blob) is not None
+        variants = [blob] + [blob[:cut] for cut in range(0, len(blob), max(1, len(blob) // 60))]
+        for _ in range(150 if blob else 0):
+            damaged = bytearray(blob)
+            for _ in range(rng.choice([1, 1, 2, 4])):
+                damaged[rng.randrange(len(damaged))] = rng.randrange(256)
+            variants.append(bytes(damaged))
+        for variant in variants:
+            ours = fastread._image_ext(variant)
+            if ours is not None and ours != pptx_ext(variant):
+                wrong.append((name, variant[:24], ours, pptx_ext(variant)))
+    assert wrong == []
+    assert certain == {name: expected for name, (_, expected) in image_samples().items()}
+
+
+@pytest.mark.parametrize("blob, what, falls_back", [
+    (png_bytes("red"), "png", False),
+    (image_bytes("JPEG"), "jpg", False),
+    (emf_bytes(), "emf", False),
+    (wmf_bytes(), "wmf", False),
+    (image_bytes("GIF"), "gif", True),
+    (image_bytes("BMP"), "bmp", True),
+    (image_bytes("TIFF"), "tiff", True),
+    (exif_jpeg(), "jpg", True),
+    (b"not an image", "UnidentifiedImageError", True),
+    (png_bytes("red")[:40], "UnidentifiedImageError", True),
+    (huge_jpeg(), "jpg", True),
+], ids=["png", "jpeg", "emf", "wmf", "gif", "bmp", "tiff", "jpeg-exif", "no-image", "truncated-png", "huge-jpeg"])
+@pytest.mark.filterwarnings("ignore::PIL.Image.DecompressionBombWarning")
+def test_each_picture_format_is_read_or_falls_back(tmp_path, blob, what, falls_back):
+    prs = Presentation()
+    slide = blank_slide(prs)
+    pic = slide.shapes.add_picture(io.BytesIO(png_bytes("red")), 0, 0)
+    part = pic.part.related_part(pic._element.blipFill.blip.rEmbed)
+    part._blob = blob  # the bytes python-pptx would not take in add_picture
+    slide.shapes.add_picture(io.BytesIO(png_bytes("blue")), 0, 0)
+    path = tmp_path / "one.pptx"
+    prs.save(path)
+    fastread.fallbacks(clear=True)
+    mismatches, fell = compare_pictures(path)
+    assert mismatches == [] and fell == falls_back
+    first = fast_pictures(path)[1][0]
+    assert first["path"].endswith(f"slide1_{pic.shape_id}.{what}") if first["path"] else what in first["skipped"]
+
+
+def test_pictures_read_again_are_the_members(decks):
+    """data() reads the image from the deck's bytes the reading keeps, however
+    the deck was given; a source that no longer holds it is an error."""
+    with zipfile.ZipFile(decks["pictures"]) as z:
+        media = {z.read(n) for n in z.namelist() if n.startswith("ppt/media/")}
+    given = bytearray(decks["pictures"].read_bytes())
+    pictures = fastread.read(given).pictures
+    given[:] = b"x" * len(given)  # the reading holds its own copy
+    read = [p for p in pictures if p.skipped is None]
+    assert read and {p.data() for p in read} <= media
+    assert all(p.data() is None and p.sha1 is None for p in pictures if p.skipped is not None)
+    import hashlib
+
+    assert all(hashlib.sha1(p.data()).hexdigest() == p.sha1 for p in read)
+    source = read[0]._source
+    for broken in [(b"short", *source[1:]), (source[0], source[1] + 1, *source[2:]),
+                   (*source[:5], source[5] ^ 1)]:
+        bad = fastread.Picture(1, 2, "n", "s", "png", "f.png", None, broken)
+        with pytest.raises(ValueError, match="the picture's source does not hold its image"):
+            bad.data()
+    with pytest.raises((TypeError, ValueError)):
+        fastread.Picture(1, 2, "n", "s", "png", "f.png", None, (b"", 0)).data()
+
+
+@pytest.mark.parametrize("setting, value", [("MAX_IMAGE_PIXELS", 20), ("MAX_IMAGE_PIXELS", None),
+                                            ("LOAD_TRUNCATED_IMAGES", True)])
+def test_pillow_settings_send_pictures_to_pythonpptx(decks, monkeypatch, setting, value):
+    """Pillow's module settings change what python-pptx gets; changed, the
+    pictures are read through python-pptx (the other records stay native)."""
+    from PIL import Image, ImageFile
+
+    monkeypatch.setattr(Image if setting == "MAX_IMAGE_PIXELS" else ImageFile, setting, value)
+    fastread.fallbacks(clear=True)
+    assert compare_pictures(decks["pictures"]) == ([], True)
+    reason = f"Pillow's {setting} {'changed' if setting == 'MAX_IMAGE_PIXELS' else 'set'}"
+    assert fastread.fallbacks(clear=True) == {reason: 1}
+    assert compare_read(decks["pictures"]) == []
+    assert fastread.fallbacks() == {reason: 1}  # the pictures alone fell back
+
+
+def test_pictures_memory_is_flat_over_many_calls(decks):
+    import tracemalloc
+
+    path = decks["pictures"]
+    for _ in range(30):
+        [p.data() for p in fastread.read(path).pictures]
+    tracemalloc.start()
+    base = tracemalloc.get_traced_memory()[0]
+    for _ in range(1000):
+        pictures = fastread.read(path).pictures
+        [p.data() for p in pictures]
+        fastread.read_pictures(path)
+        del pictures
+    grown = tracemalloc.get_traced_memory()[0] - base
+    tracemalloc.stop()
+    assert grown < 100_000
+
+
+def padded_png(extra):
+    """A PNG made longer by a private chunk of `extra` bytes before its image data."""
+    import struct
+    import zlib
+
+    data = png_bytes("teal")
+    at = data.index(b"IDAT") - 4
+    body = bytes(range(256)) * (extra // 256 + 1)
+    chunk = struct.pack(">I", extra) + b"prVt" + body[:extra]
+    chunk += struct.pack(">I", zlib.crc32(body[:extra], zlib.crc32(b"prVt")))
+    return data[:at] + chunk + data[at:]
+
+
+def test_sha1_is_hashlibs_over_every_tail_length(tmp_path):
+    """Images of 64 lengths in a row, every way the last SHA-1 block can be
+    filled, and a few long ones."""
+    import hashlib
+
+    prs = Presentation()
+    slide = blank_slide(prs)
+    for extra in [*range(0, 65), 1000, 4096, 70_001]:
+        slide.shapes.add_picture(io.BytesIO(padded_png(extra)), 0, 0)
+    path = tmp_path / "lengths.pptx"
+    prs.save(path)
+    fastread.fallbacks(clear=True)
+    pictures = fastread.read_pictures(path)
+    assert fastread.fallbacks() == {}
+    assert len({len(p.data()) % 64 for p in pictures}) == 64
+    assert [p.sha1 for p in pictures] == [hashlib.sha1(p.data()).hexdigest() for p in pictures]
+    assert compare_pictures(path) == ([], False)

@@ -148,6 +148,8 @@ def run_fastread(d):
     fastread.read(d["odd"].read_bytes())  # falls back through a temporary file
     fastread._slides(d["encrypted"], password="pw")
     fastread._slides(d["odd"])  # falls back: counted, logged, None
+    fastread.read_pictures(d["plain"])
+    fastread.read_pictures(d["encrypted"].read_bytes(), password="pw")
     fastread.fallbacks()
 
 
@@ -208,7 +210,7 @@ READ_AT_CALL_TIME = {
     opener: (run_opener, ["io", "Presentation", "_OLE_MAGIC", "open_presentation"]),
     extract: (run_extract, ["Path", "MSO_SHAPE_TYPE", "slide_title", "_walk_text", "_walk_images", "_is_picture",
                             "_image_name"]),
-    fastread: (run_fastread, ["io", "os", "tempfile", "_OLE_MAGIC", "_FALLBACKS", "_log", "Reading"]),
+    fastread: (run_fastread, ["io", "os", "tempfile", "_OLE_MAGIC", "_FALLBACKS", "_log", "Reading", "Picture"]),
     fonts: (run_fonts, ["os", "sys", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN", "_font_dirs",
                         "_bundled_font_dir", "_index", "_styles", "_lookup", "_resolve"]),
     chart: (run_chart, ["math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log", "_C",
@@ -222,7 +224,8 @@ READ_AT_CALL_TIME = {
 NOT_READ = {
     opener: {"_Prs"},
     extract: {"extract_text", "extract_tables", "extract_images", "extract_metadata"},
-    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "_slides", "fallbacks", "_xml_events"},
+    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "read_pictures", "_slides", "fallbacks",
+               "_xml_events", "_image_ext"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
     collator: {"_Prs", "split", "reorder_slides", "merge"},

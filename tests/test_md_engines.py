@@ -272,3 +272,17 @@ def test_the_fast_engine_imports_no_python_pptx(md_decks):
     imported = {line.split("|")[-1].strip().split(".")[0] for line in result.stderr.splitlines() if "|" in line}
     assert not imported & {"pptx", "lxml", "PIL", "msoffcrypto"}
     assert "| Q1 |" in result.stdout
+
+
+@pytest.mark.parametrize("name", ["media", "placeholder_pictures", "libreoffice"])
+def test_pictures_are_written_and_linked_alike_by_both_engines(md_decks, tmp_path, name):
+    outs = {}
+    for engine in ("fast", "pptx"):
+        cwd = tmp_path / engine
+        cwd.mkdir()
+        status, out, err = run("md", md_decks[name], "--images", "pics", "--engine", engine, cwd=cwd)
+        assert (status, err) == (0, "")
+        outs[engine] = out, {p.name: p.read_bytes() for p in (cwd / "pics").iterdir()}
+    assert outs["fast"] == outs["pptx"]
+    if name != "libreoffice":
+        assert "](pics/" in outs["fast"][0] and outs["fast"][1]

@@ -26,12 +26,14 @@ BRIDGE = Path("src/bridge")
 LAYERS = [
     ("fallback", ["fallback"]),
     ("text", ["text", "unicode_tables"]),
+    ("images", ["sha1", "imagetype"]),
     ("zip", ["zip"]),
     ("xml", ["xml", "expat", "plain"]),
     ("package", ["package"]),
     ("shapes", ["shapes", "charts"]),
     ("deck", ["deck"]),
     ("rules", ["rules", "metadata", "slides"]),
+    ("pictures", ["pictures"]),
 ]
 LAYER_OF = {stem: name for name, stems in LAYERS for stem in stems}
 RANK = {name: i for i, (name, _) in enumerate(LAYERS)}

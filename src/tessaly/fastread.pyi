@@ -31,26 +31,52 @@ def extract_metadata(pptx_path, *, password: str | None = None) -> dict:
 
 class Reading:
     """One deck's records, read in one pass: .text (extract_text's), .tables
-    (extract_tables's) and .metadata (extract_metadata's).
+    (extract_tables's), .metadata (extract_metadata's) and .pictures (Picture).
     """
     text: list[dict]
     tables: list[dict]
     metadata: dict
-    def __init__(self, text: list[dict], tables: list[dict], metadata: dict) -> None: ...
+    pictures: list[Picture]
+    def __init__(self, text: list[dict], tables: list[dict], metadata: dict, pictures: list[Picture]) -> None: ...
+    def __repr__(self) -> str: ...
+
+class Picture:
+    """One picture of a deck as the images command takes it: .slide, .shape_id,
+    .name (the shape's), and .sha1, .ext and .filename (slide<N>_<shape id>.<ext>)
+    of its image, or .skipped (why python-pptx could not read it); .data() gives
+    the image's bytes.
+    """
+    slide: int
+    shape_id: int
+    name: str
+    sha1: str | None
+    ext: str | None
+    filename: str | None
+    skipped: str | None
+    def __init__(self, slide: int, shape_id: int, name: str, sha1: str | None, ext: str | None, filename: str | None, skipped: str | None, source) -> None: ...
+    def data(self) -> bytes | None:
+        """The image's bytes (None for a skipped picture), read when asked."""
     def __repr__(self) -> str: ...
 
 def read(pptx_path, *, password: str | None = None) -> Reading:
-    """Read a deck once: its text, table and metadata records together.
+    """Read a deck once: its text, table and metadata records and its pictures together.
 
     The deck is a path, its contents (bytes, bytearray, memoryview) or a binary
     file object (read from where it stands).  The records equal extract_text,
-    extract_tables and extract_metadata's; a fallback is counted once.
+    extract_tables and extract_metadata's, the pictures those the images
+    command writes; a fallback is counted once.
     """
 
 def _slides(pptx_path, *, password: str | None = None) -> list[tuple] | None:
     """The slide model tessaly.cli.markdown writes Markdown from, read natively: per slide
     (number, title, hidden, notes, shapes); None when the reader cannot read the deck
     with certainty (counted in fallbacks()), for the caller to read it with python-pptx.
+    """
+
+def read_pictures(pptx_path, *, password: str | None = None) -> list[Picture]:
+    """Read a deck's pictures alone: Reading.pictures, without the other records.
+
+    The deck is given as to read(); a fallback to python-pptx is counted.
     """
 
 def fallbacks(*, clear: bool = False) -> dict[str, int]:
@@ -62,3 +88,6 @@ def fallbacks(*, clear: bool = False) -> dict[str, int]:
 
 def _xml_events(xml: bytes, *, engine: str = 'any', strict: bool = False) -> tuple[list[tuple], str | None]:
     """The parse events the reader's rules see for one XML part (for tests)."""
+
+def _image_ext(blob: bytes) -> str | None:
+    """The extension python-pptx gives these image bytes, or None where the reader is not certain (for tests)."""

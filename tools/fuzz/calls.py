@@ -94,13 +94,31 @@ def run_deck(fn, t):
     return fn(t.deck, password=t.password)
 
 
+def picture_view(picture):
+    """A fastread Picture as plain data, its image's bytes read (data())."""
+    return {**{k: v for k, v in vars(picture).items() if not k.startswith("_")}, "data": picture.data()}
+
+
+def reading_view(reading):
+    return {**vars(reading), "pictures": [picture_view(p) for p in reading.pictures]}
+
+
 def run_read(fn, t):
     # One pass over the deck, given as a path and as a file object of its
-    # bytes: the two readings must agree.
+    # bytes: the two readings, pictures and their bytes included, must agree.
     reading = fn(t.deck, password=t.password)
     again = fn(io.BytesIO(t.deck.read_bytes()), password=t.password)
-    assert vars(again) == vars(reading)
-    return vars(reading)
+    assert reading_view(again) == reading_view(reading)
+    return reading_view(reading)
+
+
+def run_read_pictures(fn, t):
+    # The pictures alone, each image's bytes read twice (the second from the
+    # deck's bytes again, or the bytes held).
+    pictures = fn(t.deck, password=t.password)
+    views = [picture_view(p) for p in pictures]
+    assert [p.data() for p in pictures] == [v["data"] for v in views]
+    return views
 
 
 def run_slides(fn, t):
@@ -218,6 +236,7 @@ CALLS = [
     Call("tessaly.fastread", "extract_metadata", run_deck),
     Call("tessaly.fastread", "read", run_read),
     Call("tessaly.fastread", "_slides", run_slides),
+    Call("tessaly.fastread", "read_pictures", run_read_pictures),
     Call("tessaly.fastread", "fallbacks", run_fallbacks),
 ]
 

@@ -300,25 +300,34 @@ def deck_markdown(prs: "Presentation", pictures: dict[tuple[int, int], Path], he
 def md_work(label: str, path: str, index: int, options: Options) -> str:
     engine = options.get("engine", "fast")
     common.check_password(path, label, options["password"], engine)
-    text = None
-    if engine == "fast" and not options["images"]:
-        text = _fast_markdown(path, options)
+    prs = None
+    pictures: dict[tuple[int, int], Path] = {}
+    if options["images"]:
+        from tessaly.cli.reading import plan_pictures, plan_pictures_fast
+
+        outdir = common.deck_outdir(options["images"], options, index)
+        if engine == "fast":
+            from tessaly.fastread import read_pictures
+
+            planned, _, pictures = plan_pictures_fast(read_pictures(path, password=options["password"]), outdir)
+        else:
+            from tessaly.opener import open_presentation
+
+            prs = open_presentation(path, options["password"])
+            planned, _, pictures = plan_pictures(prs, outdir)
+        outdir.mkdir(parents=True, exist_ok=True)
+        common.write_files(planned, options["force"])
+    text = _fast_markdown(path, pictures, options) if engine == "fast" else None
     if text is None:
-        from tessaly.cli.reading import plan_pictures
         from tessaly.opener import open_presentation
 
-        prs = open_presentation(path, options["password"])
-        pictures: dict[tuple[int, int], Path] = {}
-        if options["images"]:
-            outdir = common.deck_outdir(options["images"], options, index)
-            planned, _, pictures = plan_pictures(prs, outdir)
-            outdir.mkdir(parents=True, exist_ok=True)
-            common.write_files(planned, options["force"])
+        if prs is None:
+            prs = open_presentation(path, options["password"])
         text = slides_markdown(pptx_slides(prs), pictures, all_text=options["all_text"])
     return f"# {label}\n\n{text}" if options["several"] else text
 
 
-def _fast_markdown(path: str, options: Options) -> str | None:
+def _fast_markdown(path: str, pictures: dict[tuple[int, int], Path], options: Options) -> str | None:
     """The Markdown from the native reader's model, or None for a deck it cannot read with
     certainty (counted in its fallbacks)."""
     from tessaly.fastread import _slides
@@ -329,7 +338,7 @@ def _fast_markdown(path: str, options: Options) -> str | None:
     gc.disable()
     try:
         slides = _slides(path, password=options["password"])
-        return None if slides is None else slides_markdown(slides, {}, all_text=options["all_text"])
+        return None if slides is None else slides_markdown(slides, pictures, all_text=options["all_text"])
     finally:
         if collecting:
             gc.enable()

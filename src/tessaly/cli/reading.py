@@ -14,6 +14,8 @@ from tessaly.cli.common import Options, Record
 if TYPE_CHECKING:
     from pptx.presentation import Presentation
 
+    from tessaly.fastread import Picture
+
 
 # --- workers (run in worker processes: plain module-level functions) ---------
 
@@ -115,13 +117,46 @@ def plan_pictures(prs: "Presentation", outdir: str | Path
     return planned, records, names
 
 
-def images_work(label: str, path: str, index: int, options: Options) -> list[Record]:
-    from tessaly.opener import open_presentation
+def plan_pictures_fast(pictures: "Iterable[Picture]", outdir: str | Path
+                       ) -> tuple[list[tuple[Path, bytes]], list[Record], dict[tuple[int, int], Path]]:
+    """plan_pictures over the pictures tessaly.fastread read (Reading.pictures, or
+    read_pictures()): the same files, records and names, each image's bytes read
+    only for the file that holds it."""
+    planned: list[tuple[Path, bytes]] = []
+    records: list[Record] = []
+    seen: dict[str, Path] = {}
+    names: dict[tuple[int, int], Path] = {}
+    for picture in pictures:
+        if picture.skipped is not None or picture.sha1 is None or picture.filename is None:
+            records.append({"slide": picture.slide, "shape_id": picture.shape_id, "name": picture.name,
+                            "path": None, "skipped": picture.skipped})
+            continue
+        key = (picture.slide, picture.shape_id)
+        if picture.sha1 in seen:
+            names[key] = seen[picture.sha1]
+            continue
+        path = Path(outdir) / picture.filename
+        seen[picture.sha1] = names[key] = path
+        data = picture.data()
+        assert data is not None  # a picture that was read has its bytes
+        planned.append((path, data))
+        records.append({"slide": picture.slide, "shape_id": picture.shape_id, "name": picture.name,
+                        "path": str(path), "skipped": None})
+    return planned, records, names
 
+
+def images_work(label: str, path: str, index: int, options: Options) -> list[Record]:
     common.check_password(path, label, options["password"], options.get("engine"))
-    prs = open_presentation(path, options["password"])
     outdir = common.deck_outdir(options["outdir"], options, index)
-    planned, records, _ = plan_pictures(prs, outdir)
+    if options.get("engine", "fast") == "fast":
+        from tessaly.fastread import read_pictures
+
+        planned, records, _ = plan_pictures_fast(read_pictures(path, password=options["password"]), outdir)
+    else:
+        from tessaly.opener import open_presentation
+
+        prs = open_presentation(path, options["password"])
+        planned, records, _ = plan_pictures(prs, outdir)
     outdir.mkdir(parents=True, exist_ok=True)
     common.write_files(planned, options["force"])
     return records
@@ -168,7 +203,7 @@ def meta(args: argparse.Namespace) -> int:
 
 
 def images(args: argparse.Namespace) -> int:
-    return common.run_decks(args, images_work, {"outdir": args.outdir}, files=True)
+    return common.run_decks(args, images_work, {"outdir": args.outdir, "engine": args.engine}, files=True)
 
 
 def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
@@ -200,6 +235,7 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
                           help="directory for the image files (created if missing; one subdirectory per deck "
                           "when there are several)")
     images_p.add_argument("--force", action="store_true", help="overwrite existing image files")
+    add_engine(images_p)
     images_p.set_defaults(run=images)
 
 

@@ -13,6 +13,8 @@
 #include "core/deck.hpp"
 #include "core/expat.hpp"
 #include "core/fallback.hpp"
+#include "core/imagetype.hpp"
+#include "core/pictures.hpp"
 #include "core/rules.hpp"
 #include "core/slides.hpp"
 #include "core/xml.hpp"
@@ -121,9 +123,11 @@ std::size_t max_walk_depth() {
 
 // Reads the deck and builds its C++ records without the GIL (`data` is
 // immutable and held, so other threads run meanwhile).  Throws Fallback.
+// `keep`, when given, receives the bytes read (the pictures read theirs from them later).
 template <class Records, Records (*Read)(const Deck&), unsigned Trees>
-std::unique_ptr<const Records> read_records(const Call& c, const Given& g) {
+std::unique_ptr<const Records> read_records(const Call& c, const Given& g, py::object* keep = nullptr) {
     py::object data = deck_bytes(c, g, c["password"_n]);
+    if (keep != nullptr) *keep = data;
     if (!PyBytes_Check(data.ptr())) fall_back("deck file read as something else than bytes");
     const std::string_view bytes = bytes_view(data, "deck file");
     const std::size_t max_depth = max_walk_depth();
@@ -200,6 +204,104 @@ py::object make_metadata(const MetadataRecord& r, const Call& c) {
                                     size(r.slide_height_emu));
 }
 
+// Why Pillow might identify images otherwise than the reader does: its
+// module settings, when it is imported, are not the defaults.  Null when they are.
+const char* pillow_changed() {
+    py::object modules = attr(import_module("sys"_n), "modules"_n);
+    py::object image = call_method(modules, "get"_n, {"PIL.Image"_n});
+    if (!is_none(image)) {
+        py::object limit = attr(image, "MAX_IMAGE_PIXELS"_n, py::none());
+        if (!PyLong_CheckExact(limit.ptr()) || ne(limit, integer(static_cast<long>(pillow_max_image_pixels))))
+            return "Pillow's MAX_IMAGE_PIXELS changed";
+    }
+    py::object image_file = call_method(modules, "get"_n, {"PIL.ImageFile"_n});
+    if (!is_none(image_file) && truthy(attr(image_file, "LOAD_TRUNCATED_IMAGES"_n, Py_False)))
+        return "Pillow's LOAD_TRUNCATED_IMAGES set";
+    return nullptr;
+}
+
+py::object size_of(std::size_t value) { return steal(PyLong_FromSize_t(value)); }
+
+// Picture(slide, shape_id, name, sha1, ext, filename, skipped, source) for each record; the
+// source of a picture's bytes is the deck's `data` and where the member lies in it.
+py::object make_pictures(const std::vector<PictureRecord>& records, py::handle data, const Call& c) {
+    py::object picture = c.global("Picture"_n);
+    py::list out;
+    for (const PictureRecord& r : records) {
+        if (r.skipped) {
+            out.append(call(picture, {int_of(r.slide), int_of(r.shape_id), str_from(r.name), py::none(), py::none(),
+                                      py::none(), str_from(*r.skipped), py::none()}));
+            continue;
+        }
+        py::object source = tuple({data, size_of(r.span.start), size_of(r.span.packed), size_of(r.span.size),
+                                   py::bool_(r.span.deflated), steal(PyLong_FromUnsignedLong(r.span.crc))});
+        out.append(call(picture, {int_of(r.slide), int_of(r.shape_id), str_from(r.name), str_from(r.sha1),
+                                  str_from(r.ext), str_from(r.filename), py::none(), source}));
+    }
+    return out;
+}
+
+// The pictures through python-pptx, as the images command's pptx engine walks
+// them: a picture whose image cannot be read is kept with the exception's text.
+struct PptxPictures {
+    const Call& c;
+    py::object group, is_picture, image_name, picture;
+    py::list out;
+    long number = 0;
+
+    PptxPictures(const Call& call_, py::handle path, py::handle password) : c(call_) {
+        py::object open_presentation = import_from("tessaly.opener"_n, "open_presentation"_n, c.globals());
+        py::object prs = call(open_presentation, {path, password});
+        std::vector<py::object> names = import_from("tessaly.extract"_n, {"_is_picture"_n, "_image_name"_n}, c.globals());
+        is_picture = names[0], image_name = names[1];
+        group = attr(import_from("pptx.enum.shapes"_n, "MSO_SHAPE_TYPE"_n, c.globals()), "GROUP"_n);
+        picture = c.global("Picture"_n);
+        for (py::object& slide : each(attr(prs, "slides"_n))) {
+            ++number;
+            walk(attr(slide, "shapes"_n));
+        }
+    }
+
+    void walk(py::handle shapes) {
+        RecursionGuard guard;
+        for (py::object& shape : each(shapes)) {
+            if (eq(attr(shape, "shape_type"_n), group)) walk(attr(shape, "shapes"_n));
+            else if (truthy(call(is_picture, {shape}))) one(shape);
+        }
+    }
+
+    void one(py::handle shape) {
+        py::object sha1, filename, blob;
+        // f"{type(exc).__name__}: {exc}" if str(exc) else type(exc).__name__
+        py::object skipped = try_except(
+            [&]() -> py::object {
+                py::object img = attr(shape, "image"_n);
+                sha1 = attr(img, "sha1"_n);
+                filename = call(image_name, {integer(number), shape, img});
+                blob = attr(img, "blob"_n);
+                return py::none();
+            },
+            PyExc_Exception,
+            [&](py::handle exc) -> py::object {
+                py::object name = attr(type_of(exc), "__name__"_n);
+                if (!truthy(str_of(exc))) return name;
+                return fstring({field(name), ": "_n, field(exc)});
+            });
+        py::object shape_id = attr(shape, "shape_id"_n);
+        py::object name = attr(shape, "name"_n);
+        if (!is_none(skipped)) {
+            out.append(call(picture, {integer(number), shape_id, name, py::none(), py::none(), py::none(), skipped, py::none()}));
+            return;
+        }
+        py::object ext = item(call_method(filename, "rpartition"_n, {"."_n}), 2);
+        out.append(call(picture, {integer(number), shape_id, name, sha1, ext, filename, py::none(), blob}));
+    }
+};
+
+py::object pptx_pictures(const Call& c, py::handle path, py::handle password) {
+    return std::move(PptxPictures(c, path, password).out);
+}
+
 // Titles inherit positions from layouts and masters, notes come from notes
 // slides; tables are read from the slides alone; metadata reads no tree.
 py::object extract_text(const Call& c) {
@@ -212,50 +314,102 @@ py::object extract_metadata(const Call& c) {
     return run<MetadataRecord, metadata_record, make_metadata, 0>(c, "extract_metadata");
 }
 
-// All three jobs' records from one parse of the package (every shape tree).
+// All four jobs' records from one parse of the package (every shape tree).
+// The pictures fall back on their own (`pictures_fallback`), the other
+// records staying the reader's.
 struct AllRecords {
     std::vector<TextRecord> text;
     std::vector<TableRecord> tables;
     MetadataRecord metadata;
+    std::vector<PictureRecord> pictures;
+    const char* pictures_fallback = nullptr;
 };
 
-AllRecords all_records(const Deck& deck) { return {text_records(deck), table_records(deck), metadata_record(deck)}; }
+AllRecords all_records(const Deck& deck) {
+    AllRecords out{text_records(deck), table_records(deck), metadata_record(deck), {}, nullptr};
+    try {
+        out.pictures = picture_records(deck);
+    } catch (const Fallback& f) {
+        out.pictures_fallback = f.reason;
+    }
+    return out;
+}
 
-// read(): a Reading of the three records, read in one pass; or, when the
+// read(): a Reading of the four records, read in one pass; or, when the
 // reader falls back, counted once and made by tessaly.extract's three
-// functions (in the order text, tables, metadata; the first exception ends it).
+// functions and python-pptx's pictures (in the order text, tables, metadata,
+// pictures; the first exception ends it).  When only the pictures fall back,
+// they alone are made through python-pptx, counted once as well.
 py::object read(const Call& c) {
     const Given g = given_deck(c["pptx_path"_n]);
     py::object reading_class = c.global("Reading"_n);
+    py::handle password = c["password"_n];
     const char* reason = nullptr;
     try {
-        const auto records = read_records<AllRecords, all_records, Deck::AllTrees>(c, g);
+        const char* pillow = pillow_changed();
+        py::object data;
+        const auto records = read_records<AllRecords, all_records, Deck::AllTrees>(c, g, &data);
         py::object text = make_text(records->text, c);
         py::object tables = make_tables(records->tables, c);
         py::object metadata = make_metadata(records->metadata, c);
-        return call(reading_class, {text, tables, metadata});
+        const char* pictures_reason = pillow ? pillow : records->pictures_fallback;
+        py::object pictures;
+        if (pictures_reason == nullptr) {
+            pictures = make_pictures(records->pictures, data, c);
+        } else {
+            count_fallback(c, g, pictures_reason);
+            pictures = with_extract_path(c, g, [&](py::handle path) { return pptx_pictures(c, path, password); });
+        }
+        return call(reading_class, {text, tables, metadata, pictures});
     } catch (const Fallback& f) {
         reason = f.reason;
     }
     count_fallback(c, g, reason);
-    py::handle password = c["password"_n];
     return with_extract_path(c, g, [&](py::handle path) {
         py::object text = call(import_from("tessaly.extract"_n, "extract_text"_n, c.globals()), {path, {"password"_n, password}});
         py::object tables = call(import_from("tessaly.extract"_n, "extract_tables"_n, c.globals()), {path, {"password"_n, password}});
         py::object metadata =
             call(import_from("tessaly.extract"_n, "extract_metadata"_n, c.globals()), {path, {"password"_n, password}});
-        return call(reading_class, {text, tables, metadata});
+        py::object pictures = pptx_pictures(c, path, password);
+        return call(reading_class, {text, tables, metadata, pictures});
     });
 }
+
+// read_pictures(): the pictures alone, from the slides' shape trees; or,
+// when the reader falls back, counted and read through python-pptx.
+py::object read_pictures(const Call& c) {
+    const Given g = given_deck(c["pptx_path"_n]);
+    const char* reason = nullptr;
+    try {
+        if (const char* pillow = pillow_changed()) fall_back(pillow);
+        py::object data;
+        const auto records = read_records<std::vector<PictureRecord>, picture_records, Deck::SlideTrees>(c, g, &data);
+        return make_pictures(*records, data, c);
+    } catch (const Fallback& f) {
+        reason = f.reason;
+    }
+    count_fallback(c, g, reason);
+    return with_extract_path(c, g, [&](py::handle path) { return pptx_pictures(c, path, c["password"_n]); });
+}
+
+const FunctionSpec read_pictures_spec{
+    .name = "read_pictures",
+    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
+    .returns = "list[Picture]",
+    .doc = "Read a deck's pictures alone: Reading.pictures, without the other records.\n\n"
+           "    The deck is given as to read(); a fallback to python-pptx is counted.\n    ",
+    .body = read_pictures,
+};
 
 const FunctionSpec read_spec{
     .name = "read",
     .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
     .returns = "Reading",
-    .doc = "Read a deck once: its text, table and metadata records together.\n\n"
+    .doc = "Read a deck once: its text, table and metadata records and its pictures together.\n\n"
            "    The deck is a path, its contents (bytes, bytearray, memoryview) or a binary\n"
            "    file object (read from where it stands).  The records equal extract_text,\n"
-           "    extract_tables and extract_metadata's; a fallback is counted once.\n    ",
+           "    extract_tables and extract_metadata's, the pictures those the images\n"
+           "    command writes; a fallback is counted once.\n    ",
     .body = read,
 };
 
@@ -264,6 +418,7 @@ py::object reading_init(const Call& c) {
     set_attr(self, "text"_n, c["text"_n]);
     set_attr(self, "tables"_n, c["tables"_n]);
     set_attr(self, "metadata"_n, c["metadata"_n]);
+    set_attr(self, "pictures"_n, c["pictures"_n]);
     return py::none();
 }
 
@@ -277,7 +432,7 @@ const std::vector<FunctionSpec> reading_methods{
     {
         .name = "__init__",
         .params = {arg("self"), arg("text", required, "list[dict]"), arg("tables", required, "list[dict]"),
-                   arg("metadata", required, "dict")},
+                   arg("metadata", required, "dict"), arg("pictures", required, "list[Picture]")},
         .returns = "None",
         .doc = nullptr,
         .body = reading_init,
@@ -418,6 +573,85 @@ const FunctionSpec slides_spec{
     .body = slides,
 };
 
+py::object picture_init(const Call& c) {
+    py::handle self = c["self"_n];
+    for (py::handle name : {"slide"_n, "shape_id"_n, "name"_n, "sha1"_n, "ext"_n, "filename"_n, "skipped"_n})
+        set_attr(self, name, c[name]);
+    set_attr(self, "_source"_n, c["source"_n]);
+    return py::none();
+}
+
+// The image's bytes: read again from the deck's bytes the Reading keeps,
+// or held as python-pptx gave them.
+py::object picture_data(const Call& c) {
+    py::object source = attr(c["self"_n], "_source"_n);
+    if (is_none(source) || PyBytes_Check(source.ptr())) return source;
+    auto [data, start, packed, size, deflated, crc] = unpack<6>(source);
+    Archive::Span span;
+    span.start = PyLong_AsSize_t(start.ptr());
+    span.packed = PyLong_AsSize_t(packed.ptr());
+    span.size = PyLong_AsSize_t(size.ptr());
+    span.crc = static_cast<std::uint32_t>(PyLong_AsUnsignedLong(crc.ptr()));
+    if (PyErr_Occurred()) throw_error();
+    span.deflated = truthy(deflated);
+    const std::string_view deck = bytes_view(data, "picture source");
+    std::string bytes;
+    try {
+        py::gil_scoped_release release;
+        bytes = Archive::read(deck, span);
+    } catch (const Fallback&) {
+        raise(PyExc_ValueError, "the picture's source does not hold its image"_n);
+    }
+    return bytes_from(bytes);
+}
+
+py::object picture_repr(const Call& c) {
+    py::handle self = c["self"_n];
+    py::object what = is_none(attr(self, "skipped"_n)) ? attr(self, "filename"_n) : attr(self, "skipped"_n);
+    return fstring({"<Picture: slide "_n, field(attr(self, "slide"_n)), ", shape "_n, field(attr(self, "shape_id"_n)),
+                    ", "_n, field(what), ">"_n});
+}
+
+const std::vector<FunctionSpec> picture_methods{
+    {
+        .name = "__init__",
+        .params = {arg("self"), arg("slide", required, "int"), arg("shape_id", required, "int"),
+                   arg("name", required, "str"), arg("sha1", required, "str | None"), arg("ext", required, "str | None"),
+                   arg("filename", required, "str | None"), arg("skipped", required, "str | None"), arg("source")},
+        .returns = "None",
+        .doc = nullptr,
+        .body = picture_init,
+    },
+    {
+        .name = "data",
+        .params = {arg("self")},
+        .returns = "bytes | None",
+        .doc = "The image's bytes (None for a skipped picture), read when asked.",
+        .body = picture_data,
+    },
+    {
+        .name = "__repr__",
+        .params = {arg("self")},
+        .returns = "str",
+        .doc = nullptr,
+        .body = picture_repr,
+    },
+};
+
+// For the tests that compare Pillow's identification with the reader's.
+py::object image_ext_of(const Call& c) {
+    const std::optional<std::string_view> ext = image_ext(bytes_view(c["blob"_n], "blob"));
+    return ext ? str_from(*ext) : py::none();
+}
+
+const FunctionSpec image_ext_spec{
+    .name = "_image_ext",
+    .params = {arg("blob", required, "bytes")},
+    .returns = "str | None",
+    .doc = "The extension python-pptx gives these image bytes, or None where the reader is not certain (for tests).",
+    .body = image_ext_of,
+};
+
 // For the tests that compare the scanner with expat: the events a handler
 // sees for `xml`, read by `engine` ("any", "plain", "expat"), as
 // (events, fallback reason or None).  Adjacent texts are joined, as every
@@ -513,17 +747,34 @@ void fill(ModuleBuilder& m) {
     m.def(records::extract_metadata(extract_metadata));
     py::object reading = m.cls("Reading", reading_methods,
                                "One deck's records, read in one pass: .text (extract_text's), .tables\n"
-                               "    (extract_tables's) and .metadata (extract_metadata's).\n    ");
+                               "    (extract_tables's), .metadata (extract_metadata's) and .pictures (Picture).\n    ");
     // What a type checker (and the stub) should know of an instance.
     py::dict attributes;
     attributes["text"_n] = "list[dict]"_n;
     attributes["tables"_n] = "list[dict]"_n;
     attributes["metadata"_n] = "dict"_n;
+    attributes["pictures"_n] = "list[Picture]"_n;
     set_attr(reading, "__annotations__"_n, attributes);
+    py::object picture = m.cls("Picture", picture_methods,
+                               "One picture of a deck as the images command takes it: .slide, .shape_id,\n"
+                               "    .name (the shape's), and .sha1, .ext and .filename (slide<N>_<shape id>.<ext>)\n"
+                               "    of its image, or .skipped (why python-pptx could not read it); .data() gives\n"
+                               "    the image's bytes.\n    ");
+    py::dict picture_attributes;
+    picture_attributes["slide"_n] = "int"_n;
+    picture_attributes["shape_id"_n] = "int"_n;
+    picture_attributes["name"_n] = "str"_n;
+    picture_attributes["sha1"_n] = "str | None"_n;
+    picture_attributes["ext"_n] = "str | None"_n;
+    picture_attributes["filename"_n] = "str | None"_n;
+    picture_attributes["skipped"_n] = "str | None"_n;
+    set_attr(picture, "__annotations__"_n, picture_attributes);
     m.def(read_spec);
     m.def(slides_spec);
+    m.def(read_pictures_spec);
     m.def(fallbacks_spec);
     m.def(xml_events_spec);
+    m.def(image_ext_spec);
 }
 
 }  // namespace

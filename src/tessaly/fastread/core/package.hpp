@@ -41,6 +41,7 @@ public:
     // related_part(rId)
     const Part& related(const Part& source, const std::string& rid) const;
     const std::vector<std::string>& xml_parts() const { return xml_parts_; }
+    const Archive& archive() const { return archive_; }
 
 private:
     void drop_dangling(Part& part);

@@ -15,8 +15,6 @@ namespace fastread {
 
 namespace {
 
-enum class Kind { Group, Table, Placeholder, Other };
-
 // p:ph/@type as PP_PLACEHOLDER reads it ("obj" when absent); a value it does
 // not know makes python-pptx raise.
 std::string ph_type(const ShapeRecord& s) {
@@ -42,6 +40,8 @@ bool txbox(const ShapeRecord& s) {
     if (*s.txbox == "0" || *s.txbox == "false") return false;
     fall_back("txBox not a boolean");
 }
+
+}  // namespace
 
 // The top-level shapes of a tree as SlideShapeFactory makes them: a p:sp
 // placeholder has its p:ph/@type read on the way.
@@ -79,6 +79,8 @@ Kind shape_type(const ShapeRecord& s) {
     }
     fall_back("p:contentPart (python-pptx has no shape type for it)");
 }
+
+namespace {
 
 // text_frame.text: a:p paragraphs joined by "\n", a:br as "\v", a:r and a:fld text.
 const std::string& frame_text(const TextFrame& frame) {
@@ -208,12 +210,6 @@ std::optional<std::string> slide_title(const Deck& deck, const Part& slide, cons
     return title;
 }
 
-// Groups nested deeper than this go to tessaly.extract.  Its _walk_text
-// recurses natively under a stack guard that raises RecursionError when the
-// thread's stack runs short: on the smallest stack a thread may have (32 KiB)
-// that happens past some 32 levels, while real decks nest a few.
-constexpr int max_group_depth = 16;
-
 // _walk_text: stripped texts of every p:sp, groups entered depth first.
 void walk_text(const ShapeTree& tree, const std::vector<int>& shapes, std::vector<std::string_view>& acc,
                int depth = 0) {
@@ -248,13 +244,13 @@ std::optional<std::string> notes_of(const Deck& deck, const Part& slide) {
     return std::nullopt;
 }
 
+}  // namespace
+
 const ShapeTree& slide_tree(const Deck& deck, const Part& slide) {
     const ShapeTree& tree = deck.tree(slide);
     if (tree.root_ns != Ns::P || tree.root != "sld" || !tree.sp_tree) fall_back("slide without p:sld/p:cSld/p:spTree");
     return tree;
 }
-
-}  // namespace
 
 std::vector<TextRecord> text_records(const Deck& deck) {
     std::vector<TextRecord> out;
@@ -298,7 +294,6 @@ std::vector<TableRecord> table_records(const Deck& deck) {
 
 namespace shared_rules {
 
-const ShapeTree& slide_tree(const Deck& deck, const Part& slide) { return fastread::slide_tree(deck, slide); }
 std::optional<std::string> slide_title(const Deck& deck, const Part& slide) {
     return fastread::slide_title(deck, slide, fastread::slide_tree(deck, slide));
 }

@@ -48,11 +48,25 @@ struct MetadataRecord {
     std::optional<long long> slide_width_emu, slide_height_emu;
 };
 
+// The steps every walk over a slide's shapes shares (pictures.cpp walks too).
+// shape.shape_type as far as the walks compare it; where python-pptx raises
+// reading it, a fallback.
+enum class Kind { Group, Table, Placeholder, Other };
+Kind shape_type(const ShapeRecord& s);
+// slide.shapes: the top-level shapes, a p:sp placeholder's type read on the way.
+const std::vector<int>& slide_shapes(const ShapeTree& tree);
+// A slide part's shape tree, which must be p:sld/p:cSld/p:spTree.
+const ShapeTree& slide_tree(const Deck& deck, const Part& slide);
+// Groups nested deeper than this go to tessaly.extract.  Its walks recurse
+// natively under a stack guard that raises RecursionError when the thread's
+// stack runs short: on the smallest stack a thread may have (32 KiB) that
+// happens past some 32 levels, while real decks nest a few.
+inline constexpr int max_group_depth = 16;
+
 std::vector<TextRecord> text_records(const Deck& deck);
 
 // The rules other readers of the shape trees share (slides.cpp).
 namespace shared_rules {
-const ShapeTree& slide_tree(const Deck& deck, const Part& slide);  // p:sld/p:cSld/p:spTree, checked
 std::optional<std::string> slide_title(const Deck& deck, const Part& slide);
 std::optional<std::string> notes(const Deck& deck, const Part& slide);
 std::string placeholder_type(const ShapeRecord& s);  // p:ph/@type, "obj" when absent
@@ -62,8 +76,8 @@ const std::string& frame_text(const TextFrame& frame);
 const ShapeTree& related_tree(const Deck& deck, const Part& source, const char* reltype, const char* ct);
 // The master placeholder type a layout placeholder of `layout_type` inherits from.
 std::string master_type(const std::string& layout_type);
-inline constexpr int max_group_depth = 16;
 }  // namespace shared_rules
+
 std::vector<TableRecord> table_records(const Deck& deck);
 MetadataRecord metadata_record(const Deck& deck);
 

@@ -37,7 +37,7 @@ enum Role : std::uint32_t {
     ROOT = 1u << 0, CSLD = 1u << 1, SPTREE = 1u << 2, SHAPE = 1u << 3, FIRST = 1u << 4, NVPR = 1u << 5,
     NVSPPR = 1u << 6, SPPR = 1u << 7, XFRM = 1u << 8, TXBODY = 1u << 9, PARA = 1u << 10, RUN = 1u << 11,
     FLD = 1u << 12, T = 1u << 13, GRAPHIC = 1u << 14, GDATA = 1u << 15, TBL = 1u << 16, TR = 1u << 17,
-    TC = 1u << 18, NVPICPR = 1u << 19, PICNVPR = 1u << 20,
+    TC = 1u << 18, NVPICPR = 1u << 19, PIC_NVPR = 1u << 20, BLIPFILL = 1u << 21,
 };
 
 struct Frame {
@@ -49,7 +49,7 @@ struct Frame {
 // Per shape, which first-children have been taken.
 struct Seen {
     bool child = false, nvsppr = false, sppr = false, txbody = false, graphic = false;
-    bool cnvsppr = false, xfrm = false, gdata = false, cust = false, prst = false;
+    bool cnvsppr = false, xfrm = false, gdata = false, cust = false, prst = false, blipfill = false;
     bool cnvpr = false, ext = false, chart = false;
 };
 
@@ -108,7 +108,6 @@ struct TreeReader : XmlHandler {
             Seen& k = seen[static_cast<std::size_t>(parent.shape)];
             ShapeTag tag;
             if (!k.child) k.child = true, f.role |= FIRST;
-            if (s.tag == ShapeTag::Pic && is(p, "nvPicPr")) f.role |= NVPICPR;
             if (s.tag == ShapeTag::GrpSp && shape_tag(name, tag)) {
                 open_shape(tag, parent.shape, f);
             } else if (s.tag == ShapeTag::Sp && is(p, "nvSpPr") && !k.nvsppr) {
@@ -119,6 +118,11 @@ struct TreeReader : XmlHandler {
             } else if (s.tag == ShapeTag::Sp && is(p, "txBody") && !k.txbody) {
                 k.txbody = true, f.role |= TXBODY;
                 sink = &s.frame, paragraphs = 0;
+            } else if (s.tag == ShapeTag::Pic && is(p, "nvPicPr")) {
+                f.role |= NVPICPR;  // every one: the movie test is an xpath over all of them
+                if (f.role & FIRST) s.nvpicpr_first = true;
+            } else if (s.tag == ShapeTag::Pic && is(p, "blipFill") && !k.blipfill) {
+                k.blipfill = true, s.blip_fill = true, f.role |= BLIPFILL;
             } else if (s.tag == ShapeTag::GraphicFrame && is(a, "graphic") && !k.graphic) {
                 k.graphic = true, s.graphic = true, f.role |= GRAPHIC;
             } else if (s.tag == ShapeTag::GrpSp && is(p, "grpSpPr") && !k.sppr) {
@@ -132,8 +136,8 @@ struct TreeReader : XmlHandler {
             Seen& k = seen[static_cast<std::size_t>(f.shape)];
             if (!k.cnvpr) {
                 k.cnvpr = true, s.cnvpr = true;
-                if (const char* v = attrs.get("name")) s.name = v;
-                if (const char* v = attrs.get("id")) s.id = v;
+                if (const char* v = attrs.get("name")) s.cnvpr_name = v;
+                if (const char* v = attrs.get("id")) s.cnvpr_id = v;
             }
         } else if (parent.role & FIRST && is(p, "nvPr")) {
             f.role = NVPR;
@@ -145,8 +149,14 @@ struct TreeReader : XmlHandler {
                 if (const char* idx = attrs.get("idx")) s.ph_idx = idx;
             }
         }
-        if ((parent.role & NVPICPR) && is(p, "nvPr")) f.role |= PICNVPR;
-        if ((parent.role & PICNVPR) && is(a, "videoFile")) shape(f.shape).video = true;
+        // A p:pic's p:nvPicPr/p:nvPr (any of them) may also be the NVPR above.
+        if ((parent.role & NVPICPR) && is(p, "nvPr")) f.role |= PIC_NVPR;
+        if ((parent.role & PIC_NVPR) && is(a, "videoFile")) shape(f.shape).video = true;
+        if ((parent.role & BLIPFILL) && is(a, "blip") && !shape(f.shape).blip) {
+            ShapeRecord& s = shape(f.shape);
+            s.blip = true;
+            if (const char* rid = attrs.get(Ns::R, "embed")) s.embed = rid;
+        }
         // The roles below may sit on the same element as FIRST (p:nvSpPr is usually first).
         if (parent.role & NVSPPR) {
             ShapeRecord& s = shape(f.shape);

@@ -35,16 +35,11 @@ struct ShapeRecord {
     // p:nvSpPr/p:cNvSpPr/@txBox (txbox, for shape_type)
     bool nvsppr = false, cnvsppr = false;
     std::optional<std::string> txbox;
-    // ./*[1]/p:cNvPr/@name and @id (shape.name, shape.shape_id)
-    bool cnvpr = false;
-    std::optional<std::string> name, id;
     // p:spPr and its a:custGeom / a:prstGeom (shape_type), a:xfrm/a:off/@y (own_top);
     // for the box: a:off/@x and a:ext/@cx, @cy.  A group's p:grpSpPr and a graphic
     // frame's p:xfrm count as its p:spPr and a:xfrm.
     bool sppr = false, cust_geom = false, prst_geom = false, xfrm = false, off = false, ext = false;
     std::optional<std::string> x, y, cx, cy;
-    // ./p:nvPicPr/p:nvPr/a:videoFile of a p:pic (a movie, not a picture)
-    bool video = false;
     // a:graphic/a:graphicData/c:chart/@r:id (the chart part)
     bool chart = false;
     std::optional<std::string> chart_rid;
@@ -57,6 +52,15 @@ struct ShapeRecord {
     bool graphic = false, graphic_data = false, table = false;
     std::optional<std::string> uri;
     std::vector<std::vector<TextFrame>> rows;
+    // any ./p:nvPicPr/p:nvPr/a:videoFile of a p:pic: a movie, not a picture (is_picture)
+    bool video = false;
+    // a p:pic's first child as p:nvPicPr; any shape's ./*[1]/p:cNvPr (the first) and
+    // that one's @id and @name (shape_id and name: picture_records, the md slide model)
+    bool nvpicpr_first = false, cnvpr = false;
+    std::optional<std::string> cnvpr_id, cnvpr_name;
+    // a p:pic's first p:blipFill, its first a:blip and @r:embed (blip_rid, picture_records)
+    bool blip_fill = false, blip = false;
+    std::optional<std::string> embed;
 };
 
 struct ShapeTree {

@@ -109,8 +109,8 @@ struct Builder {
             if (!s.video) {
                 out.kind = ShapeKind::Picture;
                 out.name = name(s);
-                if (!s.id) fall_back("shape without its id");
-                out.id = strict_int(*s.id, "shape id not a plain integer");
+                if (!s.cnvpr_id) fall_back("shape without its id");
+                out.id = strict_int(*s.cnvpr_id, "shape id not a plain integer");
             }
             break;
         case ShapeTag::Sp: {
@@ -134,8 +134,8 @@ struct Builder {
 
     // shape.name: ./*[1]/p:cNvPr/@name, required
     static std::string name(const ShapeRecord& s) {
-        if (!s.cnvpr || !s.name) fall_back("shape without its name");
-        return *s.name;
+        if (!s.cnvpr || !s.cnvpr_name) fall_back("shape without its name");
+        return *s.cnvpr_name;
     }
 };
 

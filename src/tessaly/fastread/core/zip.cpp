@@ -126,18 +126,30 @@ Archive::Archive(std::string_view d) {
         if (h + 30 + name_len > cd_offset || d.substr(h + 30, name_len) != e.name) fall_back("bad zip local header");
         const std::size_t start = h + 30 + name_len + extra_len;
         if (start + e.csize > e.end) fall_back("zip member overruns the next one");
-        std::string_view packed = d.substr(start, e.csize);
-        std::string data;
-        if (e.method == 0) {
-            if (e.csize != e.usize) fall_back("stored zip member of two sizes");
-            data.assign(packed);
-        } else {
-            data.resize(e.usize);
-            inflate_member(packed, data);
-        }
-        if (crc_of(data) != e.crc) fall_back("zip member CRC mismatch");
-        members_.emplace(e.name, std::move(data));
+        if (e.method == 0 && e.csize != e.usize) fall_back("stored zip member of two sizes");
+        const Span span{start, e.csize, e.usize, e.method == 8, e.crc};
+        members_.emplace(e.name, read(d, span));
+        spans_.emplace(e.name, span);
     }
+}
+
+std::string Archive::read(std::string_view d, const Span& span) {
+    if (span.start > d.size() || span.packed > d.size() - span.start) fall_back("zip member outside the archive");
+    std::string_view packed = d.substr(span.start, span.packed);
+    std::string data;
+    if (!span.deflated) {
+        data.assign(packed);
+    } else {
+        data.resize(span.size);
+        inflate_member(packed, data);
+    }
+    if (crc_of(data) != span.crc) fall_back("zip member CRC mismatch");
+    return data;
+}
+
+const Archive::Span* Archive::span(const std::string& name) const {
+    auto found = spans_.find(name);
+    return found == spans_.end() ? nullptr : &found->second;
 }
 
 const std::string* Archive::member(const std::string& name) const {

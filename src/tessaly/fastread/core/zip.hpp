@@ -2,6 +2,8 @@
 // zipfile reads it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,8 +18,21 @@ public:
     // The bytes of member `name` ("ppt/slides/slide1.xml"), or null.
     const std::string* member(const std::string& name) const;
 
+    // Where a member's data lies in the archive, to read it again later
+    // from the same bytes without the rest (a picture's bytes on demand).
+    struct Span {
+        std::size_t start = 0, packed = 0, size = 0;
+        bool deflated = false;
+        std::uint32_t crc = 0;
+    };
+    const Span* span(const std::string& name) const;
+    // The member's bytes from the archive `data` it was found in; throws
+    // Fallback if they no longer inflate to what they did.
+    static std::string read(std::string_view data, const Span& span);
+
 private:
     std::unordered_map<std::string, std::string> members_;
+    std::unordered_map<std::string, Span> spans_;
 };
 
 }  // namespace fastread
