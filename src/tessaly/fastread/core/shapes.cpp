@@ -107,7 +107,13 @@ struct TreeReader : XmlHandler {
             ShapeRecord& s = shape(parent.shape);
             Seen& k = seen[static_cast<std::size_t>(parent.shape)];
             ShapeTag tag;
-            if (!k.child) k.child = true, f.role |= FIRST;
+            if (!k.child) {
+                k.child = true, f.role |= FIRST;
+                // python-pptx reads name and id through ./*[1]'s cNvPr property, which
+                // only the shape's own non-visual properties element has
+                static const char* const nv[] = {"nvSpPr", "nvGrpSpPr", "nvGraphicFramePr", "nvCxnSpPr", "nvPicPr", ""};
+                s.nv_first = is(p, nv[static_cast<int>(s.tag)]);
+            }
             if (s.tag == ShapeTag::GrpSp && shape_tag(name, tag)) {
                 open_shape(tag, parent.shape, f);
             } else if (s.tag == ShapeTag::Sp && is(p, "nvSpPr") && !k.nvsppr) {

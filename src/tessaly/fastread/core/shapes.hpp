@@ -57,6 +57,7 @@ struct ShapeRecord {
     // a p:pic's first child as p:nvPicPr; any shape's ./*[1]/p:cNvPr (the first) and
     // that one's @id and @name (shape_id and name: picture_records, the md slide model)
     bool nvpicpr_first = false, cnvpr = false;
+    bool nv_first = false;  // ./*[1] is the shape's own p:nv*Pr (shape.name reads through it)
     std::optional<std::string> cnvpr_id, cnvpr_name;
     // a p:pic's first p:blipFill, its first a:blip and @r:embed (blip_rid, picture_records)
     bool blip_fill = false, blip = false;

@@ -132,9 +132,9 @@ struct Builder {
         return out;
     }
 
-    // shape.name: ./*[1]/p:cNvPr/@name, required
+    // shape.name: ./*[1]/p:cNvPr/@name, required; shape_id reads the same element
     static std::string name(const ShapeRecord& s) {
-        if (!s.cnvpr || !s.cnvpr_name) fall_back("shape without its name");
+        if (!s.nv_first || !s.cnvpr || !s.cnvpr_name) fall_back("shape without its name");
         return *s.cnvpr_name;
     }
 };
