@@ -1,6 +1,6 @@
 """Memory over many calls: the native functions must leave memory flat.
 
-    python benchmarks/memory.py [--calls 10000]
+    python benchmarks/memory.py [--calls 10000] [--only TEXT]
 
 Reports traced memory (tracemalloc) and allocated blocks after a warm-up and
 after every quarter of the calls, for each function on a small deck (fewer
@@ -22,10 +22,14 @@ from pptx import Presentation
 from tessaly.cli.markdown import slides_markdown
 from tessaly.collator import merge, reorder_slides, split
 from tessaly.extract import extract_text
-from tessaly.fastread import _slides
+from tessaly.fastread import _slides, read, read_pictures
+
+ONLY = None
 
 
 def measure(label, fn, calls):
+    if ONLY and ONLY not in label:
+        return
     for _ in range(min(200, calls)):
         fn()
     gc.collect()
@@ -46,7 +50,10 @@ def measure(label, fn, calls):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--calls", type=int, default=10_000)
+    parser.add_argument("--only", help="only the rows whose label contains this text")
     args = parser.parse_args()
+    global ONLY
+    ONLY = args.only
     with tempfile.TemporaryDirectory() as tmp:
         deck = Path(tmp) / "small.pptx"
         build_deck(deck, 3)
@@ -55,10 +62,13 @@ def main():
         charted = Path(tmp) / "charted.pptx"
         charted.write_bytes(small_deck())
         measure("fastread._slides + Markdown", lambda: slides_markdown(_slides(charted), {}), args.calls)
-        # File-to-file deck operations cost milliseconds each: fewer calls.
-        heavy = max(40, args.calls // 100)
         pictures = Path(tmp) / "pictures.pptx"
         picture_deck(pictures, 3)
+        data = pictures.read_bytes()
+        measure("fastread read().pictures, each data()", lambda: [p.data() for p in read(pictures).pictures], args.calls)
+        measure("fastread read_pictures(bytes), each data()", lambda: [p.data() for p in read_pictures(data)], args.calls)
+        # File-to-file deck operations cost milliseconds each: fewer calls.
+        heavy = max(40, args.calls // 100)
         out = Path(tmp) / "merged.pptx"
         measure("merge (every part copied under a free name)", lambda: merge([pictures, pictures], out), heavy)
         measure("split", lambda: split(deck, Path(tmp) / "parts"), heavy)

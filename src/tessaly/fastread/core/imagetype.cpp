@@ -1,6 +1,7 @@
-// Pillow's identification of PNG and JPEG bytes, step by step as its openers
-// take them (PngImagePlugin.PngImageFile._open, JpegImagePlugin's
-// JpegImageFile._open and jpeg_factory), with Pillow's module settings at
+// Pillow's identification of PNG, JPEG and metafile bytes, step by step as
+// its openers take them (PngImagePlugin.PngImageFile._open, JpegImagePlugin's
+// JpegImageFile._open and jpeg_factory, WmfImagePlugin's
+// WmfStubImageFile._open), with Pillow's module settings at
 // their defaults (the caller checks them).  Any step where Pillow would raise,
 // warn, or go on to another plugin leaves the answer uncertain.
 #include "imagetype.hpp"
@@ -59,8 +60,8 @@ bool spider_header(std::string_view d, bool big_endian) {
 // whatever order the plugins were registered in: one whose prefix test (run
 // on the first 16 bytes) accepts them, or one without a test whose opener
 // would succeed.  The tests that PNG's and JPEG's fixed leading bytes cannot
-// pass are left out; IM, IMT, IPTC and TGA refuse anything starting with
-// byte 0x89 or 0xFF at their first checks.
+// pass are left out; IM, IMT and IPTC refuse anything starting with byte
+// 0x89, 0xFF, 0x01 or 0xD7 at their first checks.
 bool another_plugin_may_take(std::string_view d) {
     const std::string_view prefix = d.substr(0, 16);
     // FLI: frame type at 4 and flags at 14.
@@ -71,6 +72,11 @@ bool another_plugin_may_take(std::string_view d) {
     if (prefix.size() >= 8 && be32(prefix, 0) >= 20 && (be32(prefix, 4) == 1 || be32(prefix, 4) == 2)) return true;
     // AVIF (and HEIF-like brands): "ftyp" at 4.
     if (prefix.size() >= 8 && prefix.substr(4, 4) == "ftyp") return true;
+    // TGA: no prefix test; its opener's first checks (colour map type, size, depth).
+    if (d.size() >= 18 && byte(d, 1) <= 1 && le16(d, 12) > 0 && le16(d, 14) > 0) {
+        const unsigned depth = byte(d, 16);
+        if (depth == 1 || depth == 8 || depth == 16 || depth == 24 || depth == 32) return true;
+    }
     // PCD: no prefix test; "PCD_" at 2048.
     if (d.size() >= 2052 && d.substr(2048, 4) == "PCD_") return true;
     // SPIDER: no prefix test; 27 floats of a plausible header.
@@ -249,12 +255,47 @@ bool jpeg(std::string_view d) {
     return plain_size(width, height);
 }
 
+std::int32_t s16(std::string_view d, std::size_t at) { return static_cast<std::int16_t>(le16(d, at)); }
+std::int32_t s32(std::string_view d, std::size_t at) {
+    return static_cast<std::int32_t>(le16(d, at) | le16(d, at + 2) << 16);
+}
+
+// WmfStubImageFile._open on its first 44 bytes, for a placeable WMF or an EMF;
+// Pillow has no handler to draw them on this platform, so nothing else is read.
+bool metafile(std::string_view d) {
+    const std::string_view s = d.substr(0, 44);
+    long long width = 0, height = 0;
+    if (starts(s, std::string_view("\xd7\xcd\xc6\x9a\0\0", 6))) {
+        if (s.size() < 26) return false;
+        const long long inch = le16(s, 14);
+        if (inch == 0) return false;  // "Invalid inch", a ValueError
+        // ((x1 - x0) * 72 // inch, (y1 - y0) * 72 // inch), floor division
+        auto floor_div = [](long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+        width = floor_div((s16(s, 10) - s16(s, 6)) * 72LL, inch);
+        height = floor_div((s16(s, 12) - s16(s, 8)) * 72LL, inch);
+        if (s.substr(22, 4) != std::string_view("\x01\0\t\0", 4)) return false;  // "Unsupported WMF file format"
+    } else if (starts(s, std::string_view("\x01\0\0\0", 4)) && s.size() == 44 && s.substr(40, 4) == " EMF") {
+        width = static_cast<long long>(s32(s, 16)) - s32(s, 8);
+        height = static_cast<long long>(s32(s, 20)) - s32(s, 12);
+        // The resolution divides by the frame's width and height.
+        if (s32(s, 32) == s32(s, 24) || s32(s, 36) == s32(s, 28)) return false;
+    } else {
+        return false;
+    }
+    // Without a handler a size of 0 would still open; taken as uncertain, as it is where one is installed.
+    return width > 0 && height > 0 &&
+           plain_size(static_cast<unsigned long long>(width), static_cast<unsigned long long>(height));
+}
+
 }  // namespace
 
 std::optional<std::string_view> image_ext(std::string_view blob) {
     if (another_plugin_may_take(blob)) return std::nullopt;
     if (starts(blob, "\x89PNG\r\n\x1a\n")) return png(blob) ? std::optional<std::string_view>("png") : std::nullopt;
     if (starts(blob, "\xff\xd8\xff")) return jpeg(blob) ? std::optional<std::string_view>("jpg") : std::nullopt;
+    // No plugin loaded before all are (BMP, GIF, JPEG, PPM, PNG) takes a metafile's first bytes.
+    if (starts(blob, std::string_view("\xd7\xcd\xc6\x9a\0\0", 6)) || starts(blob, std::string_view("\x01\0\0\0", 4)))
+        return metafile(blob) ? std::optional<std::string_view>("wmf") : std::nullopt;
     return std::nullopt;
 }
 

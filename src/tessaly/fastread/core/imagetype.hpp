@@ -14,7 +14,7 @@ inline constexpr unsigned long long pillow_max_image_pixels = 1024ull * 1024 * 1
 
 // The extension for `blob`, or none where Pillow's answer is not certain
 // here: a format read only as far as Pillow's opener reads it (PNG up to its
-// first IDAT, JPEG up to its first scan), and only where every step it takes
+// first IDAT, JPEG up to its first scan, a WMF's or EMF's header), and only where every step it takes
 // is one that cannot fail, warn or hand the bytes to another plugin.
 std::optional<std::string_view> image_ext(std::string_view blob);
 

@@ -69,7 +69,12 @@ struct Walk {
         if (found != images.end()) return found->second;
         const std::optional<std::string_view> ext = image_ext(*part.blob);
         if (!ext) fall_back("image format not followed (Pillow decides)");
-        return images.emplace(&part, Image{sha1_hex(*part.blob), std::string(*ext)}).first->second;
+        // _image_name's extension: Pillow calls both metafile kinds WMF; an
+        // EMF (an EMR_HEADER record first) is written as emf.
+        const std::string& b = *part.blob;
+        const bool emf = *ext == "wmf" && b.compare(0, 4, std::string_view("\x01\0\0\0", 4)) == 0 && b.size() >= 44 &&
+                         b.compare(40, 4, " EMF") == 0;
+        return images.emplace(&part, Image{sha1_hex(b), emf ? "emf" : std::string(*ext)}).first->second;
     }
 
     void picture(const ShapeRecord& s) {
