@@ -9,8 +9,8 @@ no --engine option, is measured as it stands), then each peer converter that is
 installed: markitdown (its console script) and anytomd (its Python API: the
 package has no command, so a one-line `python -c` stands in for one).  Then
 in-process times, with the interpreter already started and the modules
-imported: tessaly.fastread's extract_text, extract_text + extract_tables, and
-each peer's Python API, timed inside the peer's own interpreter.  Every ratio
+imported: tessaly.fastread's extract_text, extract_text + extract_tables, md's slide
+model read by fastread and written as Markdown, and each peer's Python API, timed inside the peer's own interpreter.  Every ratio
 is the row's time over `tessaly md`'s (the default engine) on the same deck.
 
 The peers are other products: they are never dependencies of tessaly.  Install
@@ -32,6 +32,7 @@ import time
 from pathlib import Path
 
 import tessaly.fastread as fastread
+from tessaly.cli.markdown import slides_markdown
 
 from bench_fastread import build_deck
 from measure import best_of
@@ -140,7 +141,7 @@ def main():
     apis = peer_apis(python)
 
     rows = {label: {} for label, _ in commands}
-    rows |= {"fastread.extract_text": {}, "fastread.extract_text + extract_tables": {}}
+    rows |= {"fastread.extract_text": {}, "fastread.extract_text + extract_tables": {}, "md model + writer": {}}
     rows |= {label: {} for label, _, _ in apis}
     with tempfile.TemporaryDirectory() as tmp:
         for slides in args.sizes:
@@ -155,6 +156,8 @@ def main():
             rows["fastread.extract_text"][slides] = best_of(lambda: fastread.extract_text(deck), args.repeat)
             rows["fastread.extract_text + extract_tables"][slides] = best_of(
                 lambda: (fastread.extract_text(deck), fastread.extract_tables(deck)), args.repeat)
+            rows["md model + writer"][slides] = best_of(
+                lambda: slides_markdown(fastread._slides(deck), {}), args.repeat)
             for label, setup, call in apis:
                 rows[label][slides] = timed_in_peer(python, setup, call, deck, args.repeat)
 

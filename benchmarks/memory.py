@@ -16,11 +16,13 @@ from pathlib import Path
 
 from bench_collator import picture_deck
 from bench_text import build_deck
+from leaks import small_deck
 from pptx import Presentation
 
+from tessaly.cli.markdown import slides_markdown
 from tessaly.collator import merge, reorder_slides, split
 from tessaly.extract import extract_text
-from tessaly.fastread import read, read_pictures
+from tessaly.fastread import _slides, read, read_pictures
 
 ONLY = None
 
@@ -56,6 +58,10 @@ def main():
         deck = Path(tmp) / "small.pptx"
         build_deck(deck, 3)
         measure("extract_text", lambda: extract_text(deck), args.calls)
+        # md's slide model read natively (charts, a table, a group, a picture) and written.
+        charted = Path(tmp) / "charted.pptx"
+        charted.write_bytes(small_deck())
+        measure("fastread._slides + Markdown", lambda: slides_markdown(_slides(charted), {}), args.calls)
         pictures = Path(tmp) / "pictures.pptx"
         picture_deck(pictures, 3)
         data = pictures.read_bytes()

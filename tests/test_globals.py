@@ -147,6 +147,8 @@ def run_fastread(d):
     fastread.read(d["plain"])
     fastread.read(d["encrypted"].read_bytes(), password="pw")
     fastread.read(d["odd"].read_bytes())  # falls back through a temporary file
+    fastread._slides(d["encrypted"], password="pw")
+    fastread._slides(d["odd"])  # falls back: counted, logged, None
     fastread.read_pictures(d["plain"])
     fastread.read_pictures(d["encrypted"].read_bytes(), password="pw")
     fastread.fallbacks()
@@ -225,7 +227,7 @@ READ_AT_CALL_TIME = {
 NOT_READ = {
     opener: {"_Prs"},
     extract: {"extract_text", "extract_tables", "extract_images", "extract_metadata"},
-    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "read_pictures", "fallbacks",
+    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "read_pictures", "_slides", "fallbacks",
                "_xml_events", "_image_ext"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},

@@ -182,3 +182,38 @@ def test_slide_furniture_only_with_all_text_and_hidden_slides_marked(furnished_d
     status, out, err = run("md", furnished_deck, "--all-text")
     assert (status, err) == (0, "")
     assert out == "## Results\n\n- Up\n\n13/12/2026\n\nCompany confidential\n\n1\n\n" + rest
+
+
+# --- shapes python-pptx has no shape type for ------------------------------------------
+
+P = "http://schemas.openxmlformats.org/presentationml/2006/main"
+A = "http://schemas.openxmlformats.org/drawingml/2006/main"
+
+
+@pytest.fixture
+def ink_deck(tmp_path):
+    """Ink (a p:contentPart) in a group beside a text box, and a p:sp without geometry that
+    is not a text box: python-pptx raises for their shape_type, and the ink has no
+    position at all."""
+    from pptx.oxml import parse_xml
+
+    prs = Presentation()
+    slide = blank_slide(prs)
+    group = slide.shapes.add_group_shape()
+    add_textbox(slide, "Beside the ink", top=100, left=0, shapes=group.shapes)
+    group._element.append(parse_xml(
+        f'<p:contentPart xmlns:p="{P}" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
+        ' r:id="rId99"/>'))
+    slide.shapes._spTree.append(parse_xml(
+        f'<p:sp xmlns:p="{P}" xmlns:a="{A}"><p:nvSpPr><p:cNvPr id="9" name="Bare"/><p:cNvSpPr/><p:nvPr/>'
+        '</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>Shape without geometry</a:t></a:r></a:p>'
+        '</p:txBody></p:sp>'))
+    path = tmp_path / "ink.pptx"
+    prs.save(path)
+    return path
+
+
+def test_ink_and_shapes_without_geometry_do_not_end_the_deck(ink_deck):
+    status, out, err = run("md", ink_deck)
+    assert (status, err) == (0, "")
+    assert out == "## Slide 1\n\nBeside the ink\n\nShape without geometry\n"

@@ -35,9 +35,9 @@ LAYERS = [
     ("zip", ["zip"]),
     ("xml", ["xml", "expat", "plain"]),
     ("package", ["package"]),
-    ("shapes", ["shapes"]),
+    ("shapes", ["shapes", "charts"]),
     ("deck", ["deck"]),
-    ("rules", ["rules", "metadata"]),
+    ("rules", ["rules", "metadata", "slides"]),
     ("pictures", ["pictures"]),
 ]
 LAYER_OF = {stem: name for name, stems in LAYERS for stem in stems}

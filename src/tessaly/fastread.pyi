@@ -67,6 +67,12 @@ def read(pptx_path, *, password: str | None = None) -> Reading:
     command writes; a fallback is counted once.
     """
 
+def _slides(pptx_path, *, password: str | None = None) -> list[tuple] | None:
+    """The slide model tessaly.cli.markdown writes Markdown from, read natively: per slide
+    (number, title, hidden, notes, shapes); None when the reader cannot read the deck
+    with certainty (counted in fallbacks()), for the caller to read it with python-pptx.
+    """
+
 def read_pictures(pptx_path, *, password: str | None = None) -> list[Picture]:
     """Read a deck's pictures alone: Reading.pictures, without the other records.
 

@@ -121,6 +121,19 @@ def run_read_pictures(fn, t):
     return views
 
 
+def run_slides(fn, t):
+    # The md command's slide model (None: a counted fallback).  Where the reader
+    # gives one, the Markdown must be the one python-pptx's objects give.
+    slides = fn(t.deck, password=t.password)
+    if slides is None:
+        return None
+    from tessaly.cli.markdown import pptx_slides, slides_markdown
+
+    text = slides_markdown(slides, {}, all_text=True)
+    assert text == slides_markdown(pptx_slides(t.fresh_presentation()), {}, all_text=True)
+    return text
+
+
 def run_open(fn, t):
     return fn(t.deck, password=t.password)
 
@@ -249,6 +262,7 @@ CALLS = [
     Call("tessaly.fastread", "extract_tables", run_deck),
     Call("tessaly.fastread", "extract_metadata", run_deck),
     Call("tessaly.fastread", "read", run_read),
+    Call("tessaly.fastread", "_slides", run_slides),
     Call("tessaly.fastread", "read_pictures", run_read_pictures),
     Call("tessaly.fastread", "fallbacks", run_fallbacks),
 ]

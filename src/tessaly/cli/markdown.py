@@ -1,13 +1,15 @@
 """The md command: a deck as Markdown, for people and for language-model pipelines."""
 
 import argparse
+import gc
+import operator
 import re
 import sys
-from collections.abc import Iterable
+from collections.abc import Callable, Iterable
 from pathlib import Path
 from typing import TYPE_CHECKING, Any
 
-from tessaly.cli import common
+from tessaly.cli import common, reading
 from tessaly.cli.common import Options
 
 if TYPE_CHECKING:
@@ -18,6 +20,8 @@ _BLOCK_START = re.compile(r"^(\s*)([#>+*-]|\d+[.)]|=+$|`{3})")
 
 def _inline(text: str) -> str:
     """One line of text made safe as Markdown: a leading block marker is escaped."""
+    if text[:1].isalpha():  # no marker starts with a letter (most lines do)
+        return text
     return _BLOCK_START.sub(lambda m: m.group(1) + "\\" + m.group(2), text)
 
 
@@ -81,24 +85,26 @@ def _xy_rows(series: list[tuple[str | None, dict[str, list[Any]]]], refs: tuple[
     return rows
 
 
-def chart_table(shape: Any) -> list[str]:
+def _chart_blocks(name: str, charts: list[tuple[str, list[Any]]]) -> list[str]:
     """A chart as a small table per chart-type element: for scatter and bubble charts a row
     per point (x, y, size), else a row per category and a column per series; each cached
-    point placed by its idx (tessaly.chart reads the caches)."""
-    from tessaly.chart import _chart_points
-
+    point placed by its idx (as tessaly.chart._chart_points gives them)."""
     blocks = []
-    for kind, series in _chart_points(shape.chart._chartSpace):
+    for kind, series in charts:
         if not series:
             continue
         rows = _xy_rows(series, _XY_CHARTS[kind]) if kind in _XY_CHARTS else _category_rows(series)
-        blocks.append(f"*Chart: {_cell(shape.name)} ({kind})*\n\n" + pipe_table(rows))
+        blocks.append(f"*Chart: {_cell(name)} ({kind})*\n\n" + pipe_table(rows))
     return blocks
 
 
-def _reading_order(shapes: list[Any]) -> list[Any]:
+def _shape_box(shape: Any) -> tuple[Any, Any, Any, Any]:
+    return shape.top, shape.left, getattr(shape, "height", None), getattr(shape, "width", None)
+
+
+def _reading_order(shapes: list[Any], box: Callable[[Any], tuple[Any, Any, Any, Any]] = _shape_box) -> list[Any]:
     """Shapes in rows, rows top to bottom and left to right within a row; shapes without a
-    position keep their place at the end.
+    position keep their place at the end.  *box* gives a shape's (top, left, height, width).
 
     Taken by their tops, a shape joins the row above when its vertical extent (top to
     top + height) overlaps the row's by at least half the height of the shorter of the two,
@@ -106,149 +112,236 @@ def _reading_order(shapes: list[Any]) -> list[Any]:
     overlap): two columns whose tops differ a little are read left column first, while a
     box that only grazes the bottom of a tall placeholder comes after it, and a slide-sized
     background does not pull the shapes on it into its row."""
-    # A placeholder's position may come from its layout, looked up again at every
-    # read: each shape's box is read once.
-    boxes = [_Box(shape) for shape in shapes]
+    boxes = [_Box(shape, *box(shape)) for shape in shapes]
     placed = [b for b in boxes if b.top is not None and b.left is not None]
     unplaced = [b.shape for b in boxes if b.top is None or b.left is None]
     rows: list[list[_Box]] = []
     top = bottom = 0
-    for box in sorted(placed, key=lambda b: (b.top, b.left)):
-        overlap = min(box.top + box.height, bottom) - box.top
-        if (rows and (box.top == top or (box.top < bottom and 2 * overlap >= min(box.height, bottom - top)))
-                and all(box.beside(other) for other in rows[-1])):
-            rows[-1].append(box)
-            bottom = max(bottom, box.top + box.height)
+    for box_ in sorted(placed, key=lambda b: (b.top, b.left)):
+        overlap = min(box_.top + box_.height, bottom) - box_.top
+        if (rows and (box_.top == top or (box_.top < bottom and 2 * overlap >= min(box_.height, bottom - top)))
+                and all(box_.beside(other) for other in rows[-1])):
+            rows[-1].append(box_)
+            bottom = max(bottom, box_.top + box_.height)
         else:
-            rows.append([box])
-            top, bottom = box.top, box.top + box.height
+            rows.append([box_])
+            top, bottom = box_.top, box_.top + box_.height
     return [b.shape for row in rows for b in sorted(row, key=lambda b: (b.left, b.top))] + unplaced
 
 
 class _Box:
     """A shape's position and size as read once; a missing height or width is 0."""
 
-    def __init__(self, shape: Any) -> None:
+    __slots__ = ("shape", "top", "left", "height", "width")
+
+    def __init__(self, shape: Any, top: Any, left: Any, height: Any, width: Any) -> None:
         self.shape = shape
-        self.top, self.left = shape.top, shape.left
-        self.height = max(getattr(shape, "height", None) or 0, 0)
-        self.width = max(getattr(shape, "width", None) or 0, 0)
+        self.top, self.left = top, left
+        self.height = max(height or 0, 0)
+        self.width = max(width or 0, 0)
 
     def beside(self, other: "_Box") -> bool:
         """Whether the two horizontal extents do not overlap."""
         return bool(self.left + self.width <= other.left or other.left + other.width <= self.left)
 
 
-def _is_slide_furniture(shape: Any) -> bool:
-    """Slide-number, date and footer placeholders: the same on every slide, not its content."""
-    from pptx.enum.shapes import PP_PLACEHOLDER
+# --- the slide model -------------------------------------------------------------------
+#
+# The writer below reads a plain model that both engines build: per slide the tuple
+# (number, title, hidden, notes, shapes), per shape in tree order the tuple
+# (kind, name, shape_id, top, left, width, height, placeholder type, content):
+#   kind         "group", "table", "chart", "picture", "text" or "other"
+#   name, id     the shape's name and id for charts and pictures, else None
+#   top ... height  as python-pptx gives them (placeholders inherit), None where it does
+#   placeholder type  p:ph's type as the XML writes it ("obj" when absent), None for others
+#   content      group: its shapes; table: rows of cell texts; chart: _chart_points's list,
+#                or the name of the exception reading it raised; text: (frame text,
+#                [(level, paragraph text)], the paragraphs only when the frame has text);
+#                picture and other: None
 
-    if not shape.is_placeholder:
-        return False
-    return bool(shape.placeholder_format.type in
-                (PP_PLACEHOLDER.SLIDE_NUMBER, PP_PLACEHOLDER.DATE, PP_PLACEHOLDER.FOOTER))
-
-
-def _is_hidden(slide: Any) -> bool:
-    return slide._element.get("show") in ("0", "false")
-
-
-def _is_list(shape: Any) -> bool:
-    """Body and object placeholders hold bullet lists; text boxes hold paragraphs."""
-    from pptx.enum.shapes import PP_PLACEHOLDER
-
-    if not shape.is_placeholder:
-        return False
-    return bool(shape.placeholder_format.type in (PP_PLACEHOLDER.BODY, PP_PLACEHOLDER.OBJECT))
+_FURNITURE = ("sldNum", "dt", "ftr")
+_LISTS = ("body", "obj")
+_BOX = operator.itemgetter(3, 4, 6, 5)
 
 
-def _text_blocks(shape: Any) -> list[str]:
-    paragraphs = [(p.level, p.text.strip()) for p in shape.text_frame.paragraphs]
+def _text_blocks(is_list: bool, paragraphs: list[tuple[int, str]]) -> list[str]:
+    paragraphs = [(level, text.strip()) for level, text in paragraphs]
     paragraphs = [(level, text) for level, text in paragraphs if text]
     if not paragraphs:
         return []
-    if _is_list(shape):
+    if is_list:  # body and object placeholders hold bullet lists; text boxes hold paragraphs
         return ["\n".join("  " * level + "- " + _inline(" ".join(text.split())) for level, text in paragraphs)]
     return ["  \n".join(_inline(line) for line in text.splitlines()) for _, text in paragraphs]
 
 
-def _shape_blocks(shapes: Iterable[Any], state: dict[str, Any]) -> list[str]:
-    from pptx.enum.shapes import MSO_SHAPE_TYPE
-
-    from tessaly.extract import _is_picture
-
+def _shape_blocks(shapes: list[tuple[Any, ...]], state: dict[str, Any]) -> list[str]:
     blocks: list[str] = []
-    for shape in _reading_order(list(shapes)):
-        if not state["all_text"] and _is_slide_furniture(shape):
+    for kind, name, shape_id, _, _, _, _, ph_type, content in _reading_order(shapes, _BOX):
+        # Slide-number, date and footer placeholders: the same on every slide, not its content.
+        if not state["all_text"] and ph_type in _FURNITURE:
             continue
-        if shape.shape_type == MSO_SHAPE_TYPE.GROUP:
-            blocks += _shape_blocks(shape.shapes, state)
-        elif getattr(shape, "has_table", False) and shape.has_table:
-            rows = [[cell.text for cell in row.cells] for row in shape.table.rows]
-            table = pipe_table(rows)
+        if kind == "group":
+            blocks += _shape_blocks(content, state)
+        elif kind == "table":
+            table = pipe_table(content)
             if table:
                 blocks.append(table)
-        elif getattr(shape, "has_chart", False) and shape.has_chart:
-            try:
-                blocks += chart_table(shape)
-            except Exception as exc:  # an unreadable chart part: say so, go on
-                blocks.append(f"*Chart: {_cell(shape.name)} (not readable: {type(exc).__name__})*")
-        elif _is_picture(shape):
-            path = state["pictures"].get((state["slide"], shape.shape_id))
+        elif kind == "chart":
+            if isinstance(content, str):  # an unreadable chart part: say so, go on
+                blocks.append(f"*Chart: {_cell(name)} (not readable: {content})*")
+            else:
+                blocks += _chart_blocks(name, content)
+        elif kind == "picture":
+            path = state["pictures"].get((state["slide"], shape_id))
             if path is not None:
-                alt = _cell(shape.name).replace("[", "\\[").replace("]", "\\]")
+                alt = _cell(name).replace("[", "\\[").replace("]", "\\]")
                 blocks.append(f"![{alt}]({Path(path).as_posix().replace(' ', '%20')})")
-        elif getattr(shape, "has_text_frame", False) and shape.has_text_frame:
-            text = shape.text_frame.text.strip()
+        elif kind == "text":
+            text = content[0].strip()
             if not text:
                 continue
             if state["title"] is not None and text.split() == state["title"].split():
                 state["title"] = None  # the heading already says it
                 continue
-            blocks += _text_blocks(shape)
+            blocks += _text_blocks(ph_type in _LISTS, content[1])
     return blocks
+
+
+def slides_markdown(slides: Iterable[tuple[Any, ...]], pictures: dict[tuple[int, int], Path],
+                    heading_level: int = 2, all_text: bool = False) -> str:
+    """The slide model as Markdown; slide-number, date and footer placeholders only with
+    *all_text*."""
+    hashes = "#" * heading_level
+    parts = []
+    for number, title, hidden, notes, shapes in slides:
+        heading = " ".join(title.split()) if title else f"Slide {number}"
+        if hidden:
+            heading += " (hidden)"
+        blocks = [f"{hashes} {heading}"]
+        state = {"slide": number, "title": title, "pictures": pictures, "all_text": all_text}
+        blocks += _shape_blocks(shapes, state)
+        if notes:
+            blocks.append(f"{hashes}# Notes")
+            blocks += ["  \n".join(_inline(line) for line in para.splitlines())
+                       for para in re.split(r"\n\s*\n|\n", notes) if para.strip()]
+        parts.append("\n\n".join(blocks))
+    return "\n\n".join(parts) + "\n" if parts else ""
+
+
+# --- the model from python-pptx ------------------------------------------------------------
+
+
+def _pptx_shape(shape: Any) -> tuple[Any, ...]:
+    """One shape of the model.  Groups and pictures are told by their elements, not by
+    shape_type, which python-pptx cannot give for an ink p:contentPart or a p:sp without
+    geometry that is not a text box."""
+    from pptx.oxml.shapes.shared import BaseShapeElement
+    from pptx.shapes.group import GroupShape
+
+    from tessaly.extract import _is_picture
+
+    if not isinstance(shape._element, BaseShapeElement):
+        # An element python-pptx has no shape for (an ink p:contentPart): no position, no text.
+        return ("other", None, None, None, None, None, None, None, None)
+    top, left = shape.top, shape.left
+    height, width = getattr(shape, "height", None), getattr(shape, "width", None)
+    ph_type = shape.placeholder_format.type.xml_value if shape.is_placeholder else None
+    name = shape_id = None
+    content: Any = None
+    if isinstance(shape, GroupShape):
+        kind, content = "group", [_pptx_shape(child) for child in shape.shapes]
+    elif getattr(shape, "has_table", False) and shape.has_table:
+        kind, content = "table", [[cell.text for cell in row.cells] for row in shape.table.rows]
+    elif getattr(shape, "has_chart", False) and shape.has_chart:
+        from tessaly.chart import _chart_points
+
+        kind, name = "chart", shape.name
+        try:
+            content = _chart_points(shape.chart._chartSpace)
+        except Exception as exc:  # an unreadable chart part: the writer says so
+            content = type(exc).__name__
+    elif shape._element.tag == _PIC and _is_picture(shape):
+        kind, name, shape_id = "picture", shape.name, shape.shape_id
+    elif getattr(shape, "has_text_frame", False) and shape.has_text_frame:
+        frame = shape.text_frame
+        text = frame.text
+        kind, content = "text", (text, [(p.level, p.text) for p in frame.paragraphs] if text.strip() else [])
+    else:
+        kind = "other"
+    return (kind, name, shape_id, top, left, width, height, ph_type, content)
+
+
+_PIC = "{http://schemas.openxmlformats.org/presentationml/2006/main}pic"
+
+
+def pptx_slides(prs: "Presentation") -> list[tuple[Any, ...]]:
+    """The slide model of a deck python-pptx has opened."""
+    from tessaly.extract import slide_title
+
+    slides = []
+    for number, slide in enumerate(prs.slides, start=1):
+        title = slide_title(slide)
+        hidden = slide._element.get("show") in ("0", "false")
+        shapes = [_pptx_shape(shape) for shape in slide.shapes]
+        notes = None
+        if slide.has_notes_slide:
+            frame = slide.notes_slide.notes_text_frame
+            notes = (frame.text.strip() if frame is not None else "") or None
+        slides.append((number, title, hidden, notes, shapes))
+    return slides
 
 
 def deck_markdown(prs: "Presentation", pictures: dict[tuple[int, int], Path], heading_level: int = 2,
                   all_text: bool = False) -> str:
     """The deck as Markdown; slide-number, date and footer placeholders only with *all_text*."""
-    from tessaly.extract import slide_title
-
-    hashes = "#" * heading_level
-    parts = []
-    for number, slide in enumerate(prs.slides, start=1):
-        title = slide_title(slide)
-        heading = " ".join(title.split()) if title else f"Slide {number}"
-        if _is_hidden(slide):
-            heading += " (hidden)"
-        blocks = [f"{hashes} {heading}"]
-        state = {"slide": number, "title": title, "pictures": pictures, "all_text": all_text}
-        blocks += _shape_blocks(slide.shapes, state)
-        if slide.has_notes_slide:
-            frame = slide.notes_slide.notes_text_frame
-            notes = frame.text.strip() if frame is not None else ""
-            if notes:
-                blocks.append(f"{hashes}# Notes")
-                blocks += ["  \n".join(_inline(line) for line in para.splitlines())
-                           for para in re.split(r"\n\s*\n|\n", notes) if para.strip()]
-        parts.append("\n\n".join(blocks))
-    return "\n\n".join(parts) + "\n" if parts else ""
+    return slides_markdown(pptx_slides(prs), pictures, heading_level, all_text)
 
 
 def md_work(label: str, path: str, index: int, options: Options) -> str:
-    from tessaly.cli.reading import plan_pictures
-    from tessaly.opener import open_presentation
-
-    common.check_password(path, label, options["password"])
-    prs = open_presentation(path, options["password"])
+    engine = options.get("engine", "fast")
+    common.check_password(path, label, options["password"], engine)
+    prs = None
     pictures: dict[tuple[int, int], Path] = {}
     if options["images"]:
+        from tessaly.cli.reading import plan_pictures, plan_pictures_fast
+
         outdir = common.deck_outdir(options["images"], options, index)
-        planned, _, pictures = plan_pictures(prs, outdir)
+        if engine == "fast":
+            from tessaly.fastread import read_pictures
+
+            planned, _, pictures = plan_pictures_fast(read_pictures(path, password=options["password"]), outdir)
+        else:
+            from tessaly.opener import open_presentation
+
+            prs = open_presentation(path, options["password"])
+            planned, _, pictures = plan_pictures(prs, outdir)
         outdir.mkdir(parents=True, exist_ok=True)
         common.write_files(planned, options["force"])
-    text = deck_markdown(prs, pictures, all_text=options["all_text"])
+    text = _fast_markdown(path, pictures, options) if engine == "fast" else None
+    if text is None:
+        from tessaly.opener import open_presentation
+
+        if prs is None:
+            prs = open_presentation(path, options["password"])
+        text = slides_markdown(pptx_slides(prs), pictures, all_text=options["all_text"])
     return f"# {label}\n\n{text}" if options["several"] else text
+
+
+def _fast_markdown(path: str, pictures: dict[tuple[int, int], Path], options: Options) -> str | None:
+    """The Markdown from the native reader's model, or None for a deck it cannot read with
+    certainty (counted in its fallbacks)."""
+    from tessaly.fastread import _slides
+
+    # The model is a tree of tuples without cycles: the collector would only walk it
+    # again and again while it grows.
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        slides = _slides(path, password=options["password"])
+        return None if slides is None else slides_markdown(slides, pictures, all_text=options["all_text"])
+    finally:
+        if collecting:
+            gc.enable()
 
 
 def md(args: argparse.Namespace) -> int:
@@ -264,8 +357,8 @@ def md(args: argparse.Namespace) -> int:
 
         return write
 
-    return common.run_decks(args, md_work, {"images": args.images, "all_text": args.all_text}, emit,
-                            files=args.images is not None)
+    return common.run_decks(args, md_work, {"images": args.images, "all_text": args.all_text, "engine": args.engine},
+                            emit, files=args.images is not None)
 
 
 def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
@@ -279,4 +372,5 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
                    help="keep the slide-number, date and footer placeholders (left out by default)")
     common.add_password_options(p)
     common.add_batch_options(p)
+    reading.add_engine(p)
     p.set_defaults(run=md)

@@ -209,7 +209,7 @@ def images(args: argparse.Namespace) -> int:
 def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
     text_p = commands.add_parser("text", help="slide titles, texts and notes, one JSON record per slide")
     _add_decks(text_p)
-    _add_engine(text_p)
+    add_engine(text_p)
     text_p.set_defaults(run=text)
 
     tables_p = commands.add_parser("tables", help="every table as rows of cell texts, one JSON record per table")
@@ -220,12 +220,12 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
     as_csv.add_argument("--csv-dir", type=common.outdir_argument, default=None, metavar="DIR",
                           help="write one CSV file per table into DIR (slide<N>_table<K>.csv), print their records")
     tables_p.add_argument("--force", action="store_true", help="overwrite existing CSV files")
-    _add_engine(tables_p)
+    add_engine(tables_p)
     tables_p.set_defaults(run=tables)
 
     meta_p = commands.add_parser("meta", help="core properties, slide count and size, one JSON record per deck")
     _add_decks(meta_p)
-    _add_engine(meta_p)
+    add_engine(meta_p)
     meta_p.set_defaults(run=meta)
 
     images_p = commands.add_parser("images",
@@ -235,7 +235,7 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
                           help="directory for the image files (created if missing; one subdirectory per deck "
                           "when there are several)")
     images_p.add_argument("--force", action="store_true", help="overwrite existing image files")
-    _add_engine(images_p)
+    add_engine(images_p)
     images_p.set_defaults(run=images)
 
 
@@ -247,7 +247,7 @@ def _add_decks(parser: argparse.ArgumentParser) -> None:
     common.add_output_options(parser)
 
 
-def _add_engine(parser: argparse.ArgumentParser) -> None:
+def add_engine(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--engine", choices=sorted(ENGINES), default="fast",
                         help="fast: the native package reader (default; it hands any deck it cannot read with "
                         "certainty to python-pptx); pptx: always read through python-pptx")

@@ -16,6 +16,7 @@
 #include "core/imagetype.hpp"
 #include "core/pictures.hpp"
 #include "core/rules.hpp"
+#include "core/slides.hpp"
 #include "core/xml.hpp"
 
 #include <algorithm>
@@ -445,6 +446,133 @@ const std::vector<FunctionSpec> reading_methods{
     },
 };
 
+// --- the slide model of the md command --------------------------------------------
+
+// float(text) as _placed_points reads a cached number: None when it is no number.
+py::object cached_number(const std::string& text) {
+    if (text.empty()) return py::none();
+    py::object str = str_from(text);
+    PyObject* value = PyFloat_FromString(str.ptr());
+    if (value == nullptr) {
+        if (!PyErr_ExceptionMatches(PyExc_ValueError)) throw_error();
+        PyErr_Clear();
+        return py::none();
+    }
+    return steal(value);
+}
+
+py::object make_points(const PlacedPoints& placed) {
+    py::list out(static_cast<Py_ssize_t>(placed.count));  // None everywhere the cache leaves a point out
+    for (Py_ssize_t i = 0; i < static_cast<Py_ssize_t>(placed.count); ++i) out[i] = py::none();
+    for (const auto& [at, text] : placed.points)
+        out[static_cast<Py_ssize_t>(at)] = placed.numeric ? cached_number(text) : str_from(text);
+    return out;
+}
+
+// _chart_points's list: [(kind, [(name, {reference: points})])].
+py::object make_chart(const ChartSpace& chart) {
+    py::list out;
+    for (const ChartType& type : chart) {
+        py::list series;
+        for (const ChartSeries& ser : type.series) {
+            py::dict refs;
+            for (std::size_t i = 0; i < chart_refs.size(); ++i)
+                if (ser.refs[i]) set_item(refs, str_from(chart_refs[i]), make_points(*ser.refs[i]));
+            series.append(py::make_tuple(str_or_none(ser.name), refs));
+        }
+        out.append(py::make_tuple(str_from(type.kind), series));
+    }
+    return out;
+}
+
+py::object int_or_none(const std::optional<long long>& value) { return value ? int_of(*value) : py::none(); }
+
+py::object kind_name(ShapeKind kind) {
+    switch (kind) {
+    case ShapeKind::Group: return borrow("group"_n);
+    case ShapeKind::Table: return borrow("table"_n);
+    case ShapeKind::Chart: return borrow("chart"_n);
+    case ShapeKind::Picture: return borrow("picture"_n);
+    case ShapeKind::Text: return borrow("text"_n);
+    case ShapeKind::Other: break;
+    }
+    return borrow("other"_n);
+}
+
+// One shape as tessaly.cli.markdown's model has it:
+// (kind, name, shape_id, top, left, width, height, placeholder type, content).
+py::object make_shape(const ShapeFacts& s) {
+    py::object content = py::none();
+    switch (s.kind) {
+    case ShapeKind::Group: {
+        py::list children;
+        for (const ShapeFacts& child : s.children) children.append(make_shape(child));
+        content = children;
+        break;
+    }
+    case ShapeKind::Table: {
+        py::list rows;
+        for (const auto& row : s.rows) {
+            py::list cells;
+            for (const std::string& cell : row) cells.append(str_from(cell));
+            rows.append(cells);
+        }
+        content = rows;
+        break;
+    }
+    case ShapeKind::Chart:
+        content = make_chart(s.chart);
+        break;
+    case ShapeKind::Text: {
+        py::list paragraphs;
+        for (const auto& [level, text] : s.paragraphs) paragraphs.append(py::make_tuple(int_of(level), str_from(text)));
+        content = py::make_tuple(str_from(s.text), paragraphs);
+        break;
+    }
+    case ShapeKind::Picture:
+    case ShapeKind::Other:
+        break;
+    }
+    return py::make_tuple(kind_name(s.kind), str_or_none(s.name), int_or_none(s.id), int_or_none(s.top),
+                          int_or_none(s.left), int_or_none(s.width), int_or_none(s.height), str_or_none(s.ph_type),
+                          content);
+}
+
+py::object make_slides(const std::vector<SlideFacts>& slides, const Call&) {
+    py::list out;
+    for (const SlideFacts& slide : slides) {
+        py::list shapes;
+        for (const ShapeFacts& shape : slide.shapes) shapes.append(make_shape(shape));
+        out.append(py::make_tuple(int_of(slide.number), str_or_none(slide.title), py::bool_(slide.hidden),
+                                  str_or_none(slide.notes), shapes));
+    }
+    return out;
+}
+
+// _slides(): the slide model, or None when the reader falls back (counted and
+// logged); the caller then builds it from python-pptx's objects.
+py::object slides(const Call& c) {
+    const Given g = given_deck(c["pptx_path"_n]);
+    const char* reason = nullptr;
+    try {
+        return make_slides(*read_records<std::vector<SlideFacts>, slide_facts, Deck::AllTrees | Deck::Charts>(c, g), c);
+    } catch (const Fallback& f) {
+        reason = f.reason;
+    }
+    count_fallback(c, g, reason);
+    return py::none();
+}
+
+const FunctionSpec slides_spec{
+    .name = "_slides",
+    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
+    .returns = "list[tuple] | None",
+    .doc = "The slide model tessaly.cli.markdown writes Markdown from, read natively: per slide\n"
+           "    (number, title, hidden, notes, shapes); None when the reader cannot read the deck\n"
+           "    with certainty (counted in fallbacks()), for the caller to read it with python-pptx.\n    ",
+    .body = slides,
+};
+
 py::object picture_init(const Call& c) {
     py::handle self = c["self"_n];
     for (py::handle name : {"slide"_n, "shape_id"_n, "name"_n, "sha1"_n, "ext"_n, "filename"_n, "skipped"_n})
@@ -642,6 +770,7 @@ void fill(ModuleBuilder& m) {
     picture_attributes["skipped"_n] = "str | None"_n;
     set_attr(picture, "__annotations__"_n, picture_attributes);
     m.def(read_spec);
+    m.def(slides_spec);
     m.def(read_pictures_spec);
     m.def(fallbacks_spec);
     m.def(xml_events_spec);

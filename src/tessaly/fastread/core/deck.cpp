@@ -69,6 +69,8 @@ Deck::Deck(std::string_view data, unsigned trees, std::size_t max_walk_depth)
         } else if ((ct == CT_SLIDE && (trees & SlideTrees)) || (ct == CT_LAYOUT && (trees & LayoutTrees)) ||
                    (ct == CT_MASTER && (trees & MasterTrees)) || (ct == CT_NOTES && (trees & NotesTrees))) {
             trees_.emplace(name, read_shape_tree(*part.blob));
+        } else if (ct == CT_CHART && (trees & Charts)) {
+            charts_.emplace(name, read_chart(*part.blob));
         } else {
             NullReader reader;
             parse_xml(*part.blob, &reader, false);
@@ -90,6 +92,16 @@ std::vector<const Part*> Deck::slides() const {
 const ShapeTree& Deck::tree(const Part& part) const {
     auto found = trees_.find(part.name);
     if (found == trees_.end()) fall_back("shape tree of a part that is not slide-like, or not read for this job");
+    return found->second;
+}
+
+}  // namespace fastread
+
+namespace fastread {
+
+const ChartSpace& Deck::chart(const Part& part) const {
+    auto found = charts_.find(part.name);
+    if (found == charts_.end()) fall_back("chart part not read for this job");
     return found->second;
 }
 

@@ -2,6 +2,7 @@
 // slides in order, and the shape trees a job reads, parsed once.
 #pragma once
 
+#include "charts.hpp"
 #include "package.hpp"
 #include "shapes.hpp"
 
@@ -18,7 +19,7 @@ class Deck {
 public:
     // The kinds of part whose shape trees a job reads; every other XML part
     // is only parsed, as python-pptx parses it.
-    enum Trees : unsigned { SlideTrees = 1, LayoutTrees = 2, MasterTrees = 4, NotesTrees = 8, AllTrees = 15 };
+    enum Trees : unsigned { SlideTrees = 1, LayoutTrees = 2, MasterTrees = 4, NotesTrees = 8, AllTrees = 15, Charts = 16 };
     Deck(std::string_view data, unsigned trees, std::size_t max_walk_depth);
     const Package& package() const { return package_; }
     const Part& presentation() const { return *presentation_; }
@@ -33,12 +34,15 @@ public:
     std::vector<const Part*> slides() const;
     // A slide-like part's shape tree, read once.
     const ShapeTree& tree(const Part& part) const;
+    // A chart part's caches, read once (with Charts).
+    const ChartSpace& chart(const Part& part) const;
 
 private:
     Package package_;
     const Part* presentation_ = nullptr;
     Presentation presentation_xml_;
     mutable std::unordered_map<std::string, ShapeTree> trees_;
+    std::unordered_map<std::string, ChartSpace> charts_;
 };
 
 }  // namespace fastread

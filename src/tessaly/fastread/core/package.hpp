@@ -58,6 +58,7 @@ inline constexpr const char* CT_SLIDE = "application/vnd.openxmlformats-officedo
 inline constexpr const char* CT_LAYOUT = "application/vnd.openxmlformats-officedocument.presentationml.slideLayout+xml";
 inline constexpr const char* CT_MASTER = "application/vnd.openxmlformats-officedocument.presentationml.slideMaster+xml";
 inline constexpr const char* CT_NOTES = "application/vnd.openxmlformats-officedocument.presentationml.notesSlide+xml";
+inline constexpr const char* CT_CHART = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 inline constexpr const char* CT_CORE = "application/vnd.openxmlformats-package.core-properties+xml";
 bool parsed_as_xml(const std::string& content_type);
 

@@ -292,4 +292,20 @@ std::vector<TableRecord> table_records(const Deck& deck) {
     return out;
 }
 
+namespace shared_rules {
+
+std::optional<std::string> slide_title(const Deck& deck, const Part& slide) {
+    return fastread::slide_title(deck, slide, fastread::slide_tree(deck, slide));
+}
+std::optional<std::string> notes(const Deck& deck, const Part& slide) { return notes_of(deck, slide); }
+std::string placeholder_type(const ShapeRecord& s) { return ph_type(s); }
+long long placeholder_idx(const ShapeRecord& s) { return ph_idx(s); }
+const std::string& frame_text(const TextFrame& frame) { return fastread::frame_text(frame); }
+const ShapeTree& related_tree(const Deck& deck, const Part& source, const char* reltype, const char* ct) {
+    return fastread::related_tree(deck, source, reltype, ct);
+}
+std::string master_type(const std::string& layout_type) { return fastread::master_type(layout_type); }
+
+}  // namespace shared_rules
+
 }  // namespace fastread

@@ -64,6 +64,20 @@ const ShapeTree& slide_tree(const Deck& deck, const Part& slide);
 inline constexpr int max_group_depth = 16;
 
 std::vector<TextRecord> text_records(const Deck& deck);
+
+// The rules other readers of the shape trees share (slides.cpp).
+namespace shared_rules {
+std::optional<std::string> slide_title(const Deck& deck, const Part& slide);
+std::optional<std::string> notes(const Deck& deck, const Part& slide);
+std::string placeholder_type(const ShapeRecord& s);  // p:ph/@type, "obj" when absent
+long long placeholder_idx(const ShapeRecord& s);     // p:ph/@idx, 0 when absent
+const std::string& frame_text(const TextFrame& frame);
+// The layout (or master) tree `source` relates to, checked as python-pptx reaches it.
+const ShapeTree& related_tree(const Deck& deck, const Part& source, const char* reltype, const char* ct);
+// The master placeholder type a layout placeholder of `layout_type` inherits from.
+std::string master_type(const std::string& layout_type);
+}  // namespace shared_rules
+
 std::vector<TableRecord> table_records(const Deck& deck);
 MetadataRecord metadata_record(const Deck& deck);
 

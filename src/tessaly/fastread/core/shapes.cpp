@@ -50,6 +50,7 @@ struct Frame {
 struct Seen {
     bool child = false, nvsppr = false, sppr = false, txbody = false, graphic = false;
     bool cnvsppr = false, xfrm = false, gdata = false, cust = false, prst = false, blipfill = false;
+    bool cnvpr = false, ext = false, chart = false;
 };
 
 struct TreeReader : XmlHandler {
@@ -77,6 +78,7 @@ struct TreeReader : XmlHandler {
         if (stack.empty()) {
             tree.root_ns = name.ns;
             tree.root = name.local;
+            if (const char* show = attrs.get("show")) tree.show = show;
             f.role = ROOT;
             stack.push_back(f);
             return;
@@ -105,7 +107,13 @@ struct TreeReader : XmlHandler {
             ShapeRecord& s = shape(parent.shape);
             Seen& k = seen[static_cast<std::size_t>(parent.shape)];
             ShapeTag tag;
-            if (!k.child) k.child = true, f.role |= FIRST;
+            if (!k.child) {
+                k.child = true, f.role |= FIRST;
+                // python-pptx reads name and id through ./*[1]'s cNvPr property, which
+                // only the shape's own non-visual properties element has
+                static const char* const nv[] = {"nvSpPr", "nvGrpSpPr", "nvGraphicFramePr", "nvCxnSpPr", "nvPicPr", ""};
+                s.nv_first = is(p, nv[static_cast<int>(s.tag)]);
+            }
             if (s.tag == ShapeTag::GrpSp && shape_tag(name, tag)) {
                 open_shape(tag, parent.shape, f);
             } else if (s.tag == ShapeTag::Sp && is(p, "nvSpPr") && !k.nvsppr) {
@@ -123,6 +131,19 @@ struct TreeReader : XmlHandler {
                 k.blipfill = true, s.blip_fill = true, f.role |= BLIPFILL;
             } else if (s.tag == ShapeTag::GraphicFrame && is(a, "graphic") && !k.graphic) {
                 k.graphic = true, s.graphic = true, f.role |= GRAPHIC;
+            } else if (s.tag == ShapeTag::GrpSp && is(p, "grpSpPr") && !k.sppr) {
+                k.sppr = true, s.sppr = true, f.role |= SPPR;
+            } else if (s.tag == ShapeTag::GraphicFrame && is(p, "xfrm") && !k.sppr) {
+                // p:xfrm is the frame's transform itself (its p:spPr and a:xfrm in one)
+                k.sppr = k.xfrm = true, s.sppr = s.xfrm = true, f.role |= XFRM;
+            }
+        } else if (parent.role & FIRST && is(p, "cNvPr")) {
+            ShapeRecord& s = shape(f.shape);
+            Seen& k = seen[static_cast<std::size_t>(f.shape)];
+            if (!k.cnvpr) {
+                k.cnvpr = true, s.cnvpr = true;
+                if (const char* v = attrs.get("name")) s.cnvpr_name = v;
+                if (const char* v = attrs.get("id")) s.cnvpr_id = v;
             }
         } else if (parent.role & FIRST && is(p, "nvPr")) {
             f.role = NVPR;
@@ -137,12 +158,6 @@ struct TreeReader : XmlHandler {
         // A p:pic's p:nvPicPr/p:nvPr (any of them) may also be the NVPR above.
         if ((parent.role & NVPICPR) && is(p, "nvPr")) f.role |= PIC_NVPR;
         if ((parent.role & PIC_NVPR) && is(a, "videoFile")) shape(f.shape).video = true;
-        if ((parent.role & NVPICPR) && (parent.role & FIRST) && is(p, "cNvPr") && !shape(f.shape).cnvpr) {
-            ShapeRecord& s = shape(f.shape);
-            s.cnvpr = true;
-            if (const char* id = attrs.get("id")) s.cnvpr_id = id;
-            if (const char* nm = attrs.get("name")) s.cnvpr_name = nm;
-        }
         if ((parent.role & BLIPFILL) && is(a, "blip") && !shape(f.shape).blip) {
             ShapeRecord& s = shape(f.shape);
             s.blip = true;
@@ -165,9 +180,15 @@ struct TreeReader : XmlHandler {
             if (is(a, "prstGeom")) s.prst_geom = true;
         } else if (parent.role & XFRM) {
             ShapeRecord& s = shape(f.shape);
+            Seen& k = seen[static_cast<std::size_t>(f.shape)];
             if (is(a, "off") && !s.off) {
                 s.off = true;
+                if (const char* x = attrs.get("x")) s.x = x;
                 if (const char* y = attrs.get("y")) s.y = y;
+            } else if (is(a, "ext") && !k.ext) {
+                k.ext = true, s.ext = true;
+                if (const char* cx = attrs.get("cx")) s.cx = cx;
+                if (const char* cy = attrs.get("cy")) s.cy = cy;
             }
         } else if (parent.role & GRAPHIC) {
             Seen& k = seen[static_cast<std::size_t>(f.shape)];
@@ -176,7 +197,12 @@ struct TreeReader : XmlHandler {
                 if (const char* uri = attrs.get("uri")) shape(f.shape).uri = uri;
             }
         } else if (parent.role & GDATA) {
+            Seen& k = seen[static_cast<std::size_t>(f.shape)];
             if (is(a, "tbl") && !shape(f.shape).table) shape(f.shape).table = true, f.role = TBL;
+            if (name.ns == Ns::C && std::strcmp(name.local, "chart") == 0 && !k.chart) {
+                k.chart = true, shape(f.shape).chart = true;
+                if (const char* rid = attrs.get(Ns::R, "id")) shape(f.shape).chart_rid = rid;
+            }
         } else if (parent.role & TBL) {
             if (is(a, "tr")) shape(f.shape).rows.emplace_back(), f.role = TR;
         } else if (parent.role & TR) {
@@ -189,9 +215,15 @@ struct TreeReader : XmlHandler {
         } else if (parent.role & TXBODY) {
             if (is(a, "p") && sink) {
                 if (paragraphs++ > 0) sink->text += '\n';
+                sink->paragraphs.push_back({sink->text.size(), std::nullopt});
                 f.role = PARA;
             }
         } else if (parent.role & PARA) {
+            if (is(a, "pPr") && !parent.flag && sink && !sink->paragraphs.empty()) {
+                // the first a:pPr (ZeroOrOne) holds the level
+                parent.flag = true;
+                if (const char* lvl = attrs.get("lvl")) sink->paragraphs.back().lvl = lvl;
+            }
             if (is(a, "r")) f.role = RUN;
             else if (is(a, "fld")) f.role = FLD;
             else if (is(a, "br")) sink->text += '\v';

@@ -56,6 +56,7 @@ Ns known_ns(const char* uri) {
         {"http://schemas.openxmlformats.org/package/2006/metadata/core-properties", Ns::CP},
         {"http://purl.org/dc/elements/1.1/", Ns::DC},
         {"http://purl.org/dc/terms/", Ns::DCTERMS},
+        {"http://schemas.openxmlformats.org/drawingml/2006/chart", Ns::C},
     };
     for (const auto& [text, ns] : known)
         if (std::strcmp(uri, text) == 0) return ns;

@@ -16,7 +16,8 @@ struct ExpatApi;
 void use_expat(const ExpatApi* api);
 
 // Namespaces the reader knows; any other URI is Other, no namespace is None.
-enum class Ns : std::uint8_t { None, A, P, R, PR, CT, CP, DC, DCTERMS, Other };
+// C (charts) stands after Other so the numbers tests see stay as they were.
+enum class Ns : std::uint8_t { None, A, P, R, PR, CT, CP, DC, DCTERMS, Other, C };
 
 // An element's namespace and local name (valid during the callback).
 struct Name {
