@@ -53,6 +53,12 @@ class Theme:
         self.scheme: dict[str, str] = {}
         self.major_font = DEFAULT_FONT
         self.minor_font = DEFAULT_FONT
+        # East-Asian and complex-script faces of the font scheme ("" when unset).
+        self.major_ea = self.minor_ea = self.major_cs = self.minor_cs = ""
+        # The format scheme's style lists, which a:fillRef, a:lnRef and a:bgRef index.
+        self.fill_styles: list[etree._Element] = []
+        self.line_styles: list[etree._Element] = []
+        self.bg_fill_styles: list[etree._Element] = []
         if theme_el is not None:
             scheme = theme_el.find(".//" + qn("a:clrScheme"))
             if scheme is not None:
@@ -65,6 +71,17 @@ class Theme:
             if fonts is not None:
                 self.major_font = self._latin(fonts, "a:majorFont") or DEFAULT_FONT
                 self.minor_font = self._latin(fonts, "a:minorFont") or DEFAULT_FONT
+                self.major_ea = self._face(fonts, "a:majorFont", "a:ea")
+                self.minor_ea = self._face(fonts, "a:minorFont", "a:ea")
+                self.major_cs = self._face(fonts, "a:majorFont", "a:cs")
+                self.minor_cs = self._face(fonts, "a:minorFont", "a:cs")
+            formats = theme_el.find(".//" + qn("a:fmtScheme"))
+            if formats is not None:
+                for attr, lst in (("fill_styles", "a:fillStyleLst"), ("line_styles", "a:lnStyleLst"),
+                                  ("bg_fill_styles", "a:bgFillStyleLst")):
+                    found = formats.find(qn(lst))
+                    if found is not None:
+                        setattr(self, attr, [el for el in found if isinstance(el.tag, str)])
         self.colors = dict(self.scheme)
         for name in _MAPPED:
             hexv = self.scheme.get(self.clr_map.get(name, ""))
@@ -76,17 +93,28 @@ class Theme:
         latin = fonts.find(qn(which) + "/" + qn("a:latin"))
         return latin.get("typeface") if latin is not None else None
 
+    @staticmethod
+    def _face(fonts: etree._Element, which: str, script: str) -> str:
+        el = fonts.find(qn(which) + "/" + qn(script))
+        return (el.get("typeface") or "") if el is not None else ""
+
     def scheme_rgb(self, name: str) -> str | None:
         """Six hex digits of a scheme colour name (tx1, bg2, accent3, dk1, ...), or None."""
         slot = self.clr_map.get(name, name)
         return self.scheme.get(slot)
 
     def font(self, typeface: str | None) -> str | None:
-        """A typeface with the theme references (+mn-lt, +mj-lt, ...) resolved."""
-        if typeface and typeface.startswith("+mn-"):
-            return self.minor_font
-        if typeface and typeface.startswith("+mj-"):
-            return self.major_font
+        """A typeface with the theme references (+mn-lt, +mj-lt, +mn-ea, +mj-cs, ...) resolved;
+        an east-Asian or complex-script reference the scheme leaves empty gives its Latin face."""
+        if typeface and typeface[:4] in ("+mn-", "+mj-"):
+            major = typeface.startswith("+mj-")
+            script = typeface[4:]
+            face = ""
+            if script == "ea":
+                face = self.major_ea if major else self.minor_ea
+            elif script == "cs":
+                face = self.major_cs if major else self.minor_cs
+            return face or (self.major_font if major else self.minor_font)
         return typeface
 
 
