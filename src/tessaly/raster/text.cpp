@@ -130,7 +130,13 @@ private:
     std::map<std::string, std::pair<py::object, bool>> faces_;
 };
 
-RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font_scale) {
+// What a table style gives its cells' text, under the runs' own properties.
+struct TextDefaults {
+    std::optional<Argb> color;
+    std::optional<bool> bold, italic;
+};
+
+RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font_scale, const TextDefaults& defaults) {
     std::vector<py::object> els;
     if (!is_none(r_pr)) els.push_back(borrow(r_pr));
     for (const py::object& p : src.paragraph) {
@@ -141,13 +147,15 @@ RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font
     if (auto sz = first_attr(els, "sz"_n)) s.size = parse_double(*sz).value_or(1800) / 100 * emu_per_point;
     s.size *= font_scale;
     auto on = [](const std::optional<std::string>& v) { return v && (*v == "1" || *v == "true"); };
-    s.bold = on(first_attr(els, "b"_n));
-    s.italic = on(first_attr(els, "i"_n));
+    auto b = first_attr(els, "b"_n);
+    s.bold = b ? on(b) : defaults.bold.value_or(false);
+    auto i = first_attr(els, "i"_n);
+    s.italic = i ? on(i) : defaults.italic.value_or(false);
     auto u = first_attr(els, "u"_n);
     s.underline = u && *u != "none";
     auto st = first_attr(els, "strike"_n);
     s.strike = st && *st != "noStrike";
-    if (auto b = first_attr(els, "baseline"_n)) s.baseline = parse_double(*b).value_or(0) / 100000.0;
+    if (auto base = first_attr(els, "baseline"_n)) s.baseline = parse_double(*base).value_or(0) / 100000.0;
     if (auto cap = first_attr(els, "cap"_n)) s.caps = *cap;
     py::object latin = first_child(els, A "latin"_n);
     if (auto face = get(latin, "typeface"_n)) s.typeface = *face;
@@ -155,7 +163,10 @@ RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font
     else s.typeface = "+mn-lt";
     // The colour: the nearest solid fill, else the shape style's font colour, else tx1.
     bool coloured = false;
-    for (const py::object& el : els) {
+    // A table style's text colour gives way only to the run's own.
+    const std::size_t colour_sources = defaults.color ? (is_none(r_pr) ? 0 : 1) : els.size();
+    for (std::size_t k = 0; k < colour_sources; ++k) {
+        const py::object& el = els[k];
         py::object fill = find(el, A "solidFill"_n);
         if (is_none(fill)) continue;
         if (auto col = r.color(fill, none_object())) {
@@ -163,6 +174,10 @@ RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font
             coloured = true;
         }
         break;
+    }
+    if (!coloured && defaults.color) {
+        s.color = *defaults.color;
+        coloured = true;
     }
     if (!coloured && !is_none(src.font_ref)) {
         if (auto col = r.color(src.font_ref, none_object())) {
@@ -308,23 +323,10 @@ double spacing(py::handle spc, double size, double fallback) {
 
 }  // namespace
 
-void draw_text_body(Renderer& r, const std::vector<py::object>& chain, Level level, const Transform& t,
-                    const geometry::Outline& outline) {
-    py::object body = find(chain.front(), P "txBody"_n);
-    if (is_none(body)) return;
-    (void)level;
-    BodyProps bp = body_props(chain);
-    double left = outline.text_left + bp.l, top = outline.text_top + bp.t;
-    double width = outline.text_right - outline.text_left - bp.l - bp.r;
-    double height = outline.text_bottom - outline.text_top - bp.t - bp.b;
-    // dsp:txXfrm (SmartArt drawings) places the text apart from the shape.
-    auto txt_box = transform_of(find(chain.front(), P "txXfrm"_n));
-    if (txt_box) {
-        left = txt_box->x - t.x + bp.l;
-        top = txt_box->y - t.y + bp.t;
-        width = txt_box->w - bp.l - bp.r;
-        height = txt_box->h - bp.t - bp.b;
-    }
+namespace {
+
+void lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chain, const BodyProps& bp, double left,
+             double top, double width, double height, const TextDefaults& defaults) {
     const bool vertical = bp.vert == "vert" || bp.vert == "eaVert" || bp.vert == "vert270" || bp.vert == "wordArtVert";
     if (vertical) {
         // Lay the text out in the rotated box: width and height trade places.
@@ -358,7 +360,7 @@ void draw_text_body(Renderer& r, const std::vector<py::object>& chain, Level lev
                 continue;
             }
             if (kind != "r" && kind != "fld") continue;
-            RunStyle style = run_style(r, src, find(child, A "rPr"_n), bp.font_scale);
+            RunStyle style = run_style(r, src, find(child, A "rPr"_n), bp.font_scale, defaults);
             if (!have_style) {
                 first_style = style;
                 have_style = true;
@@ -384,7 +386,7 @@ void draw_text_body(Renderer& r, const std::vector<py::object>& chain, Level lev
             }
         }
         if (!have_style) {
-            first_style = run_style(r, src, find(para, A "endParaRPr"_n), bp.font_scale);
+            first_style = run_style(r, src, find(para, A "endParaRPr"_n), bp.font_scale, defaults);
         }
         // Line spacing: a share of single spacing (less the autofit reduction) or exact points.
         py::object ln_spc = first_child(src.paragraph, A "lnSpc"_n);
@@ -597,10 +599,263 @@ void draw_text_body(Renderer& r, const std::vector<py::object>& chain, Level lev
     }
 }
 
+}  // namespace
+
+void draw_text_body(Renderer& r, const std::vector<py::object>& chain, Level level, const Transform& t,
+                    const geometry::Outline& outline) {
+    py::object body = find(chain.front(), P "txBody"_n);
+    if (is_none(body)) return;
+    (void)level;
+    BodyProps bp = body_props(chain);
+    double left = outline.text_left + bp.l, top = outline.text_top + bp.t;
+    double width = outline.text_right - outline.text_left - bp.l - bp.r;
+    double height = outline.text_bottom - outline.text_top - bp.t - bp.b;
+    // dsp:txXfrm (SmartArt drawings) places the text apart from the shape.
+    auto txt_box = transform_of(find(chain.front(), P "txXfrm"_n));
+    if (txt_box) {
+        left = txt_box->x - t.x + bp.l;
+        top = txt_box->y - t.y + bp.t;
+        width = txt_box->w - bp.l - bp.r;
+        height = txt_box->h - bp.t - bp.b;
+    }
+    lay_out(r, body, chain, bp, left, top, width, height, TextDefaults{});
+}
+
+namespace {
+
+// The built-in "Medium Style 2" family, which decks name by id without
+// carrying its definition (python-pptx's tables, for one).
+const std::pair<const char*, const char*> builtin_styles[] = {
+    {"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}", "accent1"}, {"{21E4AEA4-8DFA-4A89-87EB-49C32662AFE8}", "accent2"},
+    {"{F5AB1C69-6EDB-4FF4-983F-18BD219EF322}", "accent3"}, {"{00A15C55-8517-42AA-B614-E9B94910E393}", "accent4"},
+    {"{7DF18680-E054-41AD-8BC1-D1AEF772440D}", "accent5"}, {"{93296810-A885-4BE3-A3E7-6D5BEEA58F35}", "accent6"},
+    {"{073A0DAA-6AF3-43AB-8588-CEC1D06C72B9}", "dk1"},
+};
+
+std::string medium_style_2(const std::string& accent) {
+    const std::string lt1 = "<a:solidFill><a:schemeClr val=\"lt1\"/></a:solidFill>";
+    const std::string thin = "<a:ln w=\"12700\">" + lt1 + "</a:ln>";
+    const std::string solid = "<a:fill><a:solidFill><a:schemeClr val=\"" + accent + "\"/></a:solidFill></a:fill>";
+    auto tint = [&](const char* v) {
+        return "<a:fill><a:solidFill><a:schemeClr val=\"" + accent + "\"><a:tint val=\"" + v +
+               "\"/></a:schemeClr></a:solidFill></a:fill>";
+    };
+    const std::string strong = "<a:tcTxStyle b=\"on\"><a:schemeClr val=\"lt1\"/></a:tcTxStyle>";
+    return "<a:tblStyle xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+           "<a:wholeTbl><a:tcTxStyle><a:schemeClr val=\"dk1\"/></a:tcTxStyle><a:tcStyle><a:tcBdr>"
+           "<a:left>" + thin + "</a:left><a:right>" + thin + "</a:right><a:top>" + thin + "</a:top><a:bottom>" +
+           thin + "</a:bottom><a:insideH>" + thin + "</a:insideH><a:insideV>" + thin + "</a:insideV></a:tcBdr>" +
+           tint("20000") + "</a:tcStyle></a:wholeTbl>"
+           "<a:band1H><a:tcStyle>" + tint("40000") + "</a:tcStyle></a:band1H>"
+           "<a:band1V><a:tcStyle>" + tint("40000") + "</a:tcStyle></a:band1V>"
+           "<a:lastCol>" + strong + "<a:tcStyle>" + solid + "</a:tcStyle></a:lastCol>"
+           "<a:firstCol>" + strong + "<a:tcStyle>" + solid + "</a:tcStyle></a:firstCol>"
+           "<a:lastRow>" + strong + "<a:tcStyle><a:tcBdr><a:top><a:ln w=\"38100\">" + lt1 +
+           "</a:ln></a:top></a:tcBdr>" + solid + "</a:tcStyle></a:lastRow>"
+           "<a:firstRow>" + strong + "<a:tcStyle><a:tcBdr><a:bottom><a:ln w=\"38100\">" + lt1 +
+           "</a:ln></a:bottom></a:tcBdr>" + solid + "</a:tcStyle></a:firstRow></a:tblStyle>";
+}
+
+py::object parse_xml(py::handle blob) {
+    py::object etree = import_module("lxml.etree"_n);
+    py::object parser = call(attr(etree, "XMLParser"_n),
+                             {{"resolve_entities"_n, py::bool_(false)}, {"no_network"_n, py::bool_(true)}});
+    return call(attr(etree, "fromstring"_n), {blob, {"parser"_n, parser}});
+}
+
+// The a:tblStyle a table names: the deck's own (tableStyles.xml), else a built-in one.
+py::object table_style(Renderer& r, const std::string& id) {
+    if (id.empty()) return none_object();
+    try {
+        py::object prs_part = attr(attr(r.ctx, "prs"_n), "part"_n);
+        py::object part = call_method(prs_part, "part_related_by"_n,
+                                      {str_from("http://schemas.openxmlformats.org/officeDocument/2006/relationships/tableStyles")});
+        py::object styles = parse_xml(attr(part, "blob"_n));
+        for (py::object& style : each(find_all(styles, A "tblStyle"_n)))
+            if (get(style, "styleId"_n) == id) return style;
+    } catch (py::error_already_set& e) {
+        if (!matches(e, PyExc_Exception)) throw;
+    }
+    for (auto [known, accent] : builtin_styles)
+        if (id == known) return parse_xml(bytes_from(medium_style_2(accent)));
+    r.warn("table style " + id + " not known");
+    return none_object();
+}
+
+// A border or cell line (a:ln-like: w, a fill) drawn from one point to another.
+void edge(Renderer& r, py::handle ln, double x0, double y0, double x1, double y1) {
+    if (is_none(ln)) return;
+    py::object fill = fill_child(ln);
+    if (local_name(fill) != "solidFill") return;
+    auto col = r.color(fill, none_object());
+    if (!col) return;
+    Stroke s;
+    s.color = *col;
+    s.width = std::max(num(ln, "w"_n, 12700), 1.0 / r.scale_);
+    s.cap = 2;
+    r.p.stroke(r.p.polygon_path({{x0, y0}, {x1, y1}}, false), s);
+}
+
+// The line of a style part's border (a:tcBdr/a:<edge>/a:ln, or a:lnRef to the theme).
+py::object style_border(Renderer& r, py::handle part, py::handle edge_tag) {
+    py::object holder = find(find(find(part, A "tcStyle"_n), A "tcBdr"_n), edge_tag);
+    if (is_none(holder)) return none_object();
+    py::object ln = find(holder, A "ln"_n);
+    if (!is_none(ln)) return ln;
+    (void)r;
+    return none_object();
+}
+
+}  // namespace
+
 void draw_table(Renderer& r, py::handle tbl, const Transform& t) {
-    (void)tbl;
     (void)t;
-    r.warn("table not drawn");
+    std::vector<double> cols, rows;
+    for (py::object& col : each(find_all(tbl, A "tblGrid/" A "gridCol"_n))) cols.push_back(std::max(num(col, "w"_n, 0), 0.0));
+    std::vector<py::object> tr_els;
+    for (py::object& tr : each(find_all(tbl, A "tr"_n))) {
+        rows.push_back(std::max(num(tr, "h"_n, 0), 0.0));
+        tr_els.push_back(tr);
+    }
+    if (cols.empty() || rows.empty()) return;
+    std::vector<double> xs{0}, ys{0};
+    for (double w : cols) xs.push_back(xs.back() + w);
+    for (double h : rows) ys.push_back(ys.back() + h);
+    py::object props = find(tbl, A "tblPr"_n);
+    py::object style = table_style(r, [&] {
+        py::object id = find(props, A "tableStyleId"_n);
+        py::object text = is_none(id) ? none_object() : attr(id, "text"_n);
+        return is_none(text) ? std::string() : utf8_string(text);
+    }());
+    const bool first_row = flag(props, "firstRow"_n), last_row = flag(props, "lastRow"_n);
+    const bool first_col = flag(props, "firstCol"_n), last_col = flag(props, "lastCol"_n);
+    const bool band_row = flag(props, "bandRow"_n), band_col = flag(props, "bandCol"_n);
+    const std::size_t nrows = rows.size(), ncols = cols.size();
+    // The style parts that apply to a cell, weakest first.
+    auto parts_for = [&](std::size_t row, std::size_t col) {
+        std::vector<py::object> parts;
+        if (is_none(style)) return parts;
+        auto add_part = [&](py::handle tag) {
+            py::object part = find(style, tag);
+            if (!is_none(part)) parts.push_back(part);
+        };
+        add_part(A "wholeTbl"_n);
+        if (band_row) {
+            const std::size_t banded = row - (first_row ? 1 : 0);
+            if (!(first_row && row == 0) && !(last_row && row == nrows - 1))
+                add_part(banded % 2 == 0 ? A "band1H"_n : A "band2H"_n);
+        }
+        if (band_col) {
+            const std::size_t banded = col - (first_col ? 1 : 0);
+            if (!(first_col && col == 0) && !(last_col && col == ncols - 1))
+                add_part(banded % 2 == 0 ? A "band1V"_n : A "band2V"_n);
+        }
+        if (last_col && col == ncols - 1) add_part(A "lastCol"_n);
+        if (first_col && col == 0) add_part(A "firstCol"_n);
+        if (last_row && row == nrows - 1) add_part(A "lastRow"_n);
+        if (first_row && row == 0) add_part(A "firstRow"_n);
+        return parts;
+    };
+    struct Cell {
+        py::object tc;
+        std::size_t row, col, rows, cols;
+    };
+    std::vector<Cell> cells;
+    for (std::size_t ri = 0; ri < nrows; ++ri) {
+        std::size_t ci = 0;
+        for (py::object& tc : each(find_all(tr_els[ri], A "tc"_n))) {
+            if (ci >= ncols) break;
+            const std::size_t span = static_cast<std::size_t>(std::max(1.0, num(tc, "gridSpan"_n, 1)));
+            const std::size_t rspan = static_cast<std::size_t>(std::max(1.0, num(tc, "rowSpan"_n, 1)));
+            if (!flag(tc, "hMerge"_n) && !flag(tc, "vMerge"_n))
+                cells.push_back({tc, ri, ci, std::min(rspan, nrows - ri), std::min(span, ncols - ci)});
+            ++ci;
+        }
+    }
+    // Fills, then borders, then text, so that no cell's fill covers a neighbour's border.
+    for (const Cell& cell : cells) {
+        const double x0 = xs[cell.col], x1 = xs[cell.col + cell.cols], y0 = ys[cell.row], y1 = ys[cell.row + cell.rows];
+        py::object tc_pr = find(cell.tc, A "tcPr"_n);
+        py::object area = r.p.rect_path(x0, y0, x1 - x0, y1 - y0);
+        py::object own = fill_child(tc_pr);
+        r.p.save();
+        r.p.translate(x0, y0);
+        py::object local = r.p.rect_path(0, 0, x1 - x0, y1 - y0);
+        if (!is_none(own)) {
+            r.paint_fill(local, FillRef{own, none_object(), none_object()}, x1 - x0, y1 - y0, geometry::Fill::Norm);
+        } else {
+            FillRef chosen;
+            for (const py::object& part : parts_for(cell.row, cell.col)) {
+                py::object tc_style = find(part, A "tcStyle"_n);
+                py::object f = fill_child(find(tc_style, A "fill"_n));
+                if (!is_none(f)) chosen = {f, none_object(), none_object()};
+                py::object ref = find(tc_style, A "fillRef"_n);
+                if (!is_none(ref)) {
+                    const long idx = static_cast<long>(num(ref, "idx"_n, 0));
+                    py::object styles = attr(r.theme, "fill_styles"_n);
+                    if (idx >= 1 && idx <= static_cast<long>(number_value(r.c.len()(styles))))
+                        chosen = {item(styles, idx - 1), first_element(ref), none_object()};
+                }
+            }
+            r.paint_fill(local, chosen, x1 - x0, y1 - y0, geometry::Fill::Norm);
+        }
+        r.p.restore();
+        (void)area;
+    }
+    for (const Cell& cell : cells) {
+        const double x0 = xs[cell.col], x1 = xs[cell.col + cell.cols], y0 = ys[cell.row], y1 = ys[cell.row + cell.rows];
+        py::object tc_pr = find(cell.tc, A "tcPr"_n);
+        auto parts = parts_for(cell.row, cell.col);
+        const bool left_outer = cell.col == 0, right_outer = cell.col + cell.cols == ncols;
+        const bool top_outer = cell.row == 0, bottom_outer = cell.row + cell.rows == nrows;
+        auto border = [&](py::handle own_tag, py::handle outer_tag, py::handle inner_tag, bool outer) {
+            py::object own = find(tc_pr, own_tag);
+            if (!is_none(own)) return own;
+            py::object chosen = none_object();
+            for (const py::object& part : parts) {
+                py::object ln = style_border(r, part, outer ? outer_tag : inner_tag);
+                if (!is_none(ln)) chosen = ln;
+            }
+            return chosen;
+        };
+        edge(r, border(A "lnL"_n, A "left"_n, A "insideV"_n, left_outer), x0, y0, x0, y1);
+        edge(r, border(A "lnR"_n, A "right"_n, A "insideV"_n, right_outer), x1, y0, x1, y1);
+        edge(r, border(A "lnT"_n, A "top"_n, A "insideH"_n, top_outer), x0, y0, x1, y0);
+        edge(r, border(A "lnB"_n, A "bottom"_n, A "insideH"_n, bottom_outer), x0, y1, x1, y1);
+    }
+    for (const Cell& cell : cells) {
+        py::object body = find(cell.tc, A "txBody"_n);
+        if (is_none(body)) continue;
+        const double x0 = xs[cell.col], x1 = xs[cell.col + cell.cols], y0 = ys[cell.row], y1 = ys[cell.row + cell.rows];
+        py::object tc_pr = find(cell.tc, A "tcPr"_n);
+        BodyProps bp;
+        bp.l = num(tc_pr, "marL"_n, 91440);
+        bp.r = num(tc_pr, "marR"_n, 91440);
+        bp.t = num(tc_pr, "marT"_n, 45720);
+        bp.b = num(tc_pr, "marB"_n, 45720);
+        bp.anchor = get(tc_pr, "anchor"_n).value_or("t");
+        if (auto v = get(tc_pr, "vert"_n)) bp.vert = *v;
+        TextDefaults defaults;
+        for (const py::object& part : parts_for(cell.row, cell.col)) {
+            py::object tx = find(part, A "tcTxStyle"_n);
+            if (is_none(tx)) continue;
+            if (auto b = get(tx, "b"_n)) defaults.bold = *b == "on";
+            if (auto i = get(tx, "i"_n)) defaults.italic = *i == "on";
+            for (py::object& child : each(tx)) {
+                const std::string kind = local_name(child);
+                if (kind.ends_with("Clr")) {
+                    py::object holder = call(attr(import_module("lxml.etree"_n), "Element"_n), {A "solidFill"_n});
+                    call_method(holder, "append"_n, {call(attr(import_module("copy"_n), "deepcopy"_n), {child})});
+                    if (auto col = r.color(holder, none_object())) defaults.color = col;
+                }
+            }
+        }
+        r.p.save();
+        r.p.translate(x0, y0);
+        std::vector<py::object> chain{borrow(cell.tc)};
+        lay_out(r, body, chain, bp, bp.l, bp.t, x1 - x0 - bp.l - bp.r, y1 - y0 - bp.t - bp.b, defaults);
+        r.p.restore();
+    }
 }
 
 }  // namespace raster
