@@ -49,6 +49,10 @@ Painter::Painter(int width, int height, Argb background) : width_(width), height
 
 void Painter::save() { call_method(canvas_, "save"_n); }
 void Painter::restore() { call_method(canvas_, "restore"_n); }
+long Painter::save_count() {
+    return static_cast<long>(number_value(call_method(canvas_, "getSaveCount"_n)));
+}
+void Painter::restore_to(long count) { call_method(canvas_, "restoreToCount"_n, {integer(count)}); }
 void Painter::translate(double x, double y) { call_method(canvas_, "translate"_n, {real(x), real(y)}); }
 void Painter::scale(double x, double y) { call_method(canvas_, "scale"_n, {real(x), real(y)}); }
 void Painter::rotate(double degrees) { call_method(canvas_, "rotate"_n, {real(degrees)}); }

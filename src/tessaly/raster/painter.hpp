@@ -42,6 +42,9 @@ public:
 
     void save();
     void restore();
+    // The depth of saved states, and a return to it (after a drawing that failed half-way).
+    long save_count();
+    void restore_to(long count);
     void translate(double x, double y);
     void scale(double x, double y);
     void rotate(double degrees);

@@ -567,6 +567,7 @@ void Renderer::draw_tree(py::handle tree, py::handle part, Level level, const Fi
             continue;
         // Placeholders of the master and layout are prompts for slides, not drawings.
         if (level != Level::Slide && kind != "grpSp" && placeholder_of(el)) continue;
+        const long depth = p.save_count();
         try {
             if (kind == "grpSp") draw_group(el, part, level, group_fill);
             else if (kind == "pic") draw_picture(el, part, level);
@@ -575,8 +576,10 @@ void Renderer::draw_tree(py::handle tree, py::handle part, Level level, const Fi
             else draw_shape(el, part, level, group_fill);
         } catch (py::error_already_set& e) {
             if (!matches(e, PyExc_Exception)) throw;
+            p.restore_to(depth);
             warn(kind + " '" + shape_name(el) + "' not drawn (" + type_name(e) + ")");
         } catch (const geometry::GeometryError& e) {
+            p.restore_to(depth);
             warn(kind + " '" + shape_name(el) + "' not drawn (" + e.what() + ")");
         }
     }
