@@ -220,7 +220,7 @@ READ_AT_CALL_TIME = {
                         "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache", "_placed_points"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
                               "_append_slide", "_blankest_layout"]),
-    raster: (run_raster, ["RenderContext", "resolve_color", "find_font", "draw_chart", "shape_box_px"]),
+    raster: (run_raster, ["Image", "RenderContext", "resolve_color", "find_font", "draw_chart", "shape_box_px"]),
 }
 
 # Names no function reads at call time: used at import (decorators, the
@@ -232,7 +232,7 @@ NOT_READ = {
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
     collator: {"_Prs", "split", "reorder_slides", "merge"},
-    raster: {"_outline", "render_slide", "render_deck"},
+    raster: {"Iterable", "_outline", "render_slide", "render_deck"},
 }
 
 

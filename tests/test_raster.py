@@ -180,7 +180,7 @@ def test_bad_sizes_raise(kwargs, error):
 
 
 def test_signature_and_sizes():
-    assert str(inspect.signature(render_slide)) == "(prs, slide, *, width: 'int | None' = None, dpi: 'float' = 96) -> 'PIL.Image.Image'"
+    assert str(inspect.signature(render_slide)) == "(prs, slide, *, width: 'int | None' = None, dpi: 'float' = 96) -> 'Image.Image'"
     prs = Presentation()
     slide = blank_slide(prs)
     assert render_slide(prs, slide).size == (960, 720)

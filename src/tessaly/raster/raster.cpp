@@ -141,7 +141,7 @@ py::object render_slide(const Call& c) {
 const FunctionSpec render_slide_spec{
     .name = "render_slide",
     .params = {arg("prs"), arg("slide"), kwonly("width", none, "int | None"), kwonly("dpi", int_value(96), "float")},
-    .returns = "PIL.Image.Image",
+    .returns = "Image.Image",
     .doc = "The slide drawn as an RGB image: `width` pixels wide (the height in the slide's\n"
            "proportion), else at `dpi` dots per inch.  What could not be drawn is listed, one\n"
            "short phrase each, in the image's info['warnings'].",
@@ -174,7 +174,7 @@ py::object render_deck(const Call& c) {
             // A slide that cannot be drawn at all still gets its page: blank, with the reason.
             if (!matches(e, PyExc_Exception)) throw;
             warnings.push_back("slide not drawn (" + utf8_string(attr(e.type(), "__name__"_n)) + ")");
-            image = call(attr(import_module("PIL.Image"_n), "new"_n),
+            image = call(attr(c.global("Image"_n), "new"_n),
                          {"RGB"_n, tuple({integer(w), integer(h)}), "white"_n});
         }
         py::object path = truediv(outdir, fstring({"slide"_n, field(n), "."_n, str_from(ext)}));
@@ -202,6 +202,8 @@ const FunctionSpec render_deck_spec{
 };
 
 void fill(ModuleBuilder& m) {
+    m.import_from("collections.abc", "Iterable");
+    m.import_from("PIL", "Image");
     m.import_from("tessaly.render", "RenderContext");
     m.import_from("tessaly.color", "resolve_color");
     m.import_from("tessaly.fonts", "find_font");

@@ -98,7 +98,7 @@ py::object Renderer::image(py::handle part, const std::string& rid) {
     py::object result = none_object();
     try {
         py::object blob = attr(call_method(part, "related_part"_n, {str_from(rid)}), "blob"_n);
-        py::object pil = import_module("PIL.Image"_n);
+        py::object pil = c.global("Image"_n);
         py::object stream = call(attr(import_module("io"_n), "BytesIO"_n), {blob});
         py::object im = call(attr(pil, "open"_n), {stream});
         im = call_method(im, "convert"_n, {"RGBA"_n});
@@ -743,7 +743,7 @@ void Renderer::draw_chart_frame(py::handle el, const Transform& t) {
     bool drawn = false;
     if (!is_none(shape)) {
         // A clear layer for each chart, so that one chart's pixels never reach another's box.
-        py::object canvas = call(attr(import_module("PIL.Image"_n), "new"_n),
+        py::object canvas = call(attr(c.global("Image"_n), "new"_n),
                                  {"RGBA"_n, attr(attr(ctx, "canvas"_n), "size"_n),
                                   tuple({integer(0), integer(0), integer(0), integer(0)})});
         set_attr(ctx, "canvas"_n, canvas);
@@ -872,7 +872,7 @@ py::object draw_slide(const Call& c, py::handle prs, py::handle slide, int width
     }
     r.draw_tree(find(slide_el, P "cSld/" P "spTree"_n), attr(slide, "part"_n), Level::Slide, FillRef{});
     for (const std::string& w : warnings) call_method(ctx, "warn"_n, {str_from(w)});
-    return painter.to_pil(import_module("PIL.Image"_n));
+    return painter.to_pil(c.global("Image"_n));
 }
 
 }  // namespace raster
