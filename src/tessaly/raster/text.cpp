@@ -541,7 +541,7 @@ void lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chain,
             else l.ascent = ascent * line_factor + (l.height - (ascent + descent) * line_factor) * 0.0;
         }
         if (start < lines.size()) {
-            if (!first_paragraph) lines[start].before = before;
+            lines[start].before = before;
             lines.back().after = after;
             if (bullet) {
                 // The bullet hangs at marL + indent, the text starts at marL.
