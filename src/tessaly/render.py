@@ -6,6 +6,8 @@
 and holds the canvas that drawn layers are composited onto.
 """
 
+import weakref
+
 from lxml import etree
 from PIL import Image
 from pptx.opc.constants import RELATIONSHIP_TYPE as RT
@@ -136,8 +138,15 @@ def theme_of(slide: Slide) -> Theme:
         part = master.part.part_related_by(RT.THEME)
     except KeyError:
         return Theme(None, _clr_map_of(slide))
-    theme_el = etree.fromstring(part.blob, parser=etree.XMLParser(resolve_entities=False, no_network=True))
+    theme_el = _THEMES.get(part)
+    if theme_el is None:
+        # Parsed once per theme part: every slide of a deck reads the same one or two.
+        theme_el = etree.fromstring(part.blob, parser=etree.XMLParser(resolve_entities=False, no_network=True))
+        _THEMES[part] = theme_el
     return Theme(theme_el, _clr_map_of(slide))
+
+
+_THEMES: "weakref.WeakKeyDictionary[object, etree._Element]" = weakref.WeakKeyDictionary()
 
 
 class RenderContext:
@@ -151,9 +160,21 @@ class RenderContext:
         self.theme = theme_of(slide)
         self.warnings: list[str] = []
         # A presentation without a slide size (p:sldSz) shows slides at the 4:3 default.
-        width = max(1, round(self.LX(prs.slide_width or _DEFAULT_SLIDE_SIZE[0])))
-        height = max(1, round(self.LY(prs.slide_height or _DEFAULT_SLIDE_SIZE[1])))
-        self.canvas = Image.new("RGBA", (width, height), background)
+        self._background = background
+        self._canvas: Image.Image | None = None
+
+    @property
+    def canvas(self) -> Image.Image:
+        """The RGBA canvas of the slide's size at `dpi`, made when first asked for."""
+        if self._canvas is None:
+            width = max(1, round(self.LX(self.prs.slide_width or _DEFAULT_SLIDE_SIZE[0])))
+            height = max(1, round(self.LY(self.prs.slide_height or _DEFAULT_SLIDE_SIZE[1])))
+            self._canvas = Image.new("RGBA", (width, height), self._background)
+        return self._canvas
+
+    @canvas.setter
+    def canvas(self, image: Image.Image) -> None:
+        self._canvas = image
 
     def LX(self, emu: float) -> float:
         """Horizontal EMUs to canvas pixels."""

@@ -73,6 +73,12 @@ def render_work(label: str, path: str, index: int, options: Options) -> list[Rec
     count = _slide_count(path, options["password"])
     wanted = options["slides"]
     numbers = [n for n in wanted if n <= count] if wanted is not None else list(range(1, count + 1))
+    if not options["force"]:
+        # Every name checked before anything is drawn: a run that stops writes nothing.
+        ext = FORMATS[options["format"]][0]
+        for number in numbers:
+            if (outdir / f"slide{number}.{ext}").exists():
+                raise common.CommandError(f"{outdir / f'slide{number}.{ext}'} exists (use --force to overwrite)")
     outdir.mkdir(parents=True, exist_ok=True)
     deck_options = {**options, "outdir_of_deck": str(outdir)}
     jobs = min(options["slide_jobs"], len(numbers))

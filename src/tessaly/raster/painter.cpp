@@ -38,9 +38,10 @@ py::object stop_lists(const std::vector<Stop>& stops, py::list& positions) {
 
 Painter::Painter(int width, int height, Argb background) : width_(width), height_(height) {
     skia_ = import_module("skia"_n);
+    // Opaque pixels with a padding byte: PIL reads them as RGB without a conversion pass.
     py::object info = call(attr(attr(skia_, "ImageInfo"_n), "Make"_n),
-                           {integer(width), integer(height), attr(attr(skia_, "ColorType"_n), "kRGBA_8888_ColorType"_n),
-                            attr(attr(skia_, "AlphaType"_n), "kUnpremul_AlphaType"_n)});
+                           {integer(width), integer(height), attr(attr(skia_, "ColorType"_n), "kRGB_888x_ColorType"_n),
+                            attr(attr(skia_, "AlphaType"_n), "kOpaque_AlphaType"_n)});
     surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRaster"_n), {info});
     if (is_none(surface_)) raise(PyExc_MemoryError, str_from("cannot allocate the slide's pixels"));
     canvas_ = call_method(surface_, "getCanvas"_n);
@@ -164,13 +165,21 @@ py::object sampling(py::handle skia) {
 }
 }  // namespace
 
-void Painter::draw_image(py::handle image, double x, double y, double w, double h, double opacity) {
+std::array<double, 2> Painter::device_size(double w, double h) {
+    py::object matrix = call_method(canvas_, "getTotalMatrix"_n);
+    py::object rect = call_method(matrix, "mapRect"_n,
+                                  {call(attr(attr(skia_, "Rect"_n), "MakeWH"_n), {real(w), real(h)})});
+    return {number_value(call_method(rect, "width"_n)), number_value(call_method(rect, "height"_n))};
+}
+
+void Painter::draw_image(py::handle image, double x, double y, double w, double h, double opacity, bool smooth) {
     py::object p = paint(0xFF000000);
     call_method(p, "setAlphaf"_n, {real(std::clamp(opacity, 0.0, 1.0))});
     py::object rect_type = attr(skia_, "Rect"_n);
     py::object src = call(attr(rect_type, "MakeWH"_n), {call_method(image, "width"_n), call_method(image, "height"_n)});
     py::object dst = call(attr(rect_type, "MakeXYWH"_n), {real(x), real(y), real(w), real(h)});
-    call_method(canvas_, "drawImageRect"_n, {image, src, dst, sampling(skia_), p});
+    call_method(canvas_, "drawImageRect"_n,
+                {image, src, dst, smooth ? sampling(skia_) : call(attr(skia_, "SamplingOptions"_n)), p});
 }
 
 void Painter::fill_tiled(py::handle path, py::handle image, double x, double y, double w, double h, double opacity) {
@@ -187,7 +196,17 @@ void Painter::fill_tiled(py::handle path, py::handle image, double x, double y, 
 }
 
 py::object Painter::typeface(const std::string& path, long index) {
-    return call(attr(attr(skia_, "Typeface"_n), "MakeFromFile"_n), {str_from(path), integer(index)});
+    // Font files are parsed once per process: every text body of every slide asks again.
+    // The cache is never freed (it lives as long as the interpreter may draw).
+    static PyObject* cache = nullptr;
+    if (cache == nullptr) cache = steal(PyDict_New()).release().ptr();
+    py::object key = tuple({str_from(path), integer(index)});
+    PyObject* found = PyDict_GetItemWithError(cache, key.ptr());
+    if (found != nullptr) return borrow(found);
+    if (PyErr_Occurred()) throw_error();
+    py::object face = call(attr(attr(skia_, "Typeface"_n), "MakeFromFile"_n), {str_from(path), integer(index)});
+    if (PyDict_SetItem(cache, key.ptr(), face.ptr()) < 0) throw_error();
+    return face;
 }
 
 // The library draws no glyphs at sizes far past a screen's (a size in EMUs is
@@ -224,9 +243,8 @@ void Painter::draw_text(py::handle text, double x, double y, py::handle font, Ar
 py::object Painter::to_pil(py::handle pil_image_module) {
     py::object snapshot = call_method(surface_, "makeImageSnapshot"_n);
     py::object data = call_method(snapshot, "tobytes"_n);
-    py::object rgba = call(attr(pil_image_module, "frombytes"_n),
-                           {"RGBA"_n, tuple({integer(width_), integer(height_)}), data});
-    return call_method(rgba, "convert"_n, {"RGB"_n});
+    return call(attr(pil_image_module, "frombytes"_n),
+                {"RGB"_n, tuple({integer(width_), integer(height_)}), data, "raw"_n, "RGBX"_n});
 }
 
 }  // namespace raster

@@ -63,8 +63,11 @@ public:
 
     // Images: decoded by the caller into RGBA bytes.
     py::object image(py::handle rgba_bytes, int width, int height);
-    // The image drawn into the rectangle, with an opacity 0..1.
-    void draw_image(py::handle image, double x, double y, double w, double h, double opacity);
+    // The image drawn into the rectangle, with an opacity 0..1; `smooth`: filtered
+    // (else nearest pixels, for an image already at its size on the page).
+    void draw_image(py::handle image, double x, double y, double w, double h, double opacity, bool smooth = true);
+    // The size in pixels that a w x h box of the current units covers on the page.
+    std::array<double, 2> device_size(double w, double h);
     // The path filled with the image repeated, each tile `w` x `h` from (x, y).
     void fill_tiled(py::handle path, py::handle image, double x, double y, double w, double h, double opacity);
 

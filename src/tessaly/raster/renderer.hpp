@@ -62,7 +62,12 @@ public:
 
     void warn(const std::string& message);
     std::optional<Argb> color(py::handle holder, py::handle placeholder);
+    // The picture a relationship names, decoded (RGBA, a PIL image) once per slide; None
+    // (with a warning) when Pillow cannot decode it.
     py::object image(py::handle part, const std::string& rid);
+    // The picture for the painter, resampled first to `w` x `h` pixels when given (the
+    // library's own upscaling of a small picture over a page is slow).
+    py::object painter_image(py::handle pil, int w = 0, int h = 0);
     std::vector<Stop> stops(py::handle grad, py::handle placeholder);
 
     void paint_fill(py::handle path, const FillRef& fill, double w, double h, geometry::Fill mode);

@@ -101,16 +101,20 @@ py::object Renderer::image(py::handle part, const std::string& rid) {
         py::object pil = c.global("Image"_n);
         py::object stream = call(attr(import_module("io"_n), "BytesIO"_n), {blob});
         py::object im = call(attr(pil, "open"_n), {stream});
-        im = call_method(im, "convert"_n, {"RGBA"_n});
-        const int w = static_cast<int>(number_value(attr(im, "width"_n)));
-        const int h = static_cast<int>(number_value(attr(im, "height"_n)));
-        result = p.image(call_method(im, "tobytes"_n), w, h);
+        result = call_method(im, "convert"_n, {"RGBA"_n});
     } catch (py::error_already_set& e) {
         if (!matches(e, PyExc_Exception)) throw;
         warn("picture not decoded (" + type_name(e) + ")");
     }
     images_.emplace(key, result);
     return result;
+}
+
+py::object Renderer::painter_image(py::handle pil, int w, int h) {
+    py::object im = borrow(pil);
+    if (w > 0 && h > 0) im = call_method(im, "resize"_n, {tuple({integer(w), integer(h)}), integer(2)});  // bilinear
+    return p.image(call_method(im, "tobytes"_n), static_cast<int>(number_value(attr(im, "width"_n))),
+                   static_cast<int>(number_value(attr(im, "height"_n))));
 }
 
 // --- fills -----------------------------------------------------------------------
@@ -219,8 +223,8 @@ void Renderer::paint_blip(py::handle path, py::handle blip_fill, py::handle part
         warn("linked picture not drawn");
         return;
     }
-    py::object img = image(part, rid);
-    if (is_none(img)) {
+    py::object pil = image(part, rid);
+    if (is_none(pil)) {
         p.fill(path, 0x20808080);
         return;
     }
@@ -230,6 +234,7 @@ void Renderer::paint_blip(py::handle path, py::handle blip_fill, py::handle part
     py::object tile = find(blip_fill, A "tile"_n);
     if (!is_none(tile)) {
         // Tiles at the picture's own size (96 dots per inch) scaled by sx/sy, from tx/ty.
+        py::object img = painter_image(pil);
         const double iw = number_value(call_method(img, "width"_n)) * 9525;
         const double ih = number_value(call_method(img, "height"_n)) * 9525;
         const double sx = num(tile, "sx"_n, 100000) / 100000.0, sy = num(tile, "sy"_n, 100000) / 100000.0;
@@ -246,9 +251,16 @@ void Renderer::paint_blip(py::handle path, py::handle blip_fill, py::handle part
     const double fw = w - fl - num(inset, "r"_n, 0) / 100000.0 * w, fh = h - ft - num(inset, "b"_n, 0) / 100000.0 * h;
     const double sw = 1 - l - r, sh = 1 - t - b;
     if (sw <= 1e-6 || sh <= 1e-6 || fw <= 0 || fh <= 0) return;
+    const double dw = fw / sw, dh = fh / sh;
+    auto [px_w, px_h] = p.device_size(dw, dh);
+    // Resampled to its size on the page, unless that is huge (a crop that keeps a sliver).
+    const bool resample = px_w >= 1 && px_h >= 1 && px_w * px_h <= 4.0e7;
+    py::object img = resample ? painter_image(pil, static_cast<int>(std::lround(std::max(px_w, 1.0))),
+                                              static_cast<int>(std::lround(std::max(px_h, 1.0))))
+                              : painter_image(pil);
     p.save();
     p.clip(path);
-    p.draw_image(img, fl - l / sw * fw, ft - t / sh * fh, fw / sw, fh / sh, opacity);
+    p.draw_image(img, fl - l / sw * fw, ft - t / sh * fh, dw, dh, opacity, !resample);
     p.restore();
 }
 
