@@ -131,6 +131,16 @@ def test_backgrounds_and_master_shapes(test_deck, title, point, colour):
     assert near(render_slide(prs, slide, width=960).getpixel(point), colour, 8)
 
 
+def test_outer_shadow_falls_below_and_right(test_deck):
+    prs = Presentation(str(test_deck))
+    image = render_slide(prs, prs.slides[render_decks.TITLES.index("Outer shadow")], width=960)
+    # The box spans 240..720 x 240..480 pixels; the shadow is 16 pixels away at 45 degrees.
+    for point in ((600, 490), (730, 400)):
+        assert 100 < image.getpixel(point)[0] < 240, point
+    for point in ((230, 400), (600, 232)):
+        assert near(image.getpixel(point), WHITE), point
+
+
 def test_placeholders_take_the_layout_position_and_empty_ones_show_nothing():
     prs = Presentation()
     layout = prs.slide_layouts[0]

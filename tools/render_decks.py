@@ -256,6 +256,13 @@ def build(path: str | Path) -> Path:
     band._element.find(".//" + qn("p:cNvPr")).set("id", "1000")
     prs.slide_master.shapes._spTree.append(band._element)
 
+    # 21 an outer shadow
+    s = _slide(prs, "Outer shadow")
+    shp = s.shapes.add_shape(MSO_SHAPE.ROUNDED_RECTANGLE, Inches(2.5), Inches(2.5), Inches(5), Inches(2.5))
+    shp._element.spPr.append(_xml('<a:effectLst><a:outerShdw blurRad="101600" dist="152400" dir="2700000" '
+                                  'algn="tl" rotWithShape="0"><a:srgbClr val="000000"><a:alpha val="50000"/>'
+                                  '</a:srgbClr></a:outerShdw></a:effectLst>'))
+
     prs.save(str(path))
     return Path(path)
 

@@ -54,7 +54,8 @@ def _render_slides(path: str, password: str | None, numbers: list[int], options:
             image = Image.new("RGB", (width, height), "white")
             warnings = [f"slide not drawn ({type(exc).__name__})"]
         with common._atomic_output(target) as tmp:
-            image.save(tmp, format=pil_format)
+            # zlib's fastest level: a slide's PNG is then a third of its drawing time, not most of it.
+            image.save(tmp, format=pil_format, **({"compress_level": 1} if pil_format == "PNG" else {}))
         records.append({"slide": number, "path": str(target), "width": image.width, "height": image.height,
                         "warnings": warnings})
         image.close()

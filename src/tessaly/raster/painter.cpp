@@ -147,6 +147,20 @@ void Painter::stroke(py::handle path, const Stroke& s) {
     call_method(canvas_, "drawPath"_n, {path, p});
 }
 
+void Painter::shadow(py::handle path, Argb color, double dx, double dy, double blur) {
+    if (alpha_of(color) == 0) return;
+    py::object p = paint(color);
+    if (blur > 0) {
+        py::object mask = call(attr(attr(skia_, "MaskFilter"_n), "MakeBlur"_n),
+                               {attr(attr(skia_, "BlurStyle"_n), "kNormal_BlurStyle"_n), real(blur)});
+        call_method(p, "setMaskFilter"_n, {mask});
+    }
+    save();
+    translate(dx, dy);
+    call_method(canvas_, "drawPath"_n, {path, p});
+    restore();
+}
+
 void Painter::clip(py::handle path) {
     call_method(canvas_, "clipPath"_n, {path, attr(attr(skia_, "ClipOp"_n), "kIntersect"_n), py::bool_(true)});
 }

@@ -59,6 +59,9 @@ public:
     void fill_linear(py::handle path, geometry::Point from, geometry::Point to, const std::vector<Stop>& stops);
     void fill_radial(py::handle path, geometry::Point center, double radius, const std::vector<Stop>& stops);
     void stroke(py::handle path, const Stroke& stroke);
+    // The path's shadow: filled with `color`, moved by (dx, dy), blurred by `blur` (a
+    // Gaussian's sigma, in the current units).
+    void shadow(py::handle path, Argb color, double dx, double dy, double blur);
     void clip(py::handle path);
 
     // Images: decoded by the caller into RGBA bytes.

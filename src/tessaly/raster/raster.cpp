@@ -178,7 +178,10 @@ py::object render_deck(const Call& c) {
                          {"RGB"_n, tuple({integer(w), integer(h)}), "white"_n});
         }
         py::object path = truediv(outdir, fstring({"slide"_n, field(n), "."_n, str_from(ext)}));
-        call_method(image, "save"_n, {path, {"format"_n, str_from(format == "jpeg" ? "JPEG" : format == "png" ? "PNG" : "WEBP")}});
+        if (format == "png")  // zlib's fastest level: compressing otherwise costs more than drawing
+            call_method(image, "save"_n, {path, {"format"_n, "PNG"_n}, {"compress_level"_n, integer(1)}});
+        else
+            call_method(image, "save"_n, {path, {"format"_n, str_from(format == "jpeg" ? "JPEG" : "WEBP")}});
         py::dict record;
         record["slide"_n] = n;
         record["path"_n] = str_of(path);

@@ -656,6 +656,7 @@ void Renderer::draw_shape(py::handle el, py::handle part, Level level, const Fil
     auto line = line_of(props, style);
     std::vector<py::object> paths;
     for (const geometry::Path& path : outline.paths) paths.push_back(p.path(path));
+    draw_shadow(props, paths, outline, fill);
     for (std::size_t i = 0; i < paths.size(); ++i) paint_fill(paths[i], fill, t->w, t->h, outline.paths[i].fill);
     if (line) {
         for (std::size_t i = 0; i < paths.size(); ++i)
@@ -673,6 +674,28 @@ void Renderer::draw_shape(py::handle el, py::handle part, Level level, const Fil
     }
     draw_text_body(*this, chain, level, *t, outline);
     p.restore();
+}
+
+// An outer shadow (a:effectLst/a:outerShdw) under the filled paths, approximated
+// by a blurred copy of them; its direction is taken in the shape's own frame.
+void Renderer::draw_shadow(const std::vector<py::object>& props, const std::vector<py::object>& paths,
+                           const geometry::Outline& outline, const FillRef& fill) {
+    if (is_none(fill.el) || local_name(fill.el) == "noFill") return;
+    py::object shadow = none_object();
+    for (const py::object& sp : props) {
+        py::object effects = find(sp, A "effectLst"_n);
+        if (is_none(effects)) continue;
+        shadow = find(effects, A "outerShdw"_n);
+        break;
+    }
+    if (is_none(shadow)) return;
+    auto col = color(shadow, none_object());
+    if (!col) return;
+    const double dist = num(shadow, "dist"_n, 0), dir = num(shadow, "dir"_n, 0) / 60000.0 * M_PI / 180.0;
+    const double blur = num(shadow, "blurRad"_n, 0) / 2;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (outline.paths[i].fill != geometry::Fill::None)
+            p.shadow(paths[i], *col, dist * std::cos(dir), dist * std::sin(dir), blur);
 }
 
 void Renderer::draw_arrows(const geometry::Outline& outline, const LineSpec& line) {
