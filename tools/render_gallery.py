@@ -63,7 +63,7 @@ def main(argv: list[str] | None = None) -> int:
     totals = []
     for name, deck in decks.items():
         rows = reference.compare(deck, work / name, width=SCORE_WIDTH, ours=ours)
-        titles = titles_of(deck)
+        titles = list(render_decks.TITLES) if name == "render-test" else titles_of(deck)
         lines += [f"## {name}", "", "| slide | title | score | picture |", "| --- | --- | --- | --- |"]
         for row in rows:
             n, s = row["slide"], row["score"]

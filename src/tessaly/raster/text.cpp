@@ -79,6 +79,7 @@ struct RunStyle {
     bool bold = false, italic = false, underline = false, strike = false;
     double baseline = 0;  // fraction of the size, positive up
     std::string typeface = "+mn-lt";
+    std::string ea = "+mn-ea", cs = "+mn-cs";  // east-Asian and complex-script faces
     std::string caps;
     Argb color = 0xFF000000;
 };
@@ -161,6 +162,11 @@ RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font
     if (auto face = get(latin, "typeface"_n)) s.typeface = *face;
     else if (!is_none(src.font_ref)) s.typeface = get(src.font_ref, "idx"_n).value_or("minor") == "major" ? "+mj-lt" : "+mn-lt";
     else s.typeface = "+mn-lt";
+    const bool major = !is_none(src.font_ref) && get(src.font_ref, "idx"_n).value_or("minor") == "major";
+    if (auto face = get(first_child(els, A "ea"_n), "typeface"_n)) s.ea = *face;
+    else s.ea = major ? "+mj-ea" : "+mn-ea";
+    if (auto face = get(first_child(els, A "cs"_n), "typeface"_n)) s.cs = *face;
+    else s.cs = major ? "+mj-cs" : "+mn-cs";
     // The colour: the nearest solid fill, else the shape style's font colour, else tx1.
     bool coloured = false;
     // A table style's text colour gives way only to the run's own.
@@ -369,14 +375,23 @@ void lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chain,
             py::object text = is_none(text_el) ? none_object() : attr(text_el, "text"_n);
             if (is_none(text) || !PyUnicode_Check(text.ptr())) continue;
             if (style.caps == "all") text = call_method(text, "upper"_n);
-            py::object font = layout.font_for(style);
-            if (is_none(font)) continue;
-            auto [ascent, descent] = r.p.metrics(font);
+            py::object latin_font = layout.font_for(style);
+            if (is_none(latin_font)) continue;
             for (const std::string& token : tokens(utf8_string(text))) {
+                // East-Asian and complex-script text takes the run's faces for those scripts.
+                RunStyle token_style = style;
+                const unsigned char lead = static_cast<unsigned char>(token[0]);
+                if (is_wide(token.substr(0, std::min<std::size_t>(token.size(), 3)))) token_style.typeface = style.ea;
+                else if ((lead >= 0xD6 && lead <= 0xDF) || (lead == 0xE0 && token.size() > 1 &&
+                                                              static_cast<unsigned char>(token[1]) <= 0xA3))
+                    token_style.typeface = style.cs;
+                py::object font = token_style.typeface == style.typeface ? latin_font : layout.font_for(token_style);
+                if (is_none(font)) font = latin_font;
+                auto [ascent, descent] = r.p.metrics(font);
                 Fragment f;
                 f.text = str_from(token);
                 f.font = font;
-                f.style = style;
+                f.style = token_style;
                 f.space = token == " " || token == "    ";
                 f.width = r.p.measure(font, f.text);
                 f.ascent = ascent;
