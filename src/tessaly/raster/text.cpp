@@ -34,6 +34,7 @@ std::string placeholder_type(py::handle el) {
 // for its kind, the presentation's default text style.
 struct Sources {
     std::vector<py::object> paragraph;  // pPr-like elements for the level
+    std::size_t own = 0;  // how many of them are the shape's own (paragraph, list styles)
     py::object font_ref = none_object();  // p:style's a:fontRef (colour, typeface)
 };
 
@@ -44,6 +45,7 @@ Sources sources_for(Renderer& r, const std::vector<py::object>& chain, py::handl
         py::object lvl = level_props(find(sp, P "txBody/" A "lstStyle"_n), level);
         if (!is_none(lvl)) s.paragraph.push_back(lvl);
     }
+    s.own = s.paragraph.size();
     s.font_ref = find(chain.front(), P "style/" A "fontRef"_n);
     const std::string type = placeholder_type(chain.front());
     py::object tx_styles = find(attr(r.master, "_element"_n), P "txStyles"_n);
@@ -140,9 +142,12 @@ struct TextDefaults {
 RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font_scale, const TextDefaults& defaults) {
     std::vector<py::object> els;
     if (!is_none(r_pr)) els.push_back(borrow(r_pr));
-    for (const py::object& p : src.paragraph) {
-        py::object def = find(p, A "defRPr"_n);
-        if (!is_none(def)) els.push_back(def);
+    std::size_t own = els.size();  // the run's and the shape's own properties come first
+    for (std::size_t k = 0; k < src.paragraph.size(); ++k) {
+        py::object def = find(src.paragraph[k], A "defRPr"_n);
+        if (is_none(def)) continue;
+        els.push_back(def);
+        if (k < src.own) own = els.size();
     }
     RunStyle s;
     if (auto sz = first_attr(els, "sz"_n)) s.size = parse_double(*sz).value_or(1800) / 100 * emu_per_point;
@@ -169,18 +174,21 @@ RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font
     else s.cs = major ? "+mj-cs" : "+mn-cs";
     // The colour: the nearest solid fill, else the shape style's font colour, else tx1.
     bool coloured = false;
-    // A table style's text colour gives way only to the run's own.
-    const std::size_t colour_sources = defaults.color ? (is_none(r_pr) ? 0 : 1) : els.size();
-    for (std::size_t k = 0; k < colour_sources; ++k) {
-        const py::object& el = els[k];
-        py::object fill = find(el, A "solidFill"_n);
-        if (is_none(fill)) continue;
-        if (auto col = r.color(fill, none_object())) {
-            s.color = *col;
-            coloured = true;
+    // The nearest solid fill of the run and the shape's own styles; then a table style's
+    // text colour, the shape style's font colour, and only then the master's and the
+    // presentation's text styles.
+    auto colour_from = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to && !coloured; ++k) {
+            py::object fill = find(els[k], A "solidFill"_n);
+            if (is_none(fill)) continue;
+            if (auto col = r.color(fill, none_object())) {
+                s.color = *col;
+                coloured = true;
+            }
+            return;
         }
-        break;
-    }
+    };
+    colour_from(0, defaults.color ? (is_none(r_pr) ? 0 : 1) : own);
     if (!coloured && defaults.color) {
         s.color = *defaults.color;
         coloured = true;
@@ -191,6 +199,7 @@ RunStyle run_style(Renderer& r, const Sources& src, py::handle r_pr, double font
             coloured = true;
         }
     }
+    if (!coloured && !defaults.color) colour_from(own, els.size());
     if (!coloured) {
         py::object tx1 = call_method(r.theme, "scheme_rgb"_n, {"tx1"_n});
         if (!is_none(tx1)) {
