@@ -57,10 +57,11 @@ class Theme:
         self.minor_font = DEFAULT_FONT
         # East-Asian and complex-script faces of the font scheme ("" when unset).
         self.major_ea = self.minor_ea = self.major_cs = self.minor_cs = ""
-        # The format scheme's style lists, which a:fillRef, a:lnRef and a:bgRef index.
+        # The format scheme's style lists, which a:fillRef, a:lnRef, a:effectRef and a:bgRef index.
         self.fill_styles: list[etree._Element] = []
         self.line_styles: list[etree._Element] = []
         self.bg_fill_styles: list[etree._Element] = []
+        self.effect_styles: list[etree._Element] = []
         if theme_el is not None:
             scheme = theme_el.find(".//" + qn("a:clrScheme"))
             if scheme is not None:
@@ -80,7 +81,7 @@ class Theme:
             formats = theme_el.find(".//" + qn("a:fmtScheme"))
             if formats is not None:
                 for attr, lst in (("fill_styles", "a:fillStyleLst"), ("line_styles", "a:lnStyleLst"),
-                                  ("bg_fill_styles", "a:bgFillStyleLst")):
+                                  ("bg_fill_styles", "a:bgFillStyleLst"), ("effect_styles", "a:effectStyleLst")):
                     found = formats.find(qn(lst))
                     if found is not None:
                         setattr(self, attr, [el for el in found if isinstance(el.tag, str)])

@@ -76,7 +76,7 @@ public:
     void paint_line(py::handle path, const LineSpec& line, double w, double h);
     void paint_arrow(const Arrow& arrow, geometry::Point tip, geometry::Point from, const LineSpec& line);
     void draw_arrows(const geometry::Outline& outline, const LineSpec& line);
-    void draw_shadow(const std::vector<py::object>& props, const std::vector<py::object>& paths,
+    void draw_shadow(const std::vector<py::object>& props, py::handle style, const std::vector<py::object>& paths,
                      const geometry::Outline& outline, const FillRef& fill);
     geometry::Outline outline_of(const std::vector<py::object>& props, double w, double h);
     FillRef fill_of(const std::vector<py::object>& props, py::handle style, py::handle part, const FillRef& group_fill);

@@ -656,7 +656,7 @@ void Renderer::draw_shape(py::handle el, py::handle part, Level level, const Fil
     auto line = line_of(props, style);
     std::vector<py::object> paths;
     for (const geometry::Path& path : outline.paths) paths.push_back(p.path(path));
-    draw_shadow(props, paths, outline, fill);
+    draw_shadow(props, style, paths, outline, fill);
     for (std::size_t i = 0; i < paths.size(); ++i) paint_fill(paths[i], fill, t->w, t->h, outline.paths[i].fill);
     if (line) {
         for (std::size_t i = 0; i < paths.size(); ++i)
@@ -678,18 +678,31 @@ void Renderer::draw_shape(py::handle el, py::handle part, Level level, const Fil
 
 // An outer shadow (a:effectLst/a:outerShdw) under the filled paths, approximated
 // by a blurred copy of them; its direction is taken in the shape's own frame.
-void Renderer::draw_shadow(const std::vector<py::object>& props, const std::vector<py::object>& paths,
+void Renderer::draw_shadow(const std::vector<py::object>& props, py::handle style, const std::vector<py::object>& paths,
                            const geometry::Outline& outline, const FillRef& fill) {
     if (is_none(fill.el) || local_name(fill.el) == "noFill") return;
     py::object shadow = none_object();
+    py::object placeholder = none_object();
+    bool own = false;
     for (const py::object& sp : props) {
         py::object effects = find(sp, A "effectLst"_n);
         if (is_none(effects)) continue;
         shadow = find(effects, A "outerShdw"_n);
+        own = true;
         break;
     }
+    if (!own) {
+        // The theme's effect style that the shape style's a:effectRef names.
+        py::object ref = find(style, A "effectRef"_n);
+        const long idx = static_cast<long>(num(ref, "idx"_n, 0));
+        py::object styles = attr(theme, "effect_styles"_n);
+        if (idx >= 1 && idx <= static_cast<long>(number_value(c.len()(styles)))) {
+            shadow = find(item(styles, idx - 1), A "effectLst/" A "outerShdw"_n);
+            placeholder = first_element(ref);
+        }
+    }
     if (is_none(shadow)) return;
-    auto col = color(shadow, none_object());
+    auto col = color(shadow, placeholder);
     if (!col) return;
     const double dist = num(shadow, "dist"_n, 0), dir = num(shadow, "dir"_n, 0) / 60000.0 * M_PI / 180.0;
     const double blur = num(shadow, "blurRad"_n, 0) / 2;
