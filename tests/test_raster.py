@@ -37,6 +37,8 @@ def red_box(slide, left, top, width, height, **xfrm):
     shape.fill.solid()
     shape.fill.fore_color.rgb = RGBColor(255, 0, 0)
     shape.line.fill.background()
+    # No effects: the default shape style's shadow would blur the edges these tests measure.
+    shape._element.spPr.append(etree.fromstring(f'<a:effectLst xmlns:a="{render_decks.A}"/>'))
     for name, value in xfrm.items():
         shape._element.spPr.find(qn("a:xfrm")).set(name, value)
     return shape
