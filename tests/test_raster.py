@@ -272,3 +272,58 @@ def test_pages_match_libreoffice(tmp_path, test_deck):
     # Most pages agree closely; none is far off (a lost slide would score near a blank page).
     assert sum(s >= 0.95 for s in scores) >= 0.8 * len(scores), scores
     assert min(scores) > 0.8, scores
+
+
+# --- SmartArt and OLE objects: their drawings stand in --------------------------------------
+
+DGM = "http://schemas.openxmlformats.org/drawingml/2006/diagram"
+DSP = "http://schemas.microsoft.com/office/drawing/2008/diagram"
+P_NS = "http://schemas.openxmlformats.org/presentationml/2006/main"
+R_NS = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+
+
+def frame_xml(shape_id, name, left, graphic):
+    return etree.fromstring(
+        f'<p:graphicFrame xmlns:p="{P_NS}" xmlns:a="{render_decks.A}" xmlns:r="{R_NS}">'
+        f'<p:nvGraphicFramePr><p:cNvPr id="{shape_id}" name="{name}"/><p:cNvGraphicFramePr/><p:nvPr/>'
+        f'</p:nvGraphicFramePr><p:xfrm><a:off x="{Inches(left)}" y="{Inches(2)}"/>'
+        f'<a:ext cx="{Inches(3)}" cy="{Inches(3)}"/></p:xfrm><a:graphic>{graphic}</a:graphic></p:graphicFrame>')
+
+
+def test_smartart_drawing_and_ole_preview_stand_in():
+    from pptx.opc.package import Part
+    from pptx.opc.packuri import PackURI
+
+    prs = Presentation()
+    slide = blank_slide(prs)
+    package = slide.part.package
+    drawing = Part(PackURI("/ppt/diagrams/drawing1.xml"), "application/vnd.ms-office.drawingml.diagramDrawing+xml",
+                   package, (
+                       f'<dsp:drawing xmlns:dsp="{DSP}" xmlns:a="{render_decks.A}"><dsp:spTree><dsp:nvGrpSpPr>'
+                       '<dsp:cNvPr id="0" name=""/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr><dsp:grpSpPr/><dsp:sp>'
+                       '<dsp:nvSpPr><dsp:cNvPr id="0" name=""/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr><a:xfrm>'
+                       f'<a:off x="0" y="0"/><a:ext cx="{Inches(1)}" cy="{Inches(1)}"/></a:xfrm>'
+                       '<a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val="00C000"/>'
+                       '</a:solidFill></dsp:spPr></dsp:sp></dsp:spTree></dsp:drawing>').encode())
+    drawing_rid = slide.part.relate_to(drawing, "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing")
+    data = Part(PackURI("/ppt/diagrams/data1.xml"), "application/vnd.openxmlformats-officedocument.drawingml.diagramData+xml",
+                package, (f'<dgm:dataModel xmlns:dgm="{DGM}" xmlns:a="{render_decks.A}"><dgm:ptLst/><dgm:extLst>'
+                          f'<a:ext uri="{DSP}"><dsp:dataModelExt xmlns:dsp="{DSP}" relId="{drawing_rid}" minVer="x"/>'
+                          '</a:ext></dgm:extLst></dgm:dataModel>').encode())
+    data_rid = slide.part.relate_to(data, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/diagramData")
+    tree = slide.shapes._spTree
+    tree.append(frame_xml(10, "Diagram 1", 1, f'<a:graphicData uri="{DGM}"><dgm:relIds xmlns:dgm="{DGM}" '
+                                             f'xmlns:r="{R_NS}" r:dm="{data_rid}" r:lo="" r:qs="" r:cs=""/></a:graphicData>'))
+    image_rid = slide.part.get_or_add_image_part(render_decks.picture((40, 40), ("purple", "purple")))[1]
+    tree.append(frame_xml(11, "Object 2", 5, (
+        f'<a:graphicData uri="{P_NS.replace("main", "ole")}"><p:oleObj xmlns:p="{P_NS}" xmlns:r="{R_NS}" '
+        'progId="Package" r:id=""><p:embed/><p:pic><p:nvPicPr><p:cNvPr id="0" name=""/><p:cNvPicPr/><p:nvPr/>'
+        f'</p:nvPicPr><p:blipFill><a:blip r:embed="{image_rid}"/><a:stretch><a:fillRect/></a:stretch></p:blipFill>'
+        '<p:spPr/></p:pic></p:oleObj></a:graphicData>')))
+    tree.append(frame_xml(12, "Diagram 3", 8, f'<a:graphicData uri="{DGM}"><dgm:relIds xmlns:dgm="{DGM}" '
+                                             f'xmlns:r="{R_NS}" r:dm="rId999"/></a:graphicData>'))
+    image = render_slide(prs, slide, width=960)
+    assert near(image.getpixel((96 + 48, 2 * 96 + 48)), (0, 192, 0))     # the diagram's shape, at the frame
+    assert near(image.getpixel((96 + 48, 2 * 96 + 150)), WHITE)          # and only it
+    assert near(image.getpixel((5 * 96 + 144, 2 * 96 + 144)), (128, 0, 128), 10)  # the object's preview
+    assert image.info["warnings"] == ["graphicFrame 'Diagram 3' not drawn (KeyError)"]
