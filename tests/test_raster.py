@@ -327,3 +327,14 @@ def test_smartart_drawing_and_ole_preview_stand_in():
     assert near(image.getpixel((96 + 48, 2 * 96 + 150)), WHITE)          # and only it
     assert near(image.getpixel((5 * 96 + 144, 2 * 96 + 144)), (128, 0, 128), 10)  # the object's preview
     assert image.info["warnings"] == ["graphicFrame 'Diagram 3' not drawn (KeyError)"]
+
+
+def test_a_slide_without_its_layout_still_draws_its_shapes():
+    prs = Presentation()
+    slide = blank_slide(prs)
+    red_box(slide, 1, 1, 2, 2)
+    layout_rid = next(rid for rid, rel in slide.part.rels.items() if rel.reltype.endswith("/slideLayout"))
+    slide.part.rels.pop(layout_rid)
+    image = render_slide(prs, slide, width=960)
+    assert near(image.getpixel((2 * 96, 2 * 96)), (255, 0, 0))
+    assert image.info["warnings"] == ["theme not read (KeyError)", "slide layout not found (KeyError)"]

@@ -158,8 +158,13 @@ class RenderContext:
         self.prs = prs
         self.slide = slide
         self.dpi = dpi
-        self.theme = theme_of(slide)
         self.warnings: list[str] = []
+        try:
+            self.theme = theme_of(slide)
+        except (KeyError, AttributeError, ValueError) as exc:
+            # A slide whose layout, master or theme cannot be found still renders, in the default theme.
+            self.theme = Theme()
+            self.warn(f"theme not read ({type(exc).__name__})")
         # A presentation without a slide size (p:sldSz) shows slides at the 4:3 default.
         self._background = background
         self._canvas: Image.Image | None = None

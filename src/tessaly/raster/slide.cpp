@@ -546,9 +546,9 @@ std::vector<py::object> Renderer::inherited(py::handle el, Level level) {
     // The shape itself, then the layout's and the master's placeholder it stands for.
     std::vector<py::object> chain{borrow(el)};
     auto ph = placeholder_of(el);
-    if (!ph || level == Level::Master) return chain;
+    if (!ph || level == Level::Master || is_none(master)) return chain;
     py::object master_tree = find(attr(master, "_element"_n), P "cSld/" P "spTree"_n);
-    if (level == Level::Slide) {
+    if (level == Level::Slide && !is_none(layout)) {
         py::object layout_ph =
             find_placeholder(find(attr(layout, "_element"_n), P "cSld/" P "spTree"_n), *ph, true);
         if (!is_none(layout_ph)) {
@@ -866,8 +866,9 @@ py::object Renderer::shape_object(py::handle el) {
 
 void Renderer::draw_background() {
     const double w = slide_w, h = slide_h;
-    for (auto [owner, part] : {std::pair{slide, attr(slide, "part"_n)}, std::pair{layout, attr(layout, "part"_n)},
-                               std::pair{master, attr(master, "part"_n)}}) {
+    for (const py::object& owner : {slide, layout, master}) {
+        if (is_none(owner)) continue;
+        py::object part = attr(owner, "part"_n);
         py::object bg = find(attr(owner, "_element"_n), P "cSld/" P "bg"_n);
         if (is_none(bg)) continue;
         py::object area = p.rect_path(0, 0, w, h);
@@ -900,23 +901,37 @@ py::object draw_slide(const Call& c, py::handle prs, py::handle slide, int width
     const double dpi = width * 914400.0 / sw;
     py::object ctx = c.load("RenderContext"_n)({prs, slide, {"dpi"_n, real(dpi)}});
     Painter painter(width, height, 0xFFFFFFFF);
+    for (py::object& w : each(attr(ctx, "warnings"_n))) warnings.push_back(utf8_string(w, "a warning"));
     Renderer r(c, painter, ctx, warnings);
     r.slide = borrow(slide);
-    r.layout = attr(slide, "slide_layout"_n);
-    r.master = attr(r.layout, "slide_master"_n);
+    // A slide whose layout (or a layout whose master) cannot be found is drawn on its own.
+    auto related = [&](py::handle owner, py::handle name, const char* what) {
+        if (is_none(owner)) return none_object();
+        try {
+            return attr(owner, name);
+        } catch (py::error_already_set& e) {
+            if (!matches(e, PyExc_Exception)) throw;
+            r.warn(std::string(what) + " not found (" + type_name(e) + ")");
+            return none_object();
+        }
+    };
+    r.layout = related(slide, "slide_layout"_n, "slide layout");
+    r.master = related(r.layout, "slide_master"_n, "slide master");
     r.slide_w = sw;
     r.slide_h = sh;
     r.scale_ = width / sw;
     painter.scale(width / sw, height / sh);
     r.draw_background();
-    py::object slide_el = attr(slide, "_element"_n), layout_el = attr(r.layout, "_element"_n);
+    py::object slide_el = attr(slide, "_element"_n);
+    py::object layout_el = is_none(r.layout) ? none_object() : attr(r.layout, "_element"_n);
     // showMasterSp="0" on the slide hides the layout's and master's shapes; on the layout, the master's.
     if (get(slide_el, "showMasterSp"_n).value_or("1") != "0" && get(slide_el, "showMasterSp"_n) != "false") {
         const auto layout_shows = get(layout_el, "showMasterSp"_n).value_or("1");
-        if (layout_shows != "0" && layout_shows != "false")
+        if (layout_shows != "0" && layout_shows != "false" && !is_none(r.master))
             r.draw_tree(find(attr(r.master, "_element"_n), P "cSld/" P "spTree"_n), attr(r.master, "part"_n),
                         Level::Master, FillRef{});
-        r.draw_tree(find(layout_el, P "cSld/" P "spTree"_n), attr(r.layout, "part"_n), Level::Layout, FillRef{});
+        if (!is_none(r.layout))
+            r.draw_tree(find(layout_el, P "cSld/" P "spTree"_n), attr(r.layout, "part"_n), Level::Layout, FillRef{});
     }
     r.draw_tree(find(slide_el, P "cSld/" P "spTree"_n), attr(slide, "part"_n), Level::Slide, FillRef{});
     for (const std::string& w : warnings) call_method(ctx, "warn"_n, {str_from(w)});

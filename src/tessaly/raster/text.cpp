@@ -48,7 +48,7 @@ Sources sources_for(Renderer& r, const std::vector<py::object>& chain, py::handl
     s.own = s.paragraph.size();
     s.font_ref = find(chain.front(), P "style/" A "fontRef"_n);
     const std::string type = placeholder_type(chain.front());
-    py::object tx_styles = find(attr(r.master, "_element"_n), P "txStyles"_n);
+    py::object tx_styles = is_none(r.master) ? none_object() : find(attr(r.master, "_element"_n), P "txStyles"_n);
     py::object style = none_object();
     if (type == "title" || type == "ctrTitle") style = find(tx_styles, P "titleStyle"_n);
     else if (type == "dt" || type == "ftr" || type == "sldNum" || type == "hdr") style = find(tx_styles, P "otherStyle"_n);
