@@ -338,3 +338,18 @@ def test_a_slide_without_its_layout_still_draws_its_shapes():
     image = render_slide(prs, slide, width=960)
     assert near(image.getpixel((2 * 96, 2 * 96)), (255, 0, 0))
     assert image.info["warnings"] == ["theme not read (KeyError)", "slide layout not found (KeyError)"]
+
+
+def test_table_rows_grow_to_hold_their_text():
+    prs = Presentation()
+    slide = blank_slide(prs)
+    frame = slide.shapes.add_table(2, 2, Inches(1), Inches(1), Inches(6), Inches(0.4))
+    table = frame.table
+    for row in table.rows:
+        row.height = Inches(0.2)
+    table.cell(0, 0).text = "one\ntwo\nthree"
+    table.cell(1, 0).text = "body"
+    image = render_slide(prs, slide, width=960)
+    accent1 = (0x4F, 0x81, 0xBD)  # the header row's fill (Medium Style 2 - Accent 1)
+    assert near(image.getpixel((int(5 * 96), int(1.5 * 96))), accent1, 12)   # well below the written 0.2 inch
+    assert image.info["warnings"] == []

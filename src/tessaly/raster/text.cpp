@@ -340,8 +340,10 @@ double spacing(py::handle spc, double size, double fallback) {
 
 namespace {
 
-void lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chain, const BodyProps& bp, double left,
-             double top, double width, double height, const TextDefaults& defaults) {
+// Lays the body out in the box and draws it (unless `draw` is false); returns the height
+// its lines take.
+double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chain, const BodyProps& bp, double left,
+               double top, double width, double height, const TextDefaults& defaults, bool draw = true) {
     const bool vertical = bp.vert == "vert" || bp.vert == "eaVert" || bp.vert == "vert270" || bp.vert == "wordArtVert";
     if (vertical) {
         // Lay the text out in the rotated box: width and height trade places.
@@ -591,9 +593,10 @@ void lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chain,
         }
         first_paragraph = false;
     }
-    if (!any_text) return;
+    if (!any_text) return 0;
     double total = 0;
     for (const Line& l : lines) total += l.before + l.height + l.after;
+    if (!draw) return total;
     double y = top;
     if (bp.anchor == "ctr") y = top + (height - total) / 2;
     else if (bp.anchor == "b") y = top + height - total;
@@ -621,6 +624,7 @@ void lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chain,
         }
         y += l.height + l.after;
     }
+    return total;
 }
 
 }  // namespace
@@ -642,7 +646,7 @@ void draw_text_body(Renderer& r, const std::vector<py::object>& chain, Level lev
         width = txt_box->w - bp.l - bp.r;
         height = txt_box->h - bp.t - bp.b;
     }
-    lay_out(r, body, chain, bp, left, top, width, height, TextDefaults{});
+    lay_out(r, body, chain, bp, left, top, width, height, TextDefaults{}, true);
 }
 
 namespace {
@@ -796,6 +800,46 @@ void draw_table(Renderer& r, py::handle tbl, const Transform& t) {
             ++ci;
         }
     }
+    // A cell's insets, anchoring and the table style's text properties.
+    auto cell_text = [&](const Cell& cell) {
+        py::object tc_pr = find(cell.tc, A "tcPr"_n);
+        BodyProps bp;
+        bp.l = num(tc_pr, "marL"_n, 91440);
+        bp.r = num(tc_pr, "marR"_n, 91440);
+        bp.t = num(tc_pr, "marT"_n, 45720);
+        bp.b = num(tc_pr, "marB"_n, 45720);
+        bp.anchor = get(tc_pr, "anchor"_n).value_or("t");
+        if (auto v = get(tc_pr, "vert"_n)) bp.vert = *v;
+        TextDefaults defaults;
+        for (const py::object& part : parts_for(cell.row, cell.col)) {
+            py::object tx = find(part, A "tcTxStyle"_n);
+            if (is_none(tx)) continue;
+            if (auto b = get(tx, "b"_n)) defaults.bold = *b == "on";
+            if (auto i = get(tx, "i"_n)) defaults.italic = *i == "on";
+            for (py::object& child : each(tx)) {
+                const std::string kind = local_name(child);
+                if (kind.ends_with("Clr")) {
+                    py::object holder = call(attr(import_module("lxml.etree"_n), "Element"_n), {A "solidFill"_n});
+                    call_method(holder, "append"_n, {call(attr(import_module("copy"_n), "deepcopy"_n), {child})});
+                    if (auto col = r.color(holder, none_object())) defaults.color = col;
+                }
+            }
+        }
+        return std::make_pair(bp, defaults);
+    };
+    // Rows grow to hold their cells' text, as presentation programs lay tables out.
+    for (const Cell& cell : cells) {
+        py::object body = find(cell.tc, A "txBody"_n);
+        if (is_none(body) || cell.rows != 1) continue;
+        auto [bp, defaults] = cell_text(cell);
+        if (bp.vert != "horz") continue;  // vertical text is laid out under a rotation
+        const double width = xs[cell.col + cell.cols] - xs[cell.col] - bp.l - bp.r;
+        std::vector<py::object> chain{borrow(cell.tc)};
+        const double needed = lay_out(r, body, chain, bp, 0, 0, width, 0, defaults, false) + bp.t + bp.b;
+        rows[cell.row] = std::max(rows[cell.row], needed);
+    }
+    ys.assign(1, 0);
+    for (double h : rows) ys.push_back(ys.back() + h);
     // Fills, then borders, then text, so that no cell's fill covers a neighbour's border.
     for (const Cell& cell : cells) {
         const double x0 = xs[cell.col], x1 = xs[cell.col + cell.cols], y0 = ys[cell.row], y1 = ys[cell.row + cell.rows];
@@ -851,29 +895,7 @@ void draw_table(Renderer& r, py::handle tbl, const Transform& t) {
         py::object body = find(cell.tc, A "txBody"_n);
         if (is_none(body)) continue;
         const double x0 = xs[cell.col], x1 = xs[cell.col + cell.cols], y0 = ys[cell.row], y1 = ys[cell.row + cell.rows];
-        py::object tc_pr = find(cell.tc, A "tcPr"_n);
-        BodyProps bp;
-        bp.l = num(tc_pr, "marL"_n, 91440);
-        bp.r = num(tc_pr, "marR"_n, 91440);
-        bp.t = num(tc_pr, "marT"_n, 45720);
-        bp.b = num(tc_pr, "marB"_n, 45720);
-        bp.anchor = get(tc_pr, "anchor"_n).value_or("t");
-        if (auto v = get(tc_pr, "vert"_n)) bp.vert = *v;
-        TextDefaults defaults;
-        for (const py::object& part : parts_for(cell.row, cell.col)) {
-            py::object tx = find(part, A "tcTxStyle"_n);
-            if (is_none(tx)) continue;
-            if (auto b = get(tx, "b"_n)) defaults.bold = *b == "on";
-            if (auto i = get(tx, "i"_n)) defaults.italic = *i == "on";
-            for (py::object& child : each(tx)) {
-                const std::string kind = local_name(child);
-                if (kind.ends_with("Clr")) {
-                    py::object holder = call(attr(import_module("lxml.etree"_n), "Element"_n), {A "solidFill"_n});
-                    call_method(holder, "append"_n, {call(attr(import_module("copy"_n), "deepcopy"_n), {child})});
-                    if (auto col = r.color(holder, none_object())) defaults.color = col;
-                }
-            }
-        }
+        auto [bp, defaults] = cell_text(cell);
         r.p.save();
         r.p.translate(x0, y0);
         std::vector<py::object> chain{borrow(cell.tc)};
