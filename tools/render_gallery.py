@@ -31,6 +31,22 @@ import render_decks  # noqa: E402
 SCORE_WIDTH = 960
 GOOD = 0.95
 
+# What pulls the low pages down, found by looking at them (LibreOffice Impress 7.4,
+# its fonts the package's own Carlito/Caladea). Keep in step when regenerating.
+NOTES = """## What the low scores are
+
+- **Pattern background** (render-test 6): `a:pattFill prst="pct50"` is, by the standard, a
+  50 % dot grid of the two colours; tessaly fills the mix of the two (mid grey), LibreOffice
+  draws a hatch of thin diagonal lines on white. The blurred pages differ in brightness, not
+  in what they show.
+- **Chart** (render-test 18): charts are drawn by `tessaly.chart`'s `draw_chart` (clustered
+  columns, lines, pies, as its specification lays them out: no chart title, 9-point labels);
+  LibreOffice adds the series name as the title. The chart renderer being built replaces it.
+- Everywhere else the small differences are text placement (a few pixels of line height and
+  baseline between two layout engines) and LibreOffice's recomputed autofit: it shrinks
+  text to its own fit, tessaly applies the `fontScale` the deck gives, as PowerPoint does.
+"""
+
 
 def titles_of(deck: Path) -> list[str]:
     from pptx import Presentation
@@ -81,7 +97,7 @@ def main(argv: list[str] | None = None) -> int:
     scored = [s for s in totals if s is not None]
     good = sum(s >= GOOD for s in scored)
     lines.insert(6, f"**{good} of {len(scored)} slides reach {GOOD}** (lowest {min(scored):.3f}).\n")
-    (docs / "README.md").write_text("\n".join(lines) + "\n", encoding="utf-8")
+    (docs / "README.md").write_text("\n".join(lines) + "\n" + NOTES, encoding="utf-8")
     shutil.rmtree(work, ignore_errors=True)
     print(f"{good} of {len(scored)} slides reach {GOOD}; wrote {docs / 'README.md'}")
     return 0
