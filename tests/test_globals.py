@@ -207,6 +207,12 @@ def run_collator(d):
     collator.delete_slide(prs, 0)
 
 
+def run_raster(d):
+    prs = Presentation(d["plain"])
+    for slide in prs.slides:
+        raster.render_slide(prs, slide, width=200)
+
+
 # module: (the calls that read its globals, the globals they read)
 READ_AT_CALL_TIME = {
     opener: (run_opener, ["io", "Presentation", "_OLE_MAGIC", "open_presentation"]),
@@ -219,7 +225,7 @@ READ_AT_CALL_TIME = {
                         "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache", "_placed_points"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
                               "_append_slide", "_blankest_layout", "append_keeping_look"]),
-    raster: (lambda d: raster._outline("rect", 1, 1), []),
+    raster: (run_raster, ["Image", "RenderContext", "resolve_color", "find_font", "draw_chart", "shape_box_px"]),
 }
 
 # Names no function reads at call time: used at import (decorators, the
@@ -232,7 +238,7 @@ NOT_READ = {
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
     collator: {"_Prs", "split", "reorder_slides", "merge", "merge_keeping_look"},
-    raster: {"_outline"},
+    raster: {"Iterable", "_outline", "render_slide", "render_deck"},
 }
 
 

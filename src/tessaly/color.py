@@ -324,13 +324,26 @@ def _base(el: etree._Element, ctx: ColorContext) -> _Color | None:
     return None
 
 
-def resolve_color(el: etree._Element | None, ctx: ColorContext) -> RGBA | None:
-    """RGBA tuple of a DrawingML colour element and its transforms, or None."""
-    if el is None:
-        return None
-    c = _base(el, ctx)
+def _resolved(el: etree._Element, ctx: ColorContext, placeholder: etree._Element | None) -> _Color | None:
+    if placeholder is not None and el.tag == _A + "schemeClr" and el.get("val") == "phClr":
+        # A theme style's phClr takes the colour of the reference that uses the style.
+        c = _resolved(placeholder, ctx, None)
+    else:
+        c = _base(el, ctx)
     if c is None:
         return None
     for tr in el:
         _apply(c, tr)
-    return c.rgba()
+    return c
+
+
+def resolve_color(el: etree._Element | None, ctx: ColorContext,
+                  placeholder: etree._Element | None = None) -> RGBA | None:
+    """RGBA tuple of a DrawingML colour element and its transforms, or None.
+
+    `placeholder`, when given, is the colour element that ``phClr`` stands for
+    (the colour of a style reference such as ``a:fillRef``)."""
+    if el is None:
+        return None
+    c = _resolved(el, ctx, placeholder)
+    return None if c is None else c.rgba()

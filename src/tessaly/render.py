@@ -6,6 +6,8 @@
 and holds the canvas that drawn layers are composited onto.
 """
 
+import weakref
+
 from lxml import etree
 from PIL import Image
 from pptx.opc.constants import RELATIONSHIP_TYPE as RT
@@ -53,6 +55,13 @@ class Theme:
         self.scheme: dict[str, str] = {}
         self.major_font = DEFAULT_FONT
         self.minor_font = DEFAULT_FONT
+        # East-Asian and complex-script faces of the font scheme ("" when unset).
+        self.major_ea = self.minor_ea = self.major_cs = self.minor_cs = ""
+        # The format scheme's style lists, which a:fillRef, a:lnRef, a:effectRef and a:bgRef index.
+        self.fill_styles: list[etree._Element] = []
+        self.line_styles: list[etree._Element] = []
+        self.bg_fill_styles: list[etree._Element] = []
+        self.effect_styles: list[etree._Element] = []
         if theme_el is not None:
             scheme = theme_el.find(".//" + qn("a:clrScheme"))
             if scheme is not None:
@@ -65,6 +74,17 @@ class Theme:
             if fonts is not None:
                 self.major_font = self._latin(fonts, "a:majorFont") or DEFAULT_FONT
                 self.minor_font = self._latin(fonts, "a:minorFont") or DEFAULT_FONT
+                self.major_ea = self._face(fonts, "a:majorFont", "a:ea")
+                self.minor_ea = self._face(fonts, "a:minorFont", "a:ea")
+                self.major_cs = self._face(fonts, "a:majorFont", "a:cs")
+                self.minor_cs = self._face(fonts, "a:minorFont", "a:cs")
+            formats = theme_el.find(".//" + qn("a:fmtScheme"))
+            if formats is not None:
+                for attr, lst in (("fill_styles", "a:fillStyleLst"), ("line_styles", "a:lnStyleLst"),
+                                  ("bg_fill_styles", "a:bgFillStyleLst"), ("effect_styles", "a:effectStyleLst")):
+                    found = formats.find(qn(lst))
+                    if found is not None:
+                        setattr(self, attr, [el for el in found if isinstance(el.tag, str)])
         self.colors = dict(self.scheme)
         for name in _MAPPED:
             hexv = self.scheme.get(self.clr_map.get(name, ""))
@@ -76,17 +96,28 @@ class Theme:
         latin = fonts.find(qn(which) + "/" + qn("a:latin"))
         return latin.get("typeface") if latin is not None else None
 
+    @staticmethod
+    def _face(fonts: etree._Element, which: str, script: str) -> str:
+        el = fonts.find(qn(which) + "/" + qn(script))
+        return (el.get("typeface") or "") if el is not None else ""
+
     def scheme_rgb(self, name: str) -> str | None:
         """Six hex digits of a scheme colour name (tx1, bg2, accent3, dk1, ...), or None."""
         slot = self.clr_map.get(name, name)
         return self.scheme.get(slot)
 
     def font(self, typeface: str | None) -> str | None:
-        """A typeface with the theme references (+mn-lt, +mj-lt, ...) resolved."""
-        if typeface and typeface.startswith("+mn-"):
-            return self.minor_font
-        if typeface and typeface.startswith("+mj-"):
-            return self.major_font
+        """A typeface with the theme references (+mn-lt, +mj-lt, +mn-ea, +mj-cs, ...) resolved;
+        an east-Asian or complex-script reference the scheme leaves empty gives its Latin face."""
+        if typeface and typeface[:4] in ("+mn-", "+mj-"):
+            major = typeface.startswith("+mj-")
+            script = typeface[4:]
+            face = ""
+            if script == "ea":
+                face = self.major_ea if major else self.minor_ea
+            elif script == "cs":
+                face = self.major_cs if major else self.minor_cs
+            return face or (self.major_font if major else self.minor_font)
         return typeface
 
 
@@ -108,8 +139,15 @@ def theme_of(slide: Slide) -> Theme:
         part = master.part.part_related_by(RT.THEME)
     except KeyError:
         return Theme(None, _clr_map_of(slide))
-    theme_el = etree.fromstring(part.blob, parser=etree.XMLParser(resolve_entities=False, no_network=True))
+    theme_el = _THEMES.get(part)
+    if theme_el is None:
+        # Parsed once per theme part: every slide of a deck reads the same one or two.
+        theme_el = etree.fromstring(part.blob, parser=etree.XMLParser(resolve_entities=False, no_network=True))
+        _THEMES[part] = theme_el
     return Theme(theme_el, _clr_map_of(slide))
+
+
+_THEMES: "weakref.WeakKeyDictionary[object, etree._Element]" = weakref.WeakKeyDictionary()
 
 
 class RenderContext:
@@ -120,12 +158,29 @@ class RenderContext:
         self.prs = prs
         self.slide = slide
         self.dpi = dpi
-        self.theme = theme_of(slide)
         self.warnings: list[str] = []
+        try:
+            self.theme = theme_of(slide)
+        except (KeyError, AttributeError, ValueError) as exc:
+            # A slide whose layout, master or theme cannot be found still renders, in the default theme.
+            self.theme = Theme()
+            self.warn(f"theme not read ({type(exc).__name__})")
         # A presentation without a slide size (p:sldSz) shows slides at the 4:3 default.
-        width = max(1, round(self.LX(prs.slide_width or _DEFAULT_SLIDE_SIZE[0])))
-        height = max(1, round(self.LY(prs.slide_height or _DEFAULT_SLIDE_SIZE[1])))
-        self.canvas = Image.new("RGBA", (width, height), background)
+        self._background = background
+        self._canvas: Image.Image | None = None
+
+    @property
+    def canvas(self) -> Image.Image:
+        """The RGBA canvas of the slide's size at `dpi`, made when first asked for."""
+        if self._canvas is None:
+            width = max(1, round(self.LX(self.prs.slide_width or _DEFAULT_SLIDE_SIZE[0])))
+            height = max(1, round(self.LY(self.prs.slide_height or _DEFAULT_SLIDE_SIZE[1])))
+            self._canvas = Image.new("RGBA", (width, height), self._background)
+        return self._canvas
+
+    @canvas.setter
+    def canvas(self, image: Image.Image) -> None:
+        self._canvas = image
 
     def LX(self, emu: float) -> float:
         """Horizontal EMUs to canvas pixels."""

@@ -170,6 +170,16 @@ def run_draw_chart(fn, t):
     return drawn
 
 
+def run_render_slide(fn, t):
+    # Every slide, at a small size: a broken element must cost a warning, never the slide.
+    prs = t.presentation()
+    return [fn(prs, slide, width=96).size for slide in prs.slides]
+
+
+def run_render_deck(fn, t):
+    return [r["slide"] for r in fn(t.presentation(), t.out("render"), width=64)]
+
+
 def run_split(fn, t):
     return fn(t.deck, t.out("split"), per_file=2, password=t.password)
 
@@ -252,6 +262,8 @@ CALLS = [
     Call("tessaly.fonts", "find_font", run_find_font),
     Call("tessaly.fonts", "was_substituted", run_was_substituted),
     Call("tessaly.chart", "draw_chart", run_draw_chart, needs=("tessaly.render",)),
+    Call("tessaly.raster", "render_slide", run_render_slide),
+    Call("tessaly.raster", "render_deck", run_render_deck),
     Call("tessaly.collator", "split", run_split),
     Call("tessaly.collator", "merge", run_merge),
     Call("tessaly.collator", "merge_keeping_look", run_merge_keeping_look),

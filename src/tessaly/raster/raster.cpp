@@ -4,7 +4,9 @@
 #include "bridge.hpp"
 
 #include "geometry/geometry.hpp"
+#include "slide.hpp"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -97,8 +99,124 @@ const FunctionSpec outline_spec{
     .body = outline,
 };
 
-void fill(ModuleBuilder& m) { m.def(outline_spec); }
+// The pixel size of a slide: `width` pixels wide (the height in the slide's
+// proportion), else the slide at `dpi`.
+std::pair<int, int> pixel_size(py::handle prs, py::handle width, py::handle dpi) {
+    py::object sw_obj = attr(prs, "slide_width"_n), sh_obj = attr(prs, "slide_height"_n);
+    const double sw = truthy(sw_obj) ? number_value(sw_obj, "slide_width") : 9144000;
+    const double sh = truthy(sh_obj) ? number_value(sh_obj, "slide_height") : 6858000;
+    if (sw <= 0 || sh <= 0) raise(PyExc_ValueError, fstring({"the deck's slide size is not positive: "_n, field(sw_obj), " x "_n, field(sh_obj)}));
+    double w;
+    if (!is_none(width)) {
+        if (!PyLong_Check(width.ptr()) || PyBool_Check(width.ptr()))
+            raise(PyExc_TypeError, fstring({"width must be an int, not "_n, field(attr(type_of(width), "__name__"_n))}));
+        w = number_value(width, "width");
+        if (w <= 0 || w > 20000) raise(PyExc_ValueError, fstring({"width must be 1 to 20000 pixels, not "_n, field(width)}));
+    } else {
+        const double d = number_value(dpi, "dpi");
+        if (!(d > 0) || d > 2400) raise(PyExc_ValueError, fstring({"dpi must be above 0 and at most 2400, not "_n, field(dpi)}));
+        w = std::max(1.0, std::round(sw * d / 914400.0));
+    }
+    const double h = std::max(1.0, std::round(w * sh / sw));
+    if (h > 20000) raise(PyExc_ValueError, str_from("the slide would be over 20000 pixels high"));
+    return {static_cast<int>(w), static_cast<int>(h)};
+}
+
+py::object warning_list(const std::vector<std::string>& warnings) {
+    py::list out;
+    for (const std::string& w : warnings) out.append(str_from(w));
+    return out;
+}
+
+// def render_slide(prs, slide, *, width=None, dpi=96) -> PIL.Image.Image
+py::object render_slide(const Call& c) {
+    py::handle prs = c["prs"_n], slide = c["slide"_n];
+    auto [w, h] = pixel_size(prs, c["width"_n], c["dpi"_n]);
+    std::vector<std::string> warnings;
+    py::object image = raster::draw_slide(c, prs, slide, w, h, warnings);
+    set_item(attr(image, "info"_n), "warnings"_n, warning_list(warnings));
+    return image;
+}
+
+const FunctionSpec render_slide_spec{
+    .name = "render_slide",
+    .params = {arg("prs"), arg("slide"), kwonly("width", none, "int | None"), kwonly("dpi", int_value(96), "float")},
+    .returns = "Image.Image",
+    .doc = "The slide drawn as an RGB image: `width` pixels wide (the height in the slide's\n"
+           "proportion), else at `dpi` dots per inch.  What could not be drawn is listed, one\n"
+           "short phrase each, in the image's info['warnings'].",
+    .body = render_slide,
+};
+
+// def render_deck(prs, outdir, *, width=None, dpi=96, slides=None, format="png") -> list[dict]
+py::object render_deck(const Call& c) {
+    py::handle prs = c["prs"_n];
+    py::object fmt = c.str()(c["format"_n]);
+    const std::string format = utf8_string(fmt, "format");
+    const char* ext = format == "png" ? "png" : format == "jpeg" ? "jpg" : format == "webp" ? "webp" : nullptr;
+    if (ext == nullptr) raise(PyExc_ValueError, fstring({"format must be png, jpeg or webp, not "_n, field(c["format"_n])}));
+    py::object outdir = call(attr(import_module("pathlib"_n), "Path"_n), {c["outdir"_n]});
+    call_method(outdir, "mkdir"_n, {{"parents"_n, py::bool_(true)}, {"exist_ok"_n, py::bool_(true)}});
+    py::object wanted = borrow(c["slides"_n]);
+    py::object wanted_set = is_none(wanted) ? py::none() : set_of(wanted);
+    py::list records;
+    long number = 0;
+    for (py::object& slide : each(attr(prs, "slides"_n))) {
+        ++number;
+        py::object n = integer(number);
+        if (!is_none(wanted_set) && !contains(wanted_set, n)) continue;
+        auto [w, h] = pixel_size(prs, c["width"_n], c["dpi"_n]);
+        std::vector<std::string> warnings;
+        py::object image;
+        try {
+            image = raster::draw_slide(c, prs, slide, w, h, warnings);
+        } catch (py::error_already_set& e) {
+            // A slide that cannot be drawn at all still gets its page: blank, with the reason.
+            if (!matches(e, PyExc_Exception)) throw;
+            warnings.push_back("slide not drawn (" + utf8_string(attr(e.type(), "__name__"_n)) + ")");
+            image = call(attr(c.global("Image"_n), "new"_n),
+                         {"RGB"_n, tuple({integer(w), integer(h)}), "white"_n});
+        }
+        py::object path = truediv(outdir, fstring({"slide"_n, field(n), "."_n, str_from(ext)}));
+        if (format == "png")  // zlib's fastest level: compressing otherwise costs more than drawing
+            call_method(image, "save"_n, {path, {"format"_n, "PNG"_n}, {"compress_level"_n, integer(1)}});
+        else
+            call_method(image, "save"_n, {path, {"format"_n, str_from(format == "jpeg" ? "JPEG" : "WEBP")}});
+        py::dict record;
+        record["slide"_n] = n;
+        record["path"_n] = str_of(path);
+        record["width"_n] = integer(w);
+        record["height"_n] = integer(h);
+        record["warnings"_n] = warning_list(warnings);
+        records.append(record);
+    }
+    return records;
+}
+
+const FunctionSpec render_deck_spec{
+    .name = "render_deck",
+    .params = {arg("prs"), arg("outdir"), kwonly("width", none, "int | None"), kwonly("dpi", int_value(96), "float"),
+               kwonly("slides", none, "Iterable[int] | None"), kwonly("format", str_value("png"), "str")},
+    .returns = "list[dict]",
+    .doc = "Render the deck's slides (all, or the numbers in `slides`, counted from 1) into\n"
+           "`outdir` as slide<N>.png (.jpg, .webp), one record per slide: slide, path, width,\n"
+           "height and warnings.  A slide that cannot be drawn is written blank with a warning.",
+    .body = render_deck,
+};
+
+void fill(ModuleBuilder& m) {
+    m.import_from("collections.abc", "Iterable");
+    m.import_from("PIL", "Image");
+    m.import_from("tessaly.render", "RenderContext");
+    m.import_from("tessaly.color", "resolve_color");
+    m.import_from("tessaly.fonts", "find_font");
+    m.import_from("tessaly.chart", "draw_chart");
+    m.import_from("tessaly.shapes", "shape_box_px");
+    m.def(outline_spec);
+    m.def(render_slide_spec);
+    m.def(render_deck_spec);
+}
 
 }  // namespace
 
-TESSALY_MODULE(raster, "Slides drawn as images: shape outlines from DrawingML's preset geometry.", fill)
+TESSALY_MODULE(raster, "Slides drawn as images: backgrounds, shapes, pictures, text and tables of a deck's\nslides through a 2-D library; shape outlines from DrawingML's geometry.", fill)

@@ -1,0 +1,128 @@
+"""The render command: every slide of a deck drawn to an image file."""
+
+import argparse
+import os
+from pathlib import Path
+from typing import Any
+
+from tessaly.cli import common
+from tessaly.cli.common import Options, Record
+
+FORMATS = {"png": ("png", "PNG"), "jpeg": ("jpg", "JPEG"), "webp": ("webp", "WEBP")}
+
+
+def slide_numbers(text: str) -> list[int]:
+    """'1,3-5' -> [1, 3, 4, 5] (sorted, each once)."""
+    numbers: set[int] = set()
+    for part in text.split(","):
+        part = part.strip()
+        first, dash, last = part.partition("-")
+        try:
+            low = int(first)
+            high = int(last) if dash else low
+        except ValueError:
+            raise argparse.ArgumentTypeError(f"slides must look like 1,3-5, not {text!r}") from None
+        if low < 1 or high < low:
+            raise argparse.ArgumentTypeError(f"slides are numbered from 1, in rising ranges: {part!r}")
+        numbers.update(range(low, high + 1))
+    return sorted(numbers)
+
+
+def _render_slides(path: str, password: str | None, numbers: list[int], options: Options) -> list[Record]:
+    """Open the deck once and write the slides `numbers` (numbered from 1)."""
+    from tessaly.opener import open_presentation
+    from tessaly.raster import render_slide
+
+    prs = open_presentation(path, password)
+    slides = list(prs.slides)
+    outdir = Path(options["outdir_of_deck"])
+    ext, pil_format = FORMATS[options["format"]]
+    records: list[Record] = []
+    for number in numbers:
+        slide = slides[number - 1]
+        target = outdir / f"slide{number}.{ext}"
+        if target.exists() and not options["force"]:
+            raise common.CommandError(f"{target} exists (use --force to overwrite)")
+        try:
+            image = render_slide(prs, slide, width=options["width"], dpi=options["dpi"])
+            warnings = list(image.info.get("warnings", []))
+        except Exception as exc:  # the slide frame itself failed: a blank page that says so
+            from PIL import Image
+
+            width = options["width"] or max(1, round((prs.slide_width or 9144000) * options["dpi"] / 914400))
+            height = max(1, round(width * (prs.slide_height or 6858000) / (prs.slide_width or 9144000)))
+            image = Image.new("RGB", (width, height), "white")
+            warnings = [f"slide not drawn ({type(exc).__name__})"]
+        with common._atomic_output(target) as tmp:
+            # zlib's fastest level: a slide's PNG is then a third of its drawing time, not most of it.
+            image.save(tmp, format=pil_format, **({"compress_level": 1} if pil_format == "PNG" else {}))
+        records.append({"slide": number, "path": str(target), "width": image.width, "height": image.height,
+                        "warnings": warnings})
+        image.close()
+    return records
+
+
+def _slide_count(path: str, password: str | None) -> int:
+    from tessaly.opener import open_presentation
+
+    return len(open_presentation(path, password).slides)
+
+
+def render_work(label: str, path: str, index: int, options: Options) -> list[Record]:
+    common.check_password(path, label, options["password"])
+    outdir = common.deck_outdir(options["outdir"], options, index)
+    count = _slide_count(path, options["password"])
+    wanted = options["slides"]
+    numbers = [n for n in wanted if n <= count] if wanted is not None else list(range(1, count + 1))
+    if not options["force"]:
+        # Every name checked before anything is drawn: a run that stops writes nothing.
+        ext = FORMATS[options["format"]][0]
+        for number in numbers:
+            if (outdir / f"slide{number}.{ext}").exists():
+                raise common.CommandError(f"{outdir / f'slide{number}.{ext}'} exists (use --force to overwrite)")
+    outdir.mkdir(parents=True, exist_ok=True)
+    deck_options = {**options, "outdir_of_deck": str(outdir)}
+    jobs = min(options["slide_jobs"], len(numbers))
+    if jobs <= 1:
+        return _render_slides(path, options["password"], numbers, deck_options)
+    # One deck, several cores: each worker opens the deck once and draws every jobs-th slide.
+    from concurrent.futures import ProcessPoolExecutor
+
+    with ProcessPoolExecutor(max_workers=jobs, initializer=common._worker_init) as pool:
+        parts = pool.map(_render_slides, [path] * jobs, [options["password"]] * jobs,
+                         [numbers[i::jobs] for i in range(jobs)], [deck_options] * jobs)
+        records = [record for part in parts for record in part]
+    return sorted(records, key=lambda record: record["slide"])
+
+
+def render(args: argparse.Namespace) -> int:
+    several = len(args.decks) > 1 or any(os.path.isdir(name) for name in args.decks)
+    options: dict[str, Any] = {
+        "outdir": args.outdir, "width": args.width, "dpi": args.dpi if args.dpi is not None else 96,
+        "slides": args.slides, "format": args.format,
+        # A single deck spreads its slides over the workers; several decks go one per worker.
+        "slide_jobs": 1 if several else args.jobs,
+    }
+    return common.run_decks(args, render_work, options, files=True)
+
+
+def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]") -> None:
+    p = commands.add_parser("render", help="draw every slide to an image in OUTDIR, one JSON record per slide")
+    p.add_argument("decks", nargs="+", metavar="DECK",
+                   help="a .pptx deck, a folder (searched recursively for .pptx), or - (one deck on stdin)")
+    p.add_argument("outdir", metavar="OUTDIR", type=common.outdir_argument,
+                   help="directory for the images, slide<N>.<ext> (created if missing; one subdirectory per "
+                   "deck when there are several)")
+    size = p.add_mutually_exclusive_group()
+    size.add_argument("--width", type=common.positive_int, default=None, metavar="PX",
+                      help="image width in pixels (the height follows the slide's proportion)")
+    size.add_argument("--dpi", type=common.positive_int, default=None, metavar="N",
+                      help="pixels per inch of the slide (default 96)")
+    p.add_argument("--slides", type=slide_numbers, default=None, metavar="LIST",
+                   help="the slides to draw, numbered from 1: 1,3-5 (default: all)")
+    p.add_argument("--format", choices=sorted(FORMATS), default="png", help="image format (default png)")
+    p.add_argument("--force", action="store_true", help="overwrite existing image files")
+    common.add_password_options(p)
+    common.add_batch_options(p)
+    common.add_output_options(p)
+    p.set_defaults(run=render)

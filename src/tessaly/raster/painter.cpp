@@ -1,0 +1,264 @@
+#include "painter.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace bridge;
+
+namespace raster {
+
+Argb argb(int r, int g, int b, int a) {
+    auto c = [](int v) { return static_cast<Argb>(std::clamp(v, 0, 255)); };
+    return (c(a) << 24) | (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+Argb with_alpha(Argb c, double factor) {
+    const double a = std::clamp(alpha_of(c) * factor, 0.0, 255.0);
+    return (static_cast<Argb>(std::lround(a)) << 24) | (c & 0x00FFFFFFu);
+}
+
+namespace {
+
+py::object color_value(Argb c) { return steal(PyLong_FromUnsignedLong(c)); }
+
+py::object point(py::handle skia, double x, double y) {
+    return call(attr(skia, "Point"_n), {real(x), real(y)});
+}
+
+py::object stop_lists(const std::vector<Stop>& stops, py::list& positions) {
+    py::list colors;
+    for (const Stop& s : stops) {
+        colors.append(color_value(s.color));
+        positions.append(real(std::clamp(s.position, 0.0, 1.0)));
+    }
+    return colors;
+}
+
+}  // namespace
+
+Painter::Painter(int width, int height, Argb background) : width_(width), height_(height) {
+    skia_ = import_module("skia"_n);
+    // Opaque pixels with a padding byte: PIL reads them as RGB without a conversion pass.
+    py::object info = call(attr(attr(skia_, "ImageInfo"_n), "Make"_n),
+                           {integer(width), integer(height), attr(attr(skia_, "ColorType"_n), "kRGB_888x_ColorType"_n),
+                            attr(attr(skia_, "AlphaType"_n), "kOpaque_AlphaType"_n)});
+    surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRaster"_n), {info});
+    if (is_none(surface_)) raise(PyExc_MemoryError, str_from("cannot allocate the slide's pixels"));
+    canvas_ = call_method(surface_, "getCanvas"_n);
+    call_method(canvas_, "clear"_n, {color_value(background)});
+}
+
+void Painter::save() { call_method(canvas_, "save"_n); }
+void Painter::restore() { call_method(canvas_, "restore"_n); }
+long Painter::save_count() {
+    return static_cast<long>(number_value(call_method(canvas_, "getSaveCount"_n)));
+}
+void Painter::restore_to(long count) { call_method(canvas_, "restoreToCount"_n, {integer(count)}); }
+void Painter::translate(double x, double y) { call_method(canvas_, "translate"_n, {real(x), real(y)}); }
+void Painter::scale(double x, double y) { call_method(canvas_, "scale"_n, {real(x), real(y)}); }
+void Painter::rotate(double degrees) { call_method(canvas_, "rotate"_n, {real(degrees)}); }
+
+py::object Painter::path(const geometry::Path& outline_path) {
+    py::object p = call(attr(skia_, "Path"_n));
+    py::object move = attr(p, "moveTo"_n), line = attr(p, "lineTo"_n), cubic = attr(p, "cubicTo"_n),
+               close = attr(p, "close"_n);
+    for (const geometry::Segment& s : outline_path.segments) {
+        const auto& q = s.points;
+        switch (s.kind) {
+        case geometry::Segment::Move: call(move, {real(q[0].x), real(q[0].y)}); break;
+        case geometry::Segment::Line: call(line, {real(q[0].x), real(q[0].y)}); break;
+        case geometry::Segment::Cubic:
+            call(cubic, {real(q[0].x), real(q[0].y), real(q[1].x), real(q[1].y), real(q[2].x), real(q[2].y)});
+            break;
+        case geometry::Segment::Close: call(close); break;
+        }
+    }
+    return p;
+}
+
+py::object Painter::rect_path(double x, double y, double w, double h) {
+    py::object p = call(attr(skia_, "Path"_n));
+    call_method(p, "addRect"_n, {call(attr(attr(skia_, "Rect"_n), "MakeXYWH"_n), {real(x), real(y), real(w), real(h)})});
+    return p;
+}
+
+py::object Painter::oval_path(double x, double y, double w, double h) {
+    py::object p = call(attr(skia_, "Path"_n));
+    call_method(p, "addOval"_n, {call(attr(attr(skia_, "Rect"_n), "MakeXYWH"_n), {real(x), real(y), real(w), real(h)})});
+    return p;
+}
+
+py::object Painter::polygon_path(const std::vector<geometry::Point>& points, bool close) {
+    py::object p = call(attr(skia_, "Path"_n));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        call_method(p, i == 0 ? "moveTo"_n : "lineTo"_n, {real(points[i].x), real(points[i].y)});
+    if (close) call_method(p, "close"_n);
+    return p;
+}
+
+py::object Painter::paint(Argb color, bool antialias) {
+    py::object p = call(attr(skia_, "Paint"_n));
+    call_method(p, "setColor"_n, {color_value(color)});
+    call_method(p, "setAntiAlias"_n, {py::bool_(antialias)});
+    return p;
+}
+
+void Painter::fill(py::handle path, Argb color) {
+    if (alpha_of(color) == 0) return;
+    call_method(canvas_, "drawPath"_n, {path, paint(color)});
+}
+
+void Painter::fill_linear(py::handle path, geometry::Point from, geometry::Point to, const std::vector<Stop>& stops) {
+    py::list positions;
+    py::object colors = stop_lists(stops, positions);
+    py::object shader = call(attr(attr(skia_, "GradientShader"_n), "MakeLinear"_n),
+                             {list({point(skia_, from.x, from.y), point(skia_, to.x, to.y)}), colors, positions});
+    py::object p = paint(0xFF000000);
+    call_method(p, "setShader"_n, {shader});
+    call_method(canvas_, "drawPath"_n, {path, p});
+}
+
+void Painter::fill_radial(py::handle path, geometry::Point center, double radius, const std::vector<Stop>& stops) {
+    py::list positions;
+    py::object colors = stop_lists(stops, positions);
+    py::object shader = call(attr(attr(skia_, "GradientShader"_n), "MakeRadial"_n),
+                             {point(skia_, center.x, center.y), real(std::max(radius, 1e-6)), colors, positions});
+    py::object p = paint(0xFF000000);
+    call_method(p, "setShader"_n, {shader});
+    call_method(canvas_, "drawPath"_n, {path, p});
+}
+
+void Painter::stroke(py::handle path, const Stroke& s) {
+    if (alpha_of(s.color) == 0) return;
+    py::object p = paint(s.color);
+    py::object paint_type = attr(skia_, "Paint"_n);
+    call_method(p, "setStyle"_n, {attr(paint_type, "kStroke_Style"_n)});
+    call_method(p, "setStrokeWidth"_n, {real(s.width)});
+    static constexpr const char* caps[] = {"kButt_Cap", "kRound_Cap", "kSquare_Cap"};
+    static constexpr const char* joins[] = {"kMiter_Join", "kRound_Join", "kBevel_Join"};
+    call_method(p, "setStrokeCap"_n, {attr(paint_type, str_from(caps[std::clamp(s.cap, 0, 2)]))});
+    call_method(p, "setStrokeJoin"_n, {attr(paint_type, str_from(joins[std::clamp(s.join, 0, 2)]))});
+    if (s.dashes.size() >= 2 && s.dashes.size() % 2 == 0) {
+        py::list intervals;
+        for (double d : s.dashes) intervals.append(real(std::max(d, 1e-3)));
+        call_method(p, "setPathEffect"_n,
+                    {call(attr(attr(skia_, "DashPathEffect"_n), "Make"_n), {intervals, real(0.0)})});
+    }
+    call_method(canvas_, "drawPath"_n, {path, p});
+}
+
+void Painter::shadow(py::handle path, Argb color, double dx, double dy, double blur) {
+    if (alpha_of(color) == 0) return;
+    py::object p = paint(color);
+    if (blur > 0) {
+        py::object mask = call(attr(attr(skia_, "MaskFilter"_n), "MakeBlur"_n),
+                               {attr(attr(skia_, "BlurStyle"_n), "kNormal_BlurStyle"_n), real(blur)});
+        call_method(p, "setMaskFilter"_n, {mask});
+    }
+    save();
+    translate(dx, dy);
+    call_method(canvas_, "drawPath"_n, {path, p});
+    restore();
+}
+
+void Painter::clip(py::handle path) {
+    call_method(canvas_, "clipPath"_n, {path, attr(attr(skia_, "ClipOp"_n), "kIntersect"_n), py::bool_(true)});
+}
+
+py::object Painter::image(py::handle rgba_bytes, int width, int height) {
+    return call(attr(attr(skia_, "Image"_n), "frombytes"_n),
+                {rgba_bytes, tuple({integer(width), integer(height)}),
+                 attr(attr(skia_, "ColorType"_n), "kRGBA_8888_ColorType"_n),
+                 attr(attr(skia_, "AlphaType"_n), "kUnpremul_AlphaType"_n)});
+}
+
+namespace {
+py::object sampling(py::handle skia) {
+    return call(attr(skia, "SamplingOptions"_n),
+                {attr(attr(skia, "FilterMode"_n), "kLinear"_n), attr(attr(skia, "MipmapMode"_n), "kLinear"_n)});
+}
+}  // namespace
+
+std::array<double, 2> Painter::device_size(double w, double h) {
+    py::object matrix = call_method(canvas_, "getTotalMatrix"_n);
+    py::object rect = call_method(matrix, "mapRect"_n,
+                                  {call(attr(attr(skia_, "Rect"_n), "MakeWH"_n), {real(w), real(h)})});
+    return {number_value(call_method(rect, "width"_n)), number_value(call_method(rect, "height"_n))};
+}
+
+void Painter::draw_image(py::handle image, double x, double y, double w, double h, double opacity, bool smooth) {
+    py::object p = paint(0xFF000000);
+    call_method(p, "setAlphaf"_n, {real(std::clamp(opacity, 0.0, 1.0))});
+    py::object rect_type = attr(skia_, "Rect"_n);
+    py::object src = call(attr(rect_type, "MakeWH"_n), {call_method(image, "width"_n), call_method(image, "height"_n)});
+    py::object dst = call(attr(rect_type, "MakeXYWH"_n), {real(x), real(y), real(w), real(h)});
+    call_method(canvas_, "drawImageRect"_n,
+                {image, src, dst, smooth ? sampling(skia_) : call(attr(skia_, "SamplingOptions"_n)), p});
+}
+
+void Painter::fill_tiled(py::handle path, py::handle image, double x, double y, double w, double h, double opacity) {
+    const double iw = number_value(call_method(image, "width"_n)), ih = number_value(call_method(image, "height"_n));
+    if (iw <= 0 || ih <= 0 || w <= 0 || h <= 0) return;
+    py::object matrix = call(attr(skia_, "Matrix"_n));
+    call_method(matrix, "setScaleTranslate"_n, {real(w / iw), real(h / ih), real(x), real(y)});
+    py::object repeat = attr(attr(skia_, "TileMode"_n), "kRepeat"_n);
+    py::object shader = call_method(image, "makeShader"_n, {repeat, repeat, sampling(skia_), matrix});
+    py::object p = paint(0xFF000000);
+    call_method(p, "setShader"_n, {shader});
+    call_method(p, "setAlphaf"_n, {real(std::clamp(opacity, 0.0, 1.0))});
+    call_method(canvas_, "drawPath"_n, {path, p});
+}
+
+py::object Painter::typeface(const std::string& path, long index) {
+    // Font files are parsed once per process: every text body of every slide asks again.
+    // The cache is never freed (it lives as long as the interpreter may draw).
+    static PyObject* cache = nullptr;
+    if (cache == nullptr) cache = steal(PyDict_New()).release().ptr();
+    py::object key = tuple({str_from(path), integer(index)});
+    PyObject* found = PyDict_GetItemWithError(cache, key.ptr());
+    if (found != nullptr) return borrow(found);
+    if (PyErr_Occurred()) throw_error();
+    py::object face = call(attr(attr(skia_, "Typeface"_n), "MakeFromFile"_n), {str_from(path), integer(index)});
+    if (PyDict_SetItem(cache, key.ptr(), face.ptr()) < 0) throw_error();
+    return face;
+}
+
+// The library draws no glyphs at sizes far past a screen's (a size in EMUs is
+// hundreds of thousands), so fonts are made in points and text drawn under a
+// scale back to the caller's units.
+constexpr double text_unit = 12700;
+
+py::object Painter::font(py::handle typeface, double size, bool embolden, bool skew) {
+    py::object f = call(attr(skia_, "Font"_n), {typeface, real(size / text_unit)});
+    call_method(f, "setSubpixel"_n, {py::bool_(true)});
+    call_method(f, "setEdging"_n, {attr(attr(attr(skia_, "Font"_n), "Edging"_n), "kAntiAlias"_n)});
+    if (embolden) call_method(f, "setEmbolden"_n, {py::bool_(true)});
+    if (skew) call_method(f, "setSkewX"_n, {real(-0.25)});
+    return f;
+}
+
+double Painter::measure(py::handle font, py::handle text) {
+    return number_value(call_method(font, "measureText"_n, {text})) * text_unit;
+}
+
+std::array<double, 2> Painter::metrics(py::handle font) {
+    py::object m = call_method(font, "getMetrics"_n);
+    return {-number_value(attr(m, "fAscent"_n)) * text_unit, number_value(attr(m, "fDescent"_n)) * text_unit};
+}
+
+void Painter::draw_text(py::handle text, double x, double y, py::handle font, Argb color) {
+    if (alpha_of(color) == 0) return;
+    save();
+    scale(text_unit, text_unit);
+    call_method(canvas_, "drawString"_n, {text, real(x / text_unit), real(y / text_unit), font, paint(color)});
+    restore();
+}
+
+py::object Painter::to_pil(py::handle pil_image_module) {
+    py::object snapshot = call_method(surface_, "makeImageSnapshot"_n);
+    py::object data = call_method(snapshot, "tobytes"_n);
+    return call(attr(pil_image_module, "frombytes"_n),
+                {"RGB"_n, tuple({integer(width_), integer(height_)}), data, "raw"_n, "RGBX"_n});
+}
+
+}  // namespace raster

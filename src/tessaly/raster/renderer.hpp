@@ -1,0 +1,112 @@
+// The slide renderer's state and its steps: backgrounds, shape trees, fills,
+// outlines, pictures and frames (slide.cpp); text and tables (text.cpp).
+#pragma once
+
+#include "bridge.hpp"
+
+#include "geometry/geometry.hpp"
+#include "painter.hpp"
+#include "xml.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace raster {
+
+namespace py = pybind11;
+
+// Whose shape tree is drawn: the master's and layout's skip their placeholders.
+enum class Level { Master, Layout, Slide };
+
+// A fill element, the colour its phClr stands for, and the part its pictures
+// are related from (None: the part of the shape that uses it).
+struct FillRef {
+    py::object el = py::none();
+    py::object placeholder = py::none();
+    py::object part = py::none();
+};
+
+struct Arrow {
+    std::string type, width, length;
+};
+
+// An outline merged from the shape's a:ln, its placeholders' and the theme's line style.
+struct LineSpec {
+    FillRef fill;
+    std::optional<double> width;
+    std::optional<std::string> cap, dash;
+    std::vector<double> custom;
+    std::optional<int> join;
+    std::optional<Arrow> head, tail;
+};
+
+// A shape's a:xfrm (and a group's child space), in EMUs and degrees.
+struct Transform {
+    double x = 0, y = 0, w = 0, h = 0, rotation = 0;
+    bool flip_h = false, flip_v = false;
+    double ch_x = 0, ch_y = 0, ch_w = 0, ch_h = 0;
+};
+
+std::optional<Transform> transform_of(py::handle xfrm);
+py::object fill_child(py::handle props);
+Argb shaded(Argb color, geometry::Fill mode);
+geometry::Definition custom_definition(py::handle cust);
+std::string shape_name(py::handle el);
+
+class Renderer {
+public:
+    Renderer(const bridge::Call& call, Painter& painter, py::handle context, std::vector<std::string>& warns);
+
+    void warn(const std::string& message);
+    std::optional<Argb> color(py::handle holder, py::handle placeholder);
+    // The picture a relationship names, decoded (RGBA, a PIL image) once per slide; None
+    // (with a warning) when Pillow cannot decode it.
+    py::object image(py::handle part, const std::string& rid);
+    // The picture for the painter, resampled first to `w` x `h` pixels when given (the
+    // library's own upscaling of a small picture over a page is slow).
+    py::object painter_image(py::handle pil, int w = 0, int h = 0);
+    std::vector<Stop> stops(py::handle grad, py::handle placeholder);
+
+    void paint_fill(py::handle path, const FillRef& fill, double w, double h, geometry::Fill mode);
+    void paint_blip(py::handle path, py::handle blip_fill, py::handle part, double w, double h);
+    std::optional<LineSpec> line_of(const std::vector<py::object>& props, py::handle style);
+    void paint_line(py::handle path, const LineSpec& line, double w, double h);
+    void paint_arrow(const Arrow& arrow, geometry::Point tip, geometry::Point from, const LineSpec& line);
+    void draw_arrows(const geometry::Outline& outline, const LineSpec& line);
+    void draw_shadow(const std::vector<py::object>& props, py::handle style, const std::vector<py::object>& paths,
+                     const geometry::Outline& outline, const FillRef& fill);
+    geometry::Outline outline_of(const std::vector<py::object>& props, double w, double h);
+    FillRef fill_of(const std::vector<py::object>& props, py::handle style, py::handle part, const FillRef& group_fill);
+    void place(const Transform& t, bool flips);
+    std::vector<py::object> inherited(py::handle el, Level level);
+
+    void draw_background();
+    void draw_tree(py::handle tree, py::handle part, Level level, const FillRef& group_fill);
+    void draw_group(py::handle el, py::handle part, Level level, const FillRef& group_fill);
+    void draw_shape(py::handle el, py::handle part, Level level, const FillRef& group_fill);
+    void draw_picture(py::handle el, py::handle part, Level level);
+    void draw_frame(py::handle el, py::handle part, Level level);
+    void draw_chart_frame(py::handle el, const Transform& t);
+    void draw_diagram(py::handle el, py::handle data, py::handle part, const Transform& t);
+    py::object diagram_drawing(py::handle part, py::handle data);
+    py::object shape_object(py::handle el);
+
+    const bridge::Call& c;
+    Painter& p;
+    py::object ctx;
+    std::vector<std::string>& warnings;
+    py::object theme;
+    py::object slide, layout, master;
+    double slide_w = 0, slide_h = 0;
+    double scale_ = 1;  // pixels per EMU
+    py::object font_cache = py::dict();
+
+private:
+    py::object resolve_color_;
+    std::map<std::pair<PyObject*, std::string>, py::object> images_;
+};
+
+}  // namespace raster

@@ -1,0 +1,941 @@
+#include "slide.hpp"
+
+#include "geometry/geometry.hpp"
+#include "renderer.hpp"
+#include "text.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <utility>
+
+using namespace bridge;
+
+namespace raster {
+
+namespace {
+
+constexpr double slide_default_width = 9144000, slide_default_height = 6858000;
+
+// --- what a shape inherits --------------------------------------------------------
+
+// A placeholder's type and index (p:ph), for finding the layout's and master's
+// placeholder that a slide's placeholder takes its position and styles from.
+struct Placeholder {
+    std::string type = "obj";
+    std::optional<long> idx;
+};
+
+std::optional<Placeholder> placeholder_of(py::handle el) {
+    py::object ph = none_object();
+    for (py::handle nv : {P "nvSpPr/" P "nvPr/" P "ph"_n, P "nvPicPr/" P "nvPr/" P "ph"_n,
+                          P "nvGraphicFramePr/" P "nvPr/" P "ph"_n}) {
+        ph = find(el, nv);
+        if (!is_none(ph)) break;
+    }
+    if (is_none(ph)) return std::nullopt;
+    Placeholder out;
+    if (auto type = get(ph, "type"_n)) out.type = *type;
+    if (auto idx = get(ph, "idx"_n)) {
+        if (auto n = parse_long(*idx)) out.idx = *n;
+    }
+    return out;
+}
+
+// The master's placeholder kinds: titles, the three footers, and body for the rest.
+std::string master_kind(const std::string& type) {
+    if (type == "title" || type == "ctrTitle") return "title";
+    if (type == "dt" || type == "ftr" || type == "sldNum" || type == "hdr") return type;
+    return "body";
+}
+
+py::object find_placeholder(py::handle tree, const Placeholder& wanted, bool by_idx) {
+    if (is_none(tree)) return none_object();
+    py::object by_type = none_object();
+    for (py::object& child : each(tree)) {
+        auto ph = placeholder_of(child);
+        if (!ph) continue;
+        if (by_idx && wanted.idx && ph->idx == wanted.idx) return child;
+        if (is_none(by_type) && master_kind(ph->type) == master_kind(wanted.type) &&
+            (by_idx ? ph->type == wanted.type || master_kind(wanted.type) != "body" : true))
+            by_type = child;
+    }
+    return by_type;
+}
+
+}  // namespace
+
+// --- the renderer -------------------------------------------------------------------
+
+Renderer::Renderer(const Call& call, Painter& painter, py::handle context, std::vector<std::string>& warns)
+    : c(call), p(painter), ctx(borrow(context)), warnings(warns) {
+    resolve_color_ = c.global("resolve_color"_n);
+    theme = attr(ctx, "theme"_n);
+}
+
+void Renderer::warn(const std::string& message) {
+    if (std::find(warnings.begin(), warnings.end(), message) == warnings.end()) warnings.push_back(message);
+}
+
+std::optional<Argb> Renderer::color(py::handle holder, py::handle placeholder) {
+    // The colour element inside a fill (a:solidFill, a:fgClr, a:gs, a:fillRef ...).
+    if (is_none(holder)) return std::nullopt;
+    py::object el = first_element(holder);
+    if (is_none(el)) return std::nullopt;
+    py::object rgba = call(resolve_color_, {el, ctx, {"placeholder"_n, is_none(placeholder) ? py::handle(Py_None) : placeholder}});
+    if (is_none(rgba)) return std::nullopt;
+    auto [r, g, b, a] = unpack<4>(rgba);
+    auto channel = [](py::handle v) { return static_cast<int>(number_value(v, "a colour channel")); };
+    return argb(channel(r), channel(g), channel(b), channel(a));
+}
+
+py::object Renderer::image(py::handle part, const std::string& rid) {
+    if (is_none(part) || rid.empty()) return none_object();
+    auto key = std::make_pair(part.ptr(), rid);
+    auto found = images_.find(key);
+    if (found != images_.end()) return found->second;
+    py::object result = none_object();
+    try {
+        py::object blob = attr(call_method(part, "related_part"_n, {str_from(rid)}), "blob"_n);
+        py::object pil = c.global("Image"_n);
+        py::object stream = call(attr(import_module("io"_n), "BytesIO"_n), {blob});
+        py::object im = call(attr(pil, "open"_n), {stream});
+        result = call_method(im, "convert"_n, {"RGBA"_n});
+    } catch (py::error_already_set& e) {
+        if (!matches(e, PyExc_Exception)) throw;
+        warn("picture not decoded (" + type_name(e) + ")");
+    }
+    images_.emplace(key, result);
+    return result;
+}
+
+py::object Renderer::painter_image(py::handle pil, int w, int h) {
+    py::object im = borrow(pil);
+    if (w > 0 && h > 0) im = call_method(im, "resize"_n, {tuple({integer(w), integer(h)}), integer(2)});  // bilinear
+    return p.image(call_method(im, "tobytes"_n), static_cast<int>(number_value(attr(im, "width"_n))),
+                   static_cast<int>(number_value(attr(im, "height"_n))));
+}
+
+// --- fills -----------------------------------------------------------------------
+
+namespace {
+
+bool is_fill_tag(const std::string& name) {
+    return name == "noFill" || name == "solidFill" || name == "gradFill" || name == "blipFill" || name == "pattFill" ||
+           name == "grpFill";
+}
+
+}  // namespace
+
+py::object fill_child(py::handle props) {
+    if (is_none(props)) return none_object();
+    for (py::object& child : each(props))
+        if (is_fill_tag(local_name(child))) return child;
+    return none_object();
+}
+
+Argb shaded(Argb color, geometry::Fill mode) {
+    double f = 1.0;
+    bool lighten = false;
+    switch (mode) {
+    case geometry::Fill::Lighten: f = 0.6; lighten = true; break;
+    case geometry::Fill::LightenLess: f = 0.8; lighten = true; break;
+    case geometry::Fill::Darken: f = 0.6; break;
+    case geometry::Fill::DarkenLess: f = 0.8; break;
+    default: return color;
+    }
+    auto ch = [&](int shift) {
+        const double v = (color >> shift) & 0xFF;
+        return static_cast<int>(std::lround(lighten ? 255 - (255 - v) * f : v * f));
+    };
+    return argb(ch(16), ch(8), ch(0), alpha_of(color));
+}
+
+std::vector<Stop> Renderer::stops(py::handle grad, py::handle placeholder) {
+    std::vector<Stop> out;
+    for (py::object& gs : each(find_all(grad, A "gsLst/" A "gs"_n))) {
+        auto col = color(gs, placeholder);
+        if (!col) continue;
+        out.push_back({num(gs, "pos"_n, 0) / 100000.0, *col});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Stop& a, const Stop& b) { return a.position < b.position; });
+    return out;
+}
+
+void Renderer::paint_fill(py::handle path, const FillRef& fill, double w, double h, geometry::Fill mode) {
+    if (is_none(fill.el) || mode == geometry::Fill::None) return;
+    const std::string kind = local_name(fill.el);
+    if (kind == "solidFill") {
+        if (auto col = color(fill.el, fill.placeholder)) p.fill(path, shaded(*col, mode));
+    } else if (kind == "gradFill") {
+        std::vector<Stop> s = stops(fill.el, fill.placeholder);
+        if (s.empty()) return;
+        for (Stop& stop : s) stop.color = shaded(stop.color, mode);
+        if (s.size() == 1) {
+            p.fill(path, s[0].color);
+            return;
+        }
+        py::object shade_path = find(fill.el, A "path"_n);
+        if (!is_none(shade_path)) {
+            // A path gradient: the first stop at the focus (the fill-to rectangle), the last at the edges.
+            py::object to = find(shade_path, A "fillToRect"_n);
+            const double l = num(to, "l"_n, 50000) / 100000.0, t = num(to, "t"_n, 50000) / 100000.0;
+            const double r = num(to, "r"_n, 50000) / 100000.0, b = num(to, "b"_n, 50000) / 100000.0;
+            const geometry::Point centre{(l * w + (w - r * w)) / 2, (t * h + (h - b * h)) / 2};
+            const double rx = std::max(centre.x, w - centre.x), ry = std::max(centre.y, h - centre.y);
+            p.fill_radial(path, centre, std::hypot(rx, ry), s);
+            return;
+        }
+        // Linear: the angle is clockwise from the x axis; the gradient spans the box's
+        // extent along that direction.
+        const double angle = num(find(fill.el, A "lin"_n), "ang"_n, 0) / 60000.0 * M_PI / 180.0;
+        const double dx = std::cos(angle), dy = std::sin(angle);
+        const double half = (std::abs(dx) * w + std::abs(dy) * h) / 2;
+        p.fill_linear(path, {w / 2 - dx * half, h / 2 - dy * half}, {w / 2 + dx * half, h / 2 + dy * half}, s);
+    } else if (kind == "pattFill") {
+        // A pattern is drawn as the mix of its two colours, weighted by how much of the
+        // cell the foreground covers.
+        auto fg = color(find(fill.el, A "fgClr"_n), fill.placeholder).value_or(0xFF000000);
+        auto bg = color(find(fill.el, A "bgClr"_n), fill.placeholder).value_or(0xFFFFFFFF);
+        const std::string prst = get(fill.el, "prst"_n).value_or("pct5");
+        double cover = 0.3;
+        if (prst.rfind("pct", 0) == 0) cover = parse_double(prst.substr(3)).value_or(50) / 100.0;
+        else if (prst.rfind("dk", 0) == 0 || prst == "solidDmnd" || prst == "plaid" || prst == "sphere") cover = 0.5;
+        else if (prst.rfind("lt", 0) == 0 || prst.rfind("narrow", 0) == 0) cover = 0.25;
+        else if (prst.rfind("wd", 0) == 0) cover = 0.5;
+        auto mix = [&](int shift) {
+            return static_cast<int>(std::lround(((fg >> shift) & 0xFF) * cover + ((bg >> shift) & 0xFF) * (1 - cover)));
+        };
+        p.fill(path, shaded(argb(mix(16), mix(8), mix(0), static_cast<int>(std::lround(
+                                                                 alpha_of(fg) * cover + alpha_of(bg) * (1 - cover)))),
+                            mode));
+    } else if (kind == "blipFill") {
+        paint_blip(path, fill.el, fill.part, w, h);
+    }
+}
+
+// A picture fill: stretched into the box (after its source crop), or tiled.
+void Renderer::paint_blip(py::handle path, py::handle blip_fill, py::handle part, double w, double h) {
+    py::object blip = find(blip_fill, A "blip"_n);
+    const std::string rid = get(blip, R "embed"_n).value_or("");
+    if (rid.empty()) {
+        warn("linked picture not drawn");
+        return;
+    }
+    py::object pil = image(part, rid);
+    if (is_none(pil)) {
+        p.fill(path, 0x20808080);
+        return;
+    }
+    double opacity = 1.0;
+    py::object amount = find(blip, A "alphaModFix"_n);
+    if (!is_none(amount)) opacity = num(amount, "amt"_n, 100000) / 100000.0;
+    py::object tile = find(blip_fill, A "tile"_n);
+    if (!is_none(tile)) {
+        // Tiles at the picture's own size (96 dots per inch) scaled by sx/sy, from tx/ty.
+        py::object img = painter_image(pil);
+        const double iw = number_value(call_method(img, "width"_n)) * 9525;
+        const double ih = number_value(call_method(img, "height"_n)) * 9525;
+        const double sx = num(tile, "sx"_n, 100000) / 100000.0, sy = num(tile, "sy"_n, 100000) / 100000.0;
+        p.fill_tiled(path, img, num(tile, "tx"_n, 0), num(tile, "ty"_n, 0), iw * sx, ih * sy, opacity);
+        return;
+    }
+    // srcRect crops (or, negative, pads) the picture; the rest is stretched over the
+    // box (less the stretch's fillRect insets).
+    py::object src = find(blip_fill, A "srcRect"_n);
+    const double l = num(src, "l"_n, 0) / 100000.0, t = num(src, "t"_n, 0) / 100000.0;
+    const double r = num(src, "r"_n, 0) / 100000.0, b = num(src, "b"_n, 0) / 100000.0;
+    py::object inset = find(blip_fill, A "stretch/" A "fillRect"_n);
+    const double fl = num(inset, "l"_n, 0) / 100000.0 * w, ft = num(inset, "t"_n, 0) / 100000.0 * h;
+    const double fw = w - fl - num(inset, "r"_n, 0) / 100000.0 * w, fh = h - ft - num(inset, "b"_n, 0) / 100000.0 * h;
+    const double sw = 1 - l - r, sh = 1 - t - b;
+    if (sw <= 1e-6 || sh <= 1e-6 || fw <= 0 || fh <= 0) return;
+    const double dw = fw / sw, dh = fh / sh;
+    auto [px_w, px_h] = p.device_size(dw, dh);
+    // Resampled to its size on the page, unless that is huge (a crop that keeps a sliver).
+    const bool resample = px_w >= 1 && px_h >= 1 && px_w * px_h <= 4.0e7;
+    py::object img = resample ? painter_image(pil, static_cast<int>(std::lround(std::max(px_w, 1.0))),
+                                              static_cast<int>(std::lround(std::max(px_h, 1.0))))
+                              : painter_image(pil);
+    p.save();
+    p.clip(path);
+    p.draw_image(img, fl - l / sw * fw, ft - t / sh * fh, dw, dh, opacity, !resample);
+    p.restore();
+}
+
+// --- outlines ----------------------------------------------------------------------
+
+std::optional<LineSpec> Renderer::line_of(const std::vector<py::object>& props, py::handle style) {
+    // The shape's own a:ln (then its placeholders'), over the theme line style that
+    // its p:style's a:lnRef names.
+    std::vector<py::object> lns;
+    for (const py::object& sp : props) {
+        py::object ln = find(sp, A "ln"_n);
+        if (!is_none(ln)) lns.push_back(ln);
+    }
+    py::object ref = find(style, A "lnRef"_n);
+    py::object ref_color = none_object();
+    if (!is_none(ref)) {
+        const long idx = static_cast<long>(num(ref, "idx"_n, 0));
+        py::object styles = attr(theme, "line_styles"_n);
+        if (idx >= 1 && idx <= static_cast<long>(number_value(c.len()(styles)))) {
+            lns.push_back(item(styles, idx - 1));
+            ref_color = first_element(ref);
+        }
+    }
+    if (lns.empty()) return std::nullopt;
+    LineSpec spec;
+    bool filled = false;
+    for (const py::object& ln : lns) {
+        if (!filled) {
+            py::object f = fill_child(ln);
+            if (!is_none(f)) {
+                spec.fill = {f, ref_color, none_object()};
+                filled = true;
+            }
+        }
+        if (!spec.width) {
+            if (auto w = get(ln, "w"_n)) spec.width = parse_double(*w);
+        }
+        if (!spec.cap) spec.cap = get(ln, "cap"_n);
+        if (!spec.dash) {
+            py::object d = find(ln, A "prstDash"_n);
+            if (!is_none(d)) spec.dash = get(d, "val"_n);
+            py::object cust = find(ln, A "custDash"_n);
+            if (!is_none(cust)) {
+                std::vector<double> ds;
+                for (py::object& s : each(cust)) {
+                    ds.push_back(num(s, "d"_n, 100000) / 100000.0);
+                    ds.push_back(num(s, "sp"_n, 100000) / 100000.0);
+                }
+                spec.custom = ds;
+                spec.dash = "custom";
+            }
+        }
+        if (!spec.join) {
+            if (!is_none(find(ln, A "round"_n))) spec.join = 1;
+            else if (!is_none(find(ln, A "bevel"_n))) spec.join = 2;
+            else if (!is_none(find(ln, A "miter"_n))) spec.join = 0;
+        }
+        for (auto [tag, slot] : {std::pair{A "headEnd"_n, &spec.head}, std::pair{A "tailEnd"_n, &spec.tail}}) {
+            if (*slot) continue;
+            py::object end = find(ln, tag);
+            if (!is_none(end)) *slot = Arrow{get(end, "type"_n).value_or("none"), get(end, "w"_n).value_or("med"),
+                                            get(end, "len"_n).value_or("med")};
+        }
+    }
+    if (!filled) return std::nullopt;
+    return spec;
+}
+
+namespace {
+
+std::vector<double> dash_pattern(const std::string& name) {
+    if (name == "dot") return {1, 3};
+    if (name == "dash") return {4, 3};
+    if (name == "lgDash") return {8, 3};
+    if (name == "dashDot") return {4, 3, 1, 3};
+    if (name == "lgDashDot") return {8, 3, 1, 3};
+    if (name == "lgDashDotDot") return {8, 3, 1, 3, 1, 3};
+    if (name == "sysDash") return {3, 1};
+    if (name == "sysDot") return {1, 1};
+    if (name == "sysDashDot") return {3, 1, 1, 1};
+    if (name == "sysDashDotDot") return {3, 1, 1, 1, 1, 1};
+    return {};
+}
+
+double arrow_scale(const std::string& size) { return size == "sm" ? 2.0 : size == "lg" ? 5.0 : 3.0; }
+
+}  // namespace
+
+void Renderer::paint_line(py::handle path, const LineSpec& line, double w, double h) {
+    const std::string kind = local_name(line.fill.el);
+    if (kind != "solidFill" && kind != "gradFill") return;
+    std::optional<Argb> col;
+    if (kind == "solidFill") col = color(line.fill.el, line.fill.placeholder);
+    else {
+        auto s = stops(line.fill.el, line.fill.placeholder);
+        if (!s.empty()) col = s.front().color;
+    }
+    if (!col) return;
+    Stroke s;
+    s.color = *col;
+    // A zero width is the thinnest line the device draws.
+    s.width = line.width.value_or(9525);
+    if (s.width <= 0) s.width = 1.0 / scale_;
+    const std::string cap = line.cap.value_or("flat");
+    s.cap = cap == "rnd" ? 1 : cap == "sq" ? 2 : 0;
+    s.join = line.join.value_or(1);
+    std::vector<double> pattern = line.dash == "custom" ? line.custom : dash_pattern(line.dash.value_or("solid"));
+    for (double d : pattern) s.dashes.push_back(d * s.width);
+    p.stroke(path, s);
+    (void)w;
+    (void)h;
+}
+
+// An arrowhead at `tip`, pointing away from `from`.
+void Renderer::paint_arrow(const Arrow& arrow, geometry::Point tip, geometry::Point from, const LineSpec& line) {
+    if (arrow.type == "none" || arrow.type.empty()) return;
+    auto col = color(line.fill.el, line.fill.placeholder);
+    if (!col) return;
+    const double lw = std::max(line.width.value_or(9525), 1.0 / scale_);
+    const double len = arrow_scale(arrow.length) * lw, half = arrow_scale(arrow.width) * lw / 2;
+    double dx = tip.x - from.x, dy = tip.y - from.y;
+    const double d = std::hypot(dx, dy);
+    if (d <= 0) return;
+    dx /= d;
+    dy /= d;
+    const geometry::Point base{tip.x - dx * len, tip.y - dy * len};
+    const geometry::Point left{base.x - dy * half, base.y + dx * half}, right{base.x + dy * half, base.y - dx * half};
+    if (arrow.type == "oval") {
+        p.fill(p.oval_path(tip.x - len / 2, tip.y - half, len, half * 2), *col);
+    } else if (arrow.type == "diamond") {
+        const geometry::Point mid{tip.x - dx * len / 2, tip.y - dy * len / 2};
+        p.fill(p.polygon_path({{tip.x + dx * len / 2, tip.y + dy * len / 2},
+                               {mid.x - dy * half + dx * len / 2, mid.y + dx * half + dy * len / 2},
+                               {base.x + dx * len / 2, base.y + dy * len / 2},
+                               {mid.x + dy * half + dx * len / 2, mid.y - dx * half + dy * len / 2}},
+                              true),
+               *col);
+    } else if (arrow.type == "arrow") {
+        Stroke s;
+        s.color = *col;
+        s.width = lw;
+        s.cap = 1;
+        s.join = 1;
+        p.stroke(p.polygon_path({left, tip, right}, false), s);
+    } else if (arrow.type == "stealth") {
+        const geometry::Point notch{tip.x - dx * len * 0.6, tip.y - dy * len * 0.6};
+        p.fill(p.polygon_path({tip, left, notch, right}, true), *col);
+    } else {
+        p.fill(p.polygon_path({tip, left, right}, true), *col);
+    }
+}
+
+// --- geometry ----------------------------------------------------------------------
+
+namespace {
+
+geometry::Fill path_fill(const std::string& name) {
+    if (name == "none") return geometry::Fill::None;
+    if (name == "lighten") return geometry::Fill::Lighten;
+    if (name == "lightenLess") return geometry::Fill::LightenLess;
+    if (name == "darken") return geometry::Fill::Darken;
+    if (name == "darkenLess") return geometry::Fill::DarkenLess;
+    return geometry::Fill::Norm;
+}
+
+std::vector<geometry::Guide> guides_of(py::handle list) {
+    std::vector<geometry::Guide> out;
+    if (is_none(list)) return out;
+    for (py::object& gd : each(list)) {
+        if (local_name(gd) != "gd") continue;
+        auto name = get(gd, "name"_n);
+        auto fmla = get(gd, "fmla"_n);
+        if (name && fmla) out.push_back(geometry::parse_guide(*name, *fmla));
+    }
+    return out;
+}
+
+std::vector<std::string> point_args(py::handle pt) {
+    return {get(pt, "x"_n).value_or("0"), get(pt, "y"_n).value_or("0")};
+}
+
+}  // namespace
+
+// a:custGeom as the geometry library's definition.
+geometry::Definition custom_definition(py::handle cust) {
+    geometry::Definition def;
+    def.adjust = guides_of(find(cust, A "avLst"_n));
+    def.guides = guides_of(find(cust, A "gdLst"_n));
+    py::object rect = find(cust, A "rect"_n);
+    if (!is_none(rect))
+        def.text_rect = std::array<std::string, 4>{get(rect, "l"_n).value_or("l"), get(rect, "t"_n).value_or("t"),
+                                                   get(rect, "r"_n).value_or("r"), get(rect, "b"_n).value_or("b")};
+    for (py::object& path_el : each(find_all(cust, A "pathLst/" A "path"_n))) {
+        geometry::PathDefinition path;
+        path.width = num(path_el, "w"_n, 0);
+        path.height = num(path_el, "h"_n, 0);
+        path.fill = path_fill(get(path_el, "fill"_n).value_or("norm"));
+        const std::string stroke = get(path_el, "stroke"_n).value_or("1");
+        path.stroke = !(stroke == "0" || stroke == "false");
+        for (py::object& cmd : each(path_el)) {
+            const std::string kind = local_name(cmd);
+            geometry::Command command;
+            if (kind == "moveTo" || kind == "lnTo") {
+                command.kind = kind == "moveTo" ? 'M' : 'L';
+                py::object pt = find(cmd, A "pt"_n);
+                if (is_none(pt)) continue;
+                command.args = point_args(pt);
+            } else if (kind == "arcTo") {
+                command.kind = 'A';
+                command.args = {get(cmd, "wR"_n).value_or("0"), get(cmd, "hR"_n).value_or("0"),
+                                get(cmd, "stAng"_n).value_or("0"), get(cmd, "swAng"_n).value_or("0")};
+            } else if (kind == "quadBezTo" || kind == "cubicBezTo") {
+                command.kind = kind == "quadBezTo" ? 'Q' : 'C';
+                for (py::object& pt : each(cmd)) {
+                    auto xy = point_args(pt);
+                    command.args.insert(command.args.end(), xy.begin(), xy.end());
+                }
+                if (command.args.size() != (command.kind == 'Q' ? 4u : 6u)) continue;
+            } else if (kind == "close") {
+                command.kind = 'Z';
+            } else {
+                continue;
+            }
+            path.commands.push_back(std::move(command));
+        }
+        def.paths.push_back(std::move(path));
+    }
+    return def;
+}
+
+geometry::Outline Renderer::outline_of(const std::vector<py::object>& props, double w, double h) {
+    for (const py::object& sp : props) {
+        py::object prst = find(sp, A "prstGeom"_n);
+        if (!is_none(prst)) {
+            const std::string name = get(prst, "prst"_n).value_or("rect");
+            const geometry::Definition* def = geometry::preset(name);
+            if (def == nullptr) {
+                warn("unknown preset geometry " + name + " drawn as a rectangle");
+                break;
+            }
+            return geometry::evaluate(*def, w, h, guides_of(find(prst, A "avLst"_n)));
+        }
+        py::object cust = find(sp, A "custGeom"_n);
+        if (!is_none(cust)) return geometry::evaluate(custom_definition(cust), w, h);
+    }
+    return geometry::evaluate(*geometry::preset("rect"), w, h);
+}
+
+// --- transforms ---------------------------------------------------------------------
+
+std::optional<Transform> transform_of(py::handle xfrm) {
+    if (is_none(xfrm)) return std::nullopt;
+    py::object off = find(xfrm, A "off"_n), ext = find(xfrm, A "ext"_n);
+    if (is_none(off) || is_none(ext)) return std::nullopt;
+    Transform t;
+    t.x = num(off, "x"_n, 0);
+    t.y = num(off, "y"_n, 0);
+    t.w = num(ext, "cx"_n, 0);
+    t.h = num(ext, "cy"_n, 0);
+    t.rotation = num(xfrm, "rot"_n, 0) / 60000.0;
+    t.flip_h = flag(xfrm, "flipH"_n);
+    t.flip_v = flag(xfrm, "flipV"_n);
+    py::object ch_off = find(xfrm, A "chOff"_n), ch_ext = find(xfrm, A "chExt"_n);
+    t.ch_x = num(ch_off, "x"_n, t.x);
+    t.ch_y = num(ch_off, "y"_n, t.y);
+    t.ch_w = num(ch_ext, "cx"_n, t.w);
+    t.ch_h = num(ch_ext, "cy"_n, t.h);
+    if (!std::isfinite(t.x + t.y + t.w + t.h + t.rotation + t.ch_x + t.ch_y + t.ch_w + t.ch_h)) return std::nullopt;
+    return t;
+}
+
+// The shape's box, rotated and flipped about its centre; drawing then runs from (0, 0).
+void Renderer::place(const Transform& t, bool flips) {
+    p.translate(t.x + t.w / 2, t.y + t.h / 2);
+    if (t.rotation != 0) p.rotate(t.rotation);
+    if (flips && (t.flip_h || t.flip_v)) p.scale(t.flip_h ? -1 : 1, t.flip_v ? -1 : 1);
+    p.translate(-t.w / 2, -t.h / 2);
+}
+
+// --- shapes ------------------------------------------------------------------------
+
+std::vector<py::object> Renderer::inherited(py::handle el, Level level) {
+    // The shape itself, then the layout's and the master's placeholder it stands for.
+    std::vector<py::object> chain{borrow(el)};
+    auto ph = placeholder_of(el);
+    if (!ph || level == Level::Master || is_none(master)) return chain;
+    py::object master_tree = find(attr(master, "_element"_n), P "cSld/" P "spTree"_n);
+    if (level == Level::Slide && !is_none(layout)) {
+        py::object layout_ph =
+            find_placeholder(find(attr(layout, "_element"_n), P "cSld/" P "spTree"_n), *ph, true);
+        if (!is_none(layout_ph)) {
+            chain.push_back(layout_ph);
+            if (auto lph = placeholder_of(layout_ph)) ph = lph;
+        }
+    }
+    py::object master_ph = find_placeholder(master_tree, *ph, false);
+    if (!is_none(master_ph)) chain.push_back(master_ph);
+    return chain;
+}
+
+void Renderer::draw_tree(py::handle tree, py::handle part, Level level, const FillRef& group_fill) {
+    if (is_none(tree)) return;
+    for (py::object& child : each(tree)) {
+        std::string kind = local_name(child);
+        py::object el = child;
+        if (kind == "AlternateContent") {
+            // The fallback is what a reader without the extension shows.
+            py::object chosen = find(el, MC "Fallback"_n);
+            if (is_none(chosen)) chosen = find(el, MC "Choice"_n);
+            if (is_none(chosen)) continue;
+            draw_tree(chosen, part, level, group_fill);
+            continue;
+        }
+        if (kind != "sp" && kind != "cxnSp" && kind != "pic" && kind != "grpSp" && kind != "graphicFrame" &&
+            kind != "contentPart")
+            continue;
+        // Placeholders of the master and layout are prompts for slides, not drawings.
+        if (level != Level::Slide && kind != "grpSp" && placeholder_of(el)) continue;
+        const long depth = p.save_count();
+        try {
+            if (kind == "grpSp") draw_group(el, part, level, group_fill);
+            else if (kind == "pic") draw_picture(el, part, level);
+            else if (kind == "graphicFrame") draw_frame(el, part, level);
+            else if (kind == "contentPart") warn("ink not drawn");
+            else draw_shape(el, part, level, group_fill);
+        } catch (py::error_already_set& e) {
+            if (!matches(e, PyExc_Exception)) throw;
+            p.restore_to(depth);
+            warn(kind + " '" + shape_name(el) + "' not drawn (" + type_name(e) + ")");
+        } catch (const geometry::GeometryError& e) {
+            p.restore_to(depth);
+            warn(kind + " '" + shape_name(el) + "' not drawn (" + e.what() + ")");
+        }
+    }
+}
+
+std::string shape_name(py::handle el) {
+    py::object c_nv = find(el, ".//" P "cNvPr"_n);
+    return get(c_nv, "name"_n).value_or("");
+}
+
+void Renderer::draw_group(py::handle el, py::handle part, Level level, const FillRef& group_fill) {
+    RecursionGuard guard;
+    py::object props = find(el, P "grpSpPr"_n);
+    auto t = transform_of(find(props, A "xfrm"_n));
+    FillRef fill = group_fill;
+    py::object own = fill_child(props);
+    if (!is_none(own) && local_name(own) != "grpFill") fill = {own, none_object(), borrow(part)};
+    p.save();
+    if (t) {
+        place(*t, true);
+        // The children's coordinate space (chOff, chExt) onto the group's box.
+        p.scale(t->ch_w != 0 ? t->w / t->ch_w : 1, t->ch_h != 0 ? t->h / t->ch_h : 1);
+        p.translate(-t->ch_x, -t->ch_y);
+    }
+    draw_tree(el, part, level, fill);
+    p.restore();
+}
+
+FillRef Renderer::fill_of(const std::vector<py::object>& props, py::handle style, py::handle part,
+                          const FillRef& group_fill) {
+    for (std::size_t i = 0; i < props.size(); ++i) {
+        py::object f = fill_child(props[i]);
+        if (is_none(f)) continue;
+        if (local_name(f) == "grpFill") return group_fill;
+        return {f, none_object(), i == 0 ? borrow(part) : none_object()};
+    }
+    py::object ref = find(style, A "fillRef"_n);
+    if (is_none(ref)) return {};
+    const long idx = static_cast<long>(num(ref, "idx"_n, 0));
+    py::object styles = attr(theme, idx >= 1001 ? "bg_fill_styles"_n : "fill_styles"_n);
+    const long at = idx >= 1001 ? idx - 1001 : idx - 1;
+    if (at < 0 || at >= static_cast<long>(number_value(c.len()(styles)))) return {};
+    return {item(styles, at), first_element(ref), none_object()};
+}
+
+void Renderer::draw_shape(py::handle el, py::handle part, Level level, const FillRef& group_fill) {
+    std::vector<py::object> chain = inherited(el, level);
+    std::vector<py::object> props;
+    for (const py::object& sp : chain) props.push_back(find(sp, P "spPr"_n));
+    std::optional<Transform> t;
+    for (const py::object& sp : props) {
+        t = transform_of(find(sp, A "xfrm"_n));
+        if (t) break;
+    }
+    if (!t) return;
+    py::object style = find(el, P "style"_n);
+    p.save();
+    place(*t, true);
+    geometry::Outline outline = outline_of(props, t->w, t->h);
+    FillRef fill = fill_of(props, style, part, group_fill);
+    if (is_none(fill.part)) fill.part = borrow(part);
+    auto line = line_of(props, style);
+    std::vector<py::object> paths;
+    for (const geometry::Path& path : outline.paths) paths.push_back(p.path(path));
+    draw_shadow(props, style, paths, outline, fill);
+    for (std::size_t i = 0; i < paths.size(); ++i) paint_fill(paths[i], fill, t->w, t->h, outline.paths[i].fill);
+    if (line) {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (outline.paths[i].stroke) paint_line(paths[i], *line, t->w, t->h);
+        draw_arrows(outline, *line);
+    }
+    p.restore();
+    // Text keeps its reading direction: rotated with the shape, never mirrored.
+    p.save();
+    place(*t, false);
+    if (t->flip_v) {
+        p.translate(t->w / 2, t->h / 2);
+        p.rotate(180);
+        p.translate(-t->w / 2, -t->h / 2);
+    }
+    draw_text_body(*this, chain, level, *t, outline);
+    p.restore();
+}
+
+// An outer shadow (a:effectLst/a:outerShdw) under the filled paths, approximated
+// by a blurred copy of them; its direction is taken in the shape's own frame.
+void Renderer::draw_shadow(const std::vector<py::object>& props, py::handle style, const std::vector<py::object>& paths,
+                           const geometry::Outline& outline, const FillRef& fill) {
+    if (is_none(fill.el) || local_name(fill.el) == "noFill") return;
+    py::object shadow = none_object();
+    py::object placeholder = none_object();
+    bool own = false;
+    for (const py::object& sp : props) {
+        py::object effects = find(sp, A "effectLst"_n);
+        if (is_none(effects)) continue;
+        shadow = find(effects, A "outerShdw"_n);
+        own = true;
+        break;
+    }
+    if (!own) {
+        // The theme's effect style that the shape style's a:effectRef names.
+        py::object ref = find(style, A "effectRef"_n);
+        const long idx = static_cast<long>(num(ref, "idx"_n, 0));
+        py::object styles = attr(theme, "effect_styles"_n);
+        if (idx >= 1 && idx <= static_cast<long>(number_value(c.len()(styles)))) {
+            shadow = find(item(styles, idx - 1), A "effectLst/" A "outerShdw"_n);
+            placeholder = first_element(ref);
+        }
+    }
+    if (is_none(shadow)) return;
+    auto col = color(shadow, placeholder);
+    if (!col) return;
+    const double dist = num(shadow, "dist"_n, 0), dir = num(shadow, "dir"_n, 0) / 60000.0 * M_PI / 180.0;
+    const double blur = num(shadow, "blurRad"_n, 0) / 2;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        if (outline.paths[i].fill != geometry::Fill::None)
+            p.shadow(paths[i], *col, dist * std::cos(dir), dist * std::sin(dir), blur);
+}
+
+void Renderer::draw_arrows(const geometry::Outline& outline, const LineSpec& line) {
+    if (!line.head && !line.tail) return;
+    // The head sits at the first point of the first stroked path, the tail at its last.
+    for (const geometry::Path& path : outline.paths) {
+        if (!path.stroke || path.segments.size() < 2) continue;
+        const auto& segs = path.segments;
+        const geometry::Point start = segs.front().points[0];
+        const geometry::Segment& second = segs[1];
+        const geometry::Point toward = second.points[0];
+        const geometry::Segment& last = segs.back().kind == geometry::Segment::Close ? segs[segs.size() - 2] : segs.back();
+        const geometry::Point end = last.kind == geometry::Segment::Cubic ? last.points[2] : last.points[0];
+        geometry::Point before = segs[segs.size() >= 2 ? segs.size() - 2 : 0].kind == geometry::Segment::Cubic
+                                     ? segs[segs.size() - 2].points[2]
+                                     : segs[segs.size() - 2].points[0];
+        if (last.kind == geometry::Segment::Cubic) before = last.points[1];
+        if (line.head) paint_arrow(*line.head, start, toward, line);
+        if (line.tail) paint_arrow(*line.tail, end, before, line);
+        break;
+    }
+}
+
+void Renderer::draw_picture(py::handle el, py::handle part, Level level) {
+    std::vector<py::object> chain = inherited(el, level);
+    std::vector<py::object> props;
+    for (const py::object& sp : chain) props.push_back(find(sp, P "spPr"_n));
+    std::optional<Transform> t;
+    for (const py::object& sp : props) {
+        t = transform_of(find(sp, A "xfrm"_n));
+        if (t) break;
+    }
+    if (!t) return;
+    p.save();
+    place(*t, true);
+    geometry::Outline outline = outline_of(props, t->w, t->h);
+    py::object blip_fill = find(el, P "blipFill"_n);
+    if (!is_none(blip_fill) && !outline.paths.empty()) {
+        py::object clip = p.path(outline.paths[0]);
+        paint_blip(clip, blip_fill, part, t->w, t->h);
+    }
+    auto line = line_of(props, find(el, P "style"_n));
+    if (line)
+        for (const geometry::Path& path : outline.paths)
+            if (path.stroke) paint_line(p.path(path), *line, t->w, t->h);
+    p.restore();
+}
+
+void Renderer::draw_frame(py::handle el, py::handle part, Level level) {
+    (void)level;
+    auto t = transform_of(find(el, P "xfrm"_n));
+    if (!t) return;
+    py::object data = find(el, A "graphic/" A "graphicData"_n);
+    const std::string uri = get(data, "uri"_n).value_or("");
+    p.save();
+    place(*t, true);
+    if (uri.ends_with("/table")) {
+        draw_table(*this, find(data, A "tbl"_n), *t);
+    } else if (uri.ends_with("/chart")) {
+        draw_chart_frame(el, *t);
+    } else {
+        // OLE objects and others: their preview picture, where the frame has one.
+        py::object pic = find(data, ".//" P "pic"_n);
+        if (!is_none(pic)) {
+            py::object blip_fill = find(pic, P "blipFill"_n);
+            paint_blip(p.rect_path(0, 0, t->w, t->h), blip_fill, part, t->w, t->h);
+        } else if (uri.ends_with("/diagram")) {
+            draw_diagram(el, data, part, *t);
+        } else {
+            warn("graphic frame '" + shape_name(el) + "' not drawn");
+        }
+    }
+    p.restore();
+}
+
+void Renderer::draw_chart_frame(py::handle el, const Transform& t) {
+    // The chart renderer draws onto its own layer, composited onto the context's canvas;
+    // that layer is then drawn here, in the chart's box.
+    py::object shape = shape_object(el);
+    bool drawn = false;
+    if (!is_none(shape)) {
+        // A clear layer for each chart, so that one chart's pixels never reach another's box.
+        py::object canvas = call(attr(c.global("Image"_n), "new"_n),
+                                 {"RGBA"_n, attr(attr(ctx, "canvas"_n), "size"_n),
+                                  tuple({integer(0), integer(0), integer(0), integer(0)})});
+        set_attr(ctx, "canvas"_n, canvas);
+        drawn = truthy(call(c.global("draw_chart"_n), {shape, ctx}));
+        if (drawn) {
+            py::object box = call(c.global("shape_box_px"_n), {shape, ctx});
+            if (!is_none(box)) {
+                auto [bx, by, bw, bh] = unpack<4>(box);
+                const double x = number_value(bx), y = number_value(by), w = number_value(bw), h = number_value(bh);
+                if (w >= 1 && h >= 1) {
+                    const long l = std::lround(x), top = std::lround(y);
+                    py::object layer = call_method(canvas, "crop"_n,
+                                                   {tuple({integer(l), integer(top), integer(l + std::max(1L, std::lround(w))),
+                                                           integer(top + std::max(1L, std::lround(h)))})});
+                    py::object img = p.image(call_method(layer, "tobytes"_n),
+                                             static_cast<int>(number_value(attr(layer, "width"_n))),
+                                             static_cast<int>(number_value(attr(layer, "height"_n))));
+                    p.draw_image(img, 0, 0, t.w, t.h, 1.0);
+                }
+            }
+        }
+    }
+    if (!drawn) {
+        Stroke s;
+        s.color = 0xFFBFBFBF;
+        s.width = 1.0 / scale_;
+        p.stroke(p.rect_path(0, 0, t.w, t.h), s);
+        warn("chart '" + shape_name(el) + "' not drawn");
+    }
+}
+
+void Renderer::draw_diagram(py::handle el, py::handle data, py::handle part, const Transform& t) {
+    // SmartArt: the drawing part that the diagram's data part names (dsp:dataModelExt
+    // relId) holds shapes a reader can draw as they are.
+    py::object drawing = diagram_drawing(part, data);
+    if (is_none(drawing)) {
+        warn("SmartArt '" + shape_name(el) + "' not drawn");
+        return;
+    }
+    auto [drawing_el, drawing_part] = unpack<2>(drawing);
+    draw_tree(find(drawing_el, ".//" P "spTree"_n),
+              drawing_part, Level::Slide, FillRef{});
+    (void)t;
+}
+
+py::object Renderer::diagram_drawing(py::handle part, py::handle data) {
+    // The diagram's data part (dgm:relIds r:dm) names, in its dsp:dataModelExt, the
+    // slide's relationship to the drawing part: shapes in the dsp namespace, read
+    // here as p: shapes (the same content model).
+    py::object rel_ids = find(data, ".//{http://schemas.openxmlformats.org/drawingml/2006/diagram}relIds"_n);
+    auto dm = get(rel_ids, R "dm"_n);
+    if (!dm) return none_object();
+    py::object data_part = call_method(part, "related_part"_n, {str_from(*dm)});
+    py::object etree = import_module("lxml.etree"_n);
+    py::object parser = call(attr(etree, "XMLParser"_n), {{"resolve_entities"_n, py::bool_(false)}, {"no_network"_n, py::bool_(true)}});
+    py::object data_el = call(attr(etree, "fromstring"_n), {attr(data_part, "blob"_n), {"parser"_n, parser}});
+    py::object ext = find(data_el, ".//{http://schemas.microsoft.com/office/drawing/2008/diagram}dataModelExt"_n);
+    auto rel = get(ext, "relId"_n);
+    if (!rel) return none_object();
+    py::object drawing_part = call_method(part, "related_part"_n, {str_from(*rel)});
+    py::object blob = call_method(attr(drawing_part, "blob"_n), "replace"_n,
+                                  {bytes_from("http://schemas.microsoft.com/office/drawing/2008/diagram"),
+                                   bytes_from("http://schemas.openxmlformats.org/presentationml/2006/main")});
+    py::object drawing_el = call(attr(etree, "fromstring"_n), {blob, {"parser"_n, parser}});
+    return tuple({drawing_el, drawing_part});
+}
+
+py::object Renderer::shape_object(py::handle el) {
+    // python-pptx's shape for an element of the slide's own tree.
+    return call(attr(import_module("pptx.shapes.shapetree"_n), "SlideShapeFactory"_n), {el, attr(slide, "shapes"_n)});
+}
+
+void Renderer::draw_background() {
+    const double w = slide_w, h = slide_h;
+    for (const py::object& owner : {slide, layout, master}) {
+        if (is_none(owner)) continue;
+        py::object part = attr(owner, "part"_n);
+        py::object bg = find(attr(owner, "_element"_n), P "cSld/" P "bg"_n);
+        if (is_none(bg)) continue;
+        py::object area = p.rect_path(0, 0, w, h);
+        py::object props = find(bg, P "bgPr"_n);
+        if (!is_none(props)) {
+            paint_fill(area, {fill_child(props), none_object(), part}, w, h, geometry::Fill::Norm);
+            return;
+        }
+        py::object ref = find(bg, P "bgRef"_n);
+        if (!is_none(ref)) {
+            const long idx = static_cast<long>(num(ref, "idx"_n, 0));
+            py::object styles = attr(theme, idx >= 1001 ? "bg_fill_styles"_n : "fill_styles"_n);
+            const long at = idx >= 1001 ? idx - 1001 : idx - 1;
+            if (at >= 0 && at < static_cast<long>(number_value(c.len()(styles))))
+                paint_fill(area, {item(styles, at), first_element(ref), none_object()}, w, h, geometry::Fill::Norm);
+            else if (auto col = color(ref, none_object()))
+                p.fill(area, *col);
+            return;
+        }
+    }
+}
+
+// --- the slide ------------------------------------------------------------------------
+
+py::object draw_slide(const Call& c, py::handle prs, py::handle slide, int width, int height,
+                      std::vector<std::string>& warnings) {
+    py::object slide_width = attr(prs, "slide_width"_n), slide_height = attr(prs, "slide_height"_n);
+    const double sw = truthy(slide_width) ? number_value(slide_width, "slide_width") : slide_default_width;
+    const double sh = truthy(slide_height) ? number_value(slide_height, "slide_height") : slide_default_height;
+    const double dpi = width * 914400.0 / sw;
+    py::object ctx = c.load("RenderContext"_n)({prs, slide, {"dpi"_n, real(dpi)}});
+    Painter painter(width, height, 0xFFFFFFFF);
+    for (py::object& w : each(attr(ctx, "warnings"_n))) warnings.push_back(utf8_string(w, "a warning"));
+    Renderer r(c, painter, ctx, warnings);
+    r.slide = borrow(slide);
+    // A slide whose layout (or a layout whose master) cannot be found is drawn on its own.
+    auto related = [&](py::handle owner, py::handle name, const char* what) {
+        if (is_none(owner)) return none_object();
+        try {
+            return attr(owner, name);
+        } catch (py::error_already_set& e) {
+            if (!matches(e, PyExc_Exception)) throw;
+            r.warn(std::string(what) + " not found (" + type_name(e) + ")");
+            return none_object();
+        }
+    };
+    r.layout = related(slide, "slide_layout"_n, "slide layout");
+    r.master = related(r.layout, "slide_master"_n, "slide master");
+    r.slide_w = sw;
+    r.slide_h = sh;
+    r.scale_ = width / sw;
+    painter.scale(width / sw, height / sh);
+    r.draw_background();
+    py::object slide_el = attr(slide, "_element"_n);
+    py::object layout_el = is_none(r.layout) ? none_object() : attr(r.layout, "_element"_n);
+    // showMasterSp="0" on the slide hides the layout's and master's shapes; on the layout, the master's.
+    if (get(slide_el, "showMasterSp"_n).value_or("1") != "0" && get(slide_el, "showMasterSp"_n) != "false") {
+        const auto layout_shows = get(layout_el, "showMasterSp"_n).value_or("1");
+        if (layout_shows != "0" && layout_shows != "false" && !is_none(r.master))
+            r.draw_tree(find(attr(r.master, "_element"_n), P "cSld/" P "spTree"_n), attr(r.master, "part"_n),
+                        Level::Master, FillRef{});
+        if (!is_none(r.layout))
+            r.draw_tree(find(layout_el, P "cSld/" P "spTree"_n), attr(r.layout, "part"_n), Level::Layout, FillRef{});
+    }
+    r.draw_tree(find(slide_el, P "cSld/" P "spTree"_n), attr(slide, "part"_n), Level::Slide, FillRef{});
+    for (const std::string& w : warnings) call_method(ctx, "warn"_n, {str_from(w)});
+    return painter.to_pil(c.global("Image"_n));
+}
+
+}  // namespace raster
