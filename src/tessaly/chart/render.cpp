@@ -148,6 +148,7 @@ struct Labels {
     bool value = false, percent = false, category = false, series = false;
     bool deleted = false;
     std::string pos;
+    std::optional<std::string> separator;
     std::string format;  // "" unless c:numFmt with sourceLinked 0
     std::optional<RGBA> color;
     double size_pt = 0;
@@ -229,6 +230,7 @@ struct Chart {
     bool auto_deleted = false;
     double title_pt = 0;
     std::optional<RGBA> title_color;
+    bool title_bold = true;  // a chart title is bold unless its run properties say b="0"
     bool legend = false;
     std::string legend_pos = "r";
     bool legend_overlay = false;
@@ -691,6 +693,8 @@ Labels read_labels(Reader& r, py::handle dlbls, Chart& chart, const Labels* inhe
     pick("c:showCatName", l.category);
     pick("c:showSerName", l.series);
     if (auto p = val(dlbls, "c:dLblPos")) l.pos = *p;
+    py::object sep = find(dlbls, "c:separator");
+    if (!is_none(sep)) l.separator = text_of(sep);
     py::object nf = find(dlbls, "c:numFmt");
     if (!is_none(nf) && get(nf, "sourceLinked").value_or("0") != "1") l.format = get(nf, "formatCode").value_or("");
     r.text_props(dlbls, l.size_pt, l.color);
@@ -782,11 +786,13 @@ Chart read_chart(Reader& r, py::handle space) {
         if (!is_none(rpr)) {
             if (auto sz = to_number(get(rpr, "sz"))) chart.title_pt = *sz / 100.0;
             if (auto tc = r.first_color(find(rpr, "a:solidFill"))) chart.title_color = tc;
+            if (auto b = get(rpr, "b")) chart.title_bold = *b == "1" || *b == "true";
         }
         py::object run = find(title, ".//a:r/a:rPr");
         if (!is_none(run)) {
             if (auto sz = to_number(get(run, "sz"))) chart.title_pt = *sz / 100.0;
             if (auto tc = r.first_color(find(run, "a:solidFill"))) chart.title_color = tc;
+            if (auto b = get(run, "b")) chart.title_bold = *b == "1" || *b == "true";
         }
     }
     chart.blanks = val(ch, "c:dispBlanksAs").value_or("gap");
@@ -928,7 +934,7 @@ struct Box {
 
 struct Canvas {
     py::object skia, canvas, Paint, Rect, Path, Font, stroke_style;
-    py::object typeface;
+    py::object typeface, typeface_bold;
     std::map<long, py::object> fonts;
     std::map<long, std::pair<double, double>> metrics;  // ascent (positive), descent
 
@@ -982,27 +988,56 @@ struct Canvas {
     void draw_path(py::handle path, py::handle p) { call_method(canvas, "drawPath"_n, {path, p}); }
     void circle(Pt c, double r, py::handle p) { call_method(canvas, "drawCircle"_n, {real(c.x), real(c.y), real(r), p}); }
 
-    py::object font(double size) {
-        long key = std::lround(size * 8);
+    py::object font(double size, bool bold = false) {
+        long key = std::lround(size * 8) * 2 + (bold ? 1 : 0);
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
-        py::object f = call(Font, {typeface, real(size)});
+        py::object f = call(Font, {bold && typeface_bold ? typeface_bold : typeface, real(size)});
         py::object m = call_method(f, "getMetrics"_n);
         metrics[key] = {-number_value(attr(m, "fAscent"_n)), number_value(attr(m, "fDescent"_n))};
         fonts[key] = f;
         return f;
     }
-    double width(const std::string& s, double size) {
-        if (s.empty()) return 0;
-        return number_value(call_method(font(size), "measureText"_n, {str_from(s)}));
+    std::pair<double, double> metric(double size, bool bold = false) {
+        font(size, bold);
+        return metrics[std::lround(size * 8) * 2 + (bold ? 1 : 0)];
     }
-    // h: 'l', 'c', 'r'; v: 't', 'm', 'b' (top, middle, bottom of the line box)
+    double width(const std::string& s, double size, bool bold = false) {
+        if (s.empty()) return 0;
+        double w = 0;
+        std::size_t start = 0;
+        while (true) {  // the widest line
+            auto nl = s.find('\n', start);
+            std::string line = s.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+            if (!line.empty()) w = std::max(w, number_value(call_method(font(size, bold), "measureText"_n, {str_from(line)})));
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+        return w;
+    }
+    // h: 'l', 'c', 'r'; v: 't', 'm', 'b' (top, middle, bottom of the text block); lines split at line breaks
     void text(const std::string& s, double x, double y, double size, RGBA color, char h = 'l', char v = 't',
-              double rotate = 0) {
+              double rotate = 0, bool bold = false) {
         if (s.empty()) return;
-        py::object f = font(size);
-        auto [asc, desc] = metrics[std::lround(size * 8)];
-        double w = width(s, size);
+        if (s.find('\n') != std::string::npos) {
+            std::vector<std::string> lines;
+            std::size_t start = 0;
+            while (true) {
+                auto nl = s.find('\n', start);
+                lines.push_back(s.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+                if (nl == std::string::npos) break;
+                start = nl + 1;
+            }
+            double lh = line_height(size);
+            double total = lh * static_cast<double>(lines.size());
+            double top = v == 'm' ? y - total / 2 : v == 'b' ? y - total : y;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                text(lines[i], x, top + lh * static_cast<double>(i), size, color, h, 't', rotate, bold);
+            return;
+        }
+        py::object f = font(size, bold);
+        auto [asc, desc] = metric(size, bold);
+        double w = width(s, size, bold);
         double dx = h == 'c' ? -w / 2 : h == 'r' ? -w : 0;
         double line = asc + desc;
         double top = v == 'm' ? -line / 2 : v == 'b' ? -line : 0;
@@ -1017,14 +1052,13 @@ struct Canvas {
         call_method(canvas, "drawString"_n, {str_from(s), real(x + dx), real(y + top + asc), f, paint(color)});
     }
     double line_height(double size) {
-        font(size);
-        auto [asc, desc] = metrics[std::lround(size * 8)];
+        auto [asc, desc] = metric(size);
         return (asc + desc) * 1.05;
     }
 };
 
 // Words wrapped into lines no wider than `width` (a word longer than the line stays whole).
-std::vector<std::string> wrap(Canvas& cv, const std::string& text, double size, double width) {
+std::vector<std::string> wrap(Canvas& cv, const std::string& text, double size, double width, bool bold = false) {
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -1036,7 +1070,7 @@ std::vector<std::string> wrap(Canvas& cv, const std::string& text, double size, 
             auto sp = para.find(' ', i);
             std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
             std::string attempt = line.empty() ? word : line + " " + word;
-            if (!line.empty() && cv.width(attempt, size) > width) {
+            if (!line.empty() && cv.width(attempt, size, bold) > width) {
                 out.push_back(line);
                 line = word;
             } else {
@@ -1080,7 +1114,7 @@ struct Scale {
         if (major <= 0) return {min, max};
         double n = std::floor((max - min) / major + 1e-9);
         for (long i = 0; i <= static_cast<long>(n) && i < 1000; ++i) {
-            double v = min + i * major;
+            double v = min + static_cast<double>(i) * major;
             if (std::fabs(v) < major * 1e-9) v = 0;
             out.push_back(v);
         }
@@ -1096,7 +1130,8 @@ double nice_step(double raw) {
     return 10 * p;
 }
 
-Scale auto_scale(double lo, double hi, const Axis* ax, double length_px, double font_px, bool has_data) {
+Scale auto_scale(double lo, double hi, const Axis* ax, double length_px, double font_px, bool has_data,
+                 bool headroom = true) {
     Scale s;
     if (ax) {
         s.reversed = ax->reversed;
@@ -1135,6 +1170,9 @@ Scale auto_scale(double lo, double hi, const Axis* ax, double length_px, double 
     s.major = major;
     s.min = ax && ax->min ? lo : std::floor(lo / major + 1e-9) * major;
     s.max = ax && ax->max ? hi : std::ceil(hi / major - 1e-9) * major;
+    // a data extreme closer than 5 % of the range to the rounded end gets one more unit
+    if (headroom && !(ax && ax->max) && hi > 0 && s.max - hi < (s.max - s.min) * 0.05) s.max += major;
+    if (headroom && !(ax && ax->min) && lo < 0 && lo - s.min < (s.max - s.min) * 0.05) s.min -= major;
     if (s.max <= s.min) s.max = s.min + major;
     return s;
 }
@@ -1215,7 +1253,8 @@ struct Painter {
     }
 
     // --- text of data labels
-    std::string label_text(const Labels& l, const Series& ser, int i, double v, double total, const std::string& cat) {
+    std::string label_text(const Labels& l, const Series& ser, int i, double v, double total, const std::string& cat,
+                           const char* separator = ", ") {
         std::vector<std::string> parts;
         if (l.series && !ser.name.empty()) parts.push_back(ser.name);
         if (l.category && !cat.empty()) parts.push_back(cat);
@@ -1223,7 +1262,8 @@ struct Painter {
         if (l.percent && total != 0) parts.push_back(format_number(v / total, l.format.empty() || l.value ? "0%" : l.format));
         (void)i;
         std::string out;
-        for (const auto& part : parts) out += (out.empty() ? "" : ", ") + part;
+        std::string sep = l.separator.value_or(separator);
+        for (const auto& part : parts) out += (out.empty() ? "" : sep) + part;
         return out;
     }
     const Labels& labels_at(const Series& ser, int i) {
@@ -1235,8 +1275,11 @@ struct Painter {
     void marker(Pt c, const Plot& p, const Series& ser, RGBA color) {
         std::string sym = ser.marker.symbol;
         if (sym == "none") return;
-        if (sym.empty() || sym == "auto") sym = "circle";
-        double r = std::max(1.5, ser.marker.size * s * 0.5 * 0.9);
+        if (sym.empty() || sym == "auto") {
+            static const char* automatic[] = {"diamond", "square", "triangle", "x", "star", "circle", "plus", "dash"};
+            sym = automatic[static_cast<std::size_t>(ser.idx) % 8];
+        }
+        double r = std::max(1.5, ser.marker.size * s * 0.5);
         RGBA fillc = ser.marker.fill.kind == Fill::Solid ? ser.marker.fill.color : color;
         bool filled = ser.marker.fill.kind != Fill::None;
         RGBA edge = ser.marker.line.has_color ? ser.marker.line.color : color;
@@ -1509,6 +1552,25 @@ struct Painter {
         }
     }
 
+    // The value axis sits at the far side (right, or top for bars) when it is the
+    // secondary one or when the category axis runs backwards.
+    static bool val_far(const Frame& f) {
+        bool far = f.secondary || (f.val && (f.val->pos == "r" || f.val->pos == "t"));
+        if (!f.xy && f.cat && f.cat->reversed) far = !far;
+        return far;
+    }
+    // Category labels go on the side of the lower values, above the axis when values run downwards.
+    static bool cat_up(const Frame& f) {
+        bool up = f.vs.reversed;
+        if (f.cat && f.cat->tick_pos == "high") up = !up;
+        return up;
+    }
+
+    static bool percent_frame(const Frame& f) {
+        for (const Plot* p : f.plots) if (p->grouping == "percentStacked") return true;
+        return false;
+    }
+
     double crossing(const Axis* cat_axis, const Scale& sc) {
         double lo = std::min(sc.min, sc.max), hi = std::max(sc.min, sc.max);
         if (cat_axis) {
@@ -1578,7 +1640,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         bool any, xany;
         ranges(f, lo, hi, any, xlo, xhi, xany);
         double len = f.horizontal ? area.w() : area.h();
-        f.vs = auto_scale(lo, hi, f.val, len, font_px(f.val->size_pt), any);
+        f.vs = auto_scale(lo, hi, f.val, len, font_px(f.val->size_pt), any, !percent_frame(f));
         f.vs.format = value_format(f, f.val);
         if (f.xy) {
             f.xs = auto_scale(xlo, xhi, f.cat, area.w() * 0.6, font_px(f.cat->size_pt), xany);
@@ -1591,6 +1653,16 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             }
         }
         if (f.n_cat == 0) f.n_cat = 1;
+        if (!f.xy && f.cat && !f.cat->format.empty() && !f.cat->source_linked) {
+            for (Plot* p : f.plots)
+                for (const Series& ser : p->series)
+                    if (ser.cats_numeric && !ser.cat_numbers.empty()) {
+                        f.cats.clear();
+                        for (double d : ser.cat_numbers) f.cats.push_back(std::isnan(d) ? std::string() : format_number(d, f.cat->format));
+                        goto formatted;
+                    }
+        formatted:;
+        }
         std::string cb = f.val->cross_between;
         bool has_area_or_line_only = true;
         for (Plot* p : f.plots) if (p->kind == "barChart") has_area_or_line_only = false;
@@ -1598,7 +1670,6 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         if (!has_area_or_line_only) f.between = true;
         while (static_cast<int>(f.cats.size()) < f.n_cat) f.cats.emplace_back();
     }
-    Frame& pf = fs[0];
     auto shows = [](const Axis* ax) { return ax && !ax->deleted && ax->tick_pos != "none"; };
     auto tick_width = [&](const Scale& sc, const Axis* ax) {
         double w = 0;
@@ -1617,7 +1688,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
     for (Frame& f : fs) {
         // the value axis
         if (shows(f.val)) {
-            std::string side = f.horizontal ? (f.secondary ? "t" : "b") : (f.val->pos == "r" || f.secondary ? "r" : "l");
+            std::string side = f.horizontal ? (val_far(f) ? "t" : "b") : (val_far(f) ? "r" : "l");
             if (f.xy && (f.val->pos == "r" || f.val->pos == "l")) side = f.val->pos;
             double amount = (side == "l" || side == "r") ? tick_width(f.vs, f.val) + gap : cv.line_height(font_px(f.val->size_pt)) + gap;
             add_side(side, amount);
@@ -1626,7 +1697,8 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             add_side(f.horizontal ? "b" : (f.val->pos == "r" || f.secondary ? "r" : "l"), lh_base * 1.3);
         // the category (or x) axis
         if (shows(f.cat)) {
-            std::string side = f.horizontal ? "l" : (f.cat->pos == "t" ? "t" : "b");
+            bool up = f.val->reversed != (f.cat->tick_pos == "high");
+            std::string side = f.horizontal ? "l" : (up ? "t" : "b");
             if (f.xy) add_side(side, cv.line_height(font_px(f.cat->size_pt)) + gap);
             else if (f.horizontal) {
                 double widest = 0;
@@ -1636,6 +1708,10 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
                 double band = (area.w() - ml - mr) / f.n_cat;
                 cl = layout_categories(cv, f.cats, f.cat, band, font_px(f.cat->size_pt), false);
                 add_side(side, cl.height + gap);
+                if (cl.rot != 0 && !f.cats.empty()) {
+                    double first = cv.width(f.cats[0], font_px(f.cat->size_pt)) * std::cos(std::fabs(cl.rot) * PI / 180);
+                    ml = std::max(ml, std::min(first - band / 2, area.w() * 0.3));
+                }
             }
         }
         if (f.cat && !f.cat->deleted && !f.cat->title.empty()) add_side(f.horizontal ? "l" : "b", lh_base * 1.3);
@@ -1655,10 +1731,11 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         double lo, hi, xlo, xhi;
         bool any, xany;
         ranges(f, lo, hi, any, xlo, xhi, xany);
-        f.vs = auto_scale(lo, hi, f.val, f.horizontal ? pb.w() : pb.h(), font_px(f.val->size_pt), any);
+        f.vs = auto_scale(lo, hi, f.val, f.horizontal ? pb.w() : pb.h(), font_px(f.val->size_pt), any,
+                          !percent_frame(f));
         f.vs.format = value_format(f, f.val);
         if (f.xy) {
-            f.xs = auto_scale(xlo, xhi, f.cat, pb.w(), font_px(f.cat->size_pt) * 2.5, xany);
+            f.xs = auto_scale(xlo, xhi, f.cat, pb.w(), font_px(f.cat->size_pt) * 1.6, xany);
             f.xs.format = value_format(f, f.cat);
             f.val_cross = crossing(f.val, f.xs);
         }
@@ -1730,8 +1807,8 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         if (!f.val->deleted && f.val->line.set && !f.val->line.none) {
             py::object pen = cv.stroke(f.val->line.has_color ? f.val->line.color : axis_line,
                                        (f.val->line.width_pt > 0 ? f.val->line.width_pt : 0.75) * s);
-            double x = f.xy ? pb.l + f.xs.frac(f.val_cross) * pb.w() : (f.secondary ? pb.r : pb.l);
-            if (f.horizontal) cv.draw_line({pb.l, f.secondary ? pb.t : pb.b}, {pb.r, f.secondary ? pb.t : pb.b}, pen);
+            double x = f.xy ? pb.l + f.xs.frac(f.val_cross) * pb.w() : (val_far(f) ? pb.r : pb.l);
+            if (f.horizontal) cv.draw_line({pb.l, val_far(f) ? pb.t : pb.b}, {pb.r, val_far(f) ? pb.t : pb.b}, pen);
             else cv.draw_line({x, pb.t}, {x, pb.b}, pen);
         }
         // value labels
@@ -1740,10 +1817,11 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
                 std::string label = format_number(t, f.vs.format);
                 double fr = val_at(t);
                 if (f.horizontal) {
-                    double y = f.secondary ? pb.t - vfs * 0.3 : pb.b + vfs * 0.3;
-                    cv.text(label, pb.l + fr * pb.w(), y, vfs, vcol, 'c', f.secondary ? 'b' : 't');
+                    bool far = val_far(f);
+                    double y = far ? pb.t - vfs * 0.3 : pb.b + vfs * 0.3;
+                    cv.text(label, pb.l + fr * pb.w(), y, vfs, vcol, 'c', far ? 'b' : 't');
                 } else {
-                    bool right = f.val->pos == "r" || (f.secondary && !f.xy);
+                    bool right = f.xy ? f.val->pos == "r" : val_far(f);
                     double x = right ? pb.r + vfs * 0.4 : pb.l - vfs * 0.4;
                     cv.text(label, x, pb.b - fr * pb.h(), vfs, vcol, right ? 'l' : 'r', 'm');
                 }
@@ -1770,19 +1848,18 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
                             ccol, left_side ? 'r' : 'l', 'm');
                 }
             } else {
-                double y = low ? pb.b : high ? pb.t : pb.b - fr_cross * pb.h();
-                if (!low && !high) y = std::max(y, pb.b - fr_cross * pb.h());
-                // labels sit below the plot when the axis crosses inside it but there is no room
-                bool below = !high;
-                double ly = below ? std::max(y, pb.b) + cfs * 0.3 : y - cfs * 0.3;
-                if (!low && !high && fr_cross > 0.001) ly = y + cfs * 0.3;
+                bool up = cat_up(f);
+                double y = pb.b - fr_cross * pb.h();
+                if (low) y = f.vs.reversed ? pb.t : pb.b;
+                if (high) y = f.vs.reversed ? pb.b : pb.t;
+                double ly = up ? y - cfs * 0.3 : y + cfs * 0.3;
                 for (int i = 0; i < f.n_cat; i += f.skip) {
                     double fr = f.between ? (i + 0.5) / f.n_cat : (f.n_cat == 1 ? 0.5 : static_cast<double>(i) / (f.n_cat - 1));
                     if (f.cat->reversed) fr = 1 - fr;
                     double x = pb.l + fr * pb.w();
                     const std::string& label = f.cats[static_cast<std::size_t>(i)];
-                    if (f.rot != 0) cv.text(label, x, ly, cfs, ccol, f.rot < 0 ? 'r' : 'l', 't', f.rot);
-                    else cv.text(label, x, ly, cfs, ccol, 'c', below ? 't' : 'b');
+                    if (f.rot != 0) cv.text(label, x, ly, cfs, ccol, (f.rot < 0) != up ? 'r' : 'l', up ? 'b' : 't', f.rot);
+                    else cv.text(label, x, ly, cfs, ccol, 'c', up ? 'b' : 't');
                 }
             }
         }
@@ -1820,6 +1897,7 @@ void Painter::bars(Frame& f, Plot& p, const Box& pb) {
         double pos_acc = 0, neg_acc = 0;
         for (int k = 0; k < nser; ++k) {
             const Series& ser = p.series[static_cast<std::size_t>(k)];
+            int slot = f.cat->reversed ? nser - 1 - k : k;
             if (i >= static_cast<int>(ser.vals.size()) || !ser.vals[static_cast<std::size_t>(i)]) continue;
             double raw = *ser.vals[static_cast<std::size_t>(i)];
             double v = percent ? (total > 0 ? raw / total : 0) : raw;
@@ -1837,11 +1915,11 @@ void Painter::bars(Frame& f, Plot& p, const Box& pb) {
             Box r;
             if (f.horizontal) {
                 double centre = pb.b - fr * pb.h();
-                double bottom = centre + cluster / 2 - k * step;
+                double bottom = centre + cluster / 2 - slot * step;
                 r = {pb.l + std::min(a, b) * pb.w(), bottom - bw, pb.l + std::max(a, b) * pb.w(), bottom};
             } else {
                 double centre = pb.l + fr * pb.w();
-                double left = centre - cluster / 2 + k * step;
+                double left = centre - cluster / 2 + slot * step;
                 r = {left, pb.b - std::max(a, b) * pb.h(), left + bw, pb.b - std::min(a, b) * pb.h()};
             }
             Fill fl = fill_of(p, ser, i, n);
@@ -2082,20 +2160,22 @@ void Painter::pie(Plot& p, const Box& area) {
             }
             const Labels& lb = labels_at(ser, i);
             if (lb.any()) {
-                std::string t = label_text(lb, ser, i, *v, total, i < static_cast<int>(ser.cats.size()) ? ser.cats[static_cast<std::size_t>(i)] : "");
+                std::string t = label_text(lb, ser, i, *v, total,
+                                           i < static_cast<int>(ser.cats.size()) ? ser.cats[static_cast<std::size_t>(i)] : "", "\n");
                 double f = font_px(lb.size_pt);
                 std::string pos = lb.pos.empty() ? "bestFit" : lb.pos;
-                double rr = pos == "outEnd" ? r_out + f * 0.6 : pos == "inEnd" ? r_out * 0.8 : pos == "ctr" || doughnut ? (r_in + r_out) / 2 : r_out * 0.62;
-                bool out = pos == "outEnd";
-                Pt at{o.x + std::cos(mid) * rr, o.y + std::sin(mid) * rr};
-                RGBA lc = lb.color.value_or(out ? text : RGBA{255, 255, 255, 255});
-                if (!lb.color && !out) {
-                    // dark text on light slices
-                    double lum = 0.299 * fl.color.r + 0.587 * fl.color.g + 0.114 * fl.color.b;
-                    if (lum > 160) lc = text;
+                // best fit: inside a slice wide enough for the label, else outside
+                if (pos == "bestFit" && !doughnut) {
+                    double chord = 2 * r_out * 0.62 * std::sin(std::min(sweep, 180.0) * PI / 360);
+                    pos = chord > std::max(cv.width(t, f), cv.line_height(f) * 2) ? "bestFitIn" : "outEnd";
                 }
-                char h = out ? (std::cos(mid) > 0.2 ? 'l' : std::cos(mid) < -0.2 ? 'r' : 'c') : 'c';
-                late_.push_back([this, t, at, f, lc, h]() { cv.text(t, at.x, at.y, f, lc, h, 'm'); });
+                bool out = pos == "outEnd";
+                double rr = out ? r_out + f * 0.5 : pos == "inEnd" ? r_out * 0.8 : pos == "ctr" || doughnut ? (r_in + r_out) / 2 : r_out * 0.62;
+                Pt at{o.x + std::cos(mid) * rr, o.y + std::sin(mid) * rr};
+                RGBA lc = lb.color.value_or(text);
+                char h = out ? (std::cos(mid) > 0.25 ? 'l' : std::cos(mid) < -0.25 ? 'r' : 'c') : 'c';
+                char vv = out ? (std::sin(mid) > 0.5 ? 't' : std::sin(mid) < -0.5 ? 'b' : 'm') : 'm';
+                late_.push_back([this, t, at, f, lc, h, vv]() { cv.text(t, at.x, at.y, f, lc, h, vv); });
             }
             ang += sweep;
         }
@@ -2226,11 +2306,11 @@ void Painter::render() {
     }
     if (show_title && !title.empty()) {
         double tfs = font_px(chart.title_pt > 0 ? chart.title_pt : chart.base_pt * 1.4);
-        auto lines_ = wrap(cv, title, tfs, area.w() * 0.9);
+        auto lines_ = wrap(cv, title, tfs, area.w() * 0.9, chart.title_bold);
         double lh = cv.line_height(tfs);
         double y = area.t;
         for (const auto& line : lines_) {
-            cv.text(line, (area.l + area.r) / 2, y, tfs, chart.title_color.value_or(text), 'c', 't');
+            cv.text(line, (area.l + area.r) / 2, y, tfs, chart.title_color.value_or(text), 'c', 't', 0, chart.title_bold);
             y += lh;
         }
         area.t = y + lh * 0.3;
@@ -2294,6 +2374,11 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     if (!is_none(path))
         cv.typeface = call_method(typeface_cls, "MakeFromFile"_n, {c.str()(path), attr(found, "index"_n, integer(0))});
     if (!cv.typeface || is_none(cv.typeface)) cv.typeface = call_method(typeface_cls, "MakeDefault"_n);
+    py::object bold = item(c.load("find_font"_n)({attr(attr(ctx, "theme"_n), "minor_font"_n), integer(12), Py_True}), 0);
+    py::object bold_path = attr(bold, "path"_n, py::none());
+    if (!is_none(bold_path))
+        cv.typeface_bold = call_method(typeface_cls, "MakeFromFile"_n, {c.str()(bold_path), attr(bold, "index"_n, integer(0))});
+    if (!cv.typeface_bold || is_none(cv.typeface_bold)) cv.typeface_bold = cv.typeface;
     Painter painter(chart, cv, rd, Box{x, y, x + w, y + h}, scale);
     if (chart.plots.empty()) chart.warn("no chart kind drawn");
     painter.render();
