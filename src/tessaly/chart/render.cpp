@@ -380,6 +380,12 @@ struct Reader {
 void civil_from_serial(double serial, int& y, int& m, int& d) {
     // Spreadsheet serial dates (1900 system, with its phantom 29 Feb 1900).
     long days = static_cast<long>(std::floor(serial));
+    if (days == 60) {  // the 29 February 1900 that the 1900 date system counts
+        y = 1900;
+        m = 2;
+        d = 29;
+        return;
+    }
     if (days < 61) days += 1;
     long z = days - 25569 + 719468;  // days since 1970-01-01, shifted to 0000-03-01
     long era = (z >= 0 ? z : z - 146096) / 146097;
@@ -625,7 +631,10 @@ std::string format_number(double v, std::string code) {
         bool thousands = int_part.find(',') != std::string::npos;
         int min_int = static_cast<int>(std::count(int_part.begin(), int_part.end(), '0'));
         char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", max_dec, std::fabs(x));
+        // halves round away from zero, as spreadsheets show them
+        double scale = std::pow(10.0, max_dec);
+        double rounded = std::fabs(x) * scale < 1e15 ? std::floor(std::fabs(x) * scale + 0.5 + 1e-9) / scale : std::fabs(x);
+        std::snprintf(buf, sizeof buf, "%.*f", max_dec, rounded);
         std::string s = buf;
         std::string ip = s, dp;
         if (auto d = s.find('.'); d != std::string::npos) {
@@ -2447,6 +2456,11 @@ py::object render_chart(const Call& c) {
     return image;
 }
 
+// def _format_number(value: "float", code: "str") -> "str"
+py::object format_number_fn(const Call& c) {
+    return str_from(format_number(number_value(c["value"_n], "value"), utf8_string(c["code"_n], "code")));
+}
+
 }  // namespace
 
 void add_renderer(ModuleBuilder& m) {
@@ -2469,6 +2483,10 @@ void add_renderer(ModuleBuilder& m) {
                   "    height) in canvas pixels, with the theme of the render context `ctx`. Returns the\n"
                   "    warnings: short phrases naming what the drawing left out.",
            .body = paint_chart});
+    m.def({.name = "_format_number", .params = {arg("value", "float"), arg("code", "str")}, .returns = "str",
+           .doc = "value as a spreadsheet number format code shows it (General, decimals, thousands,\n"
+                  "    percent, literals, currency tags, sections, exponents, dates).",
+           .body = format_number_fn});
 }
 
 }  // namespace tessaly_chart
