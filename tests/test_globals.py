@@ -184,6 +184,8 @@ def run_chart(d):
     for pt in pie.chart._chartSpace.iter("{http://schemas.openxmlformats.org/drawingml/2006/chart}cat"):
         pt.getparent().remove(pt)
     assert chart.draw_chart(pie, RenderContext(prs, slide)) is False
+    # The renderer reads its colours, fonts, caches and image class at call time too.
+    assert chart.render_chart(shape, width=120, height=90).size == (120, 90)
 
 
 def _pie_data():
@@ -224,7 +226,8 @@ NOT_READ = {
     extract: {"extract_text", "extract_tables", "extract_images", "extract_metadata"},
     fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "fallbacks", "_xml_events"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
-    chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
+    chart: {"logging", "draw_chart", "_chart_caches", "_chart_points", "RENDERED_KINDS", "render_chart",
+            "paint_chart", "_format_number"},
     collator: {"_Prs", "split", "reorder_slides", "merge"},
     raster: {"_outline"},
 }

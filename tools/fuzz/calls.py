@@ -139,6 +139,30 @@ def run_draw_chart(fn, t):
     return drawn
 
 
+def _chart_frames(t):
+    prs = t.presentation()
+    for slide in prs.slides:
+        for shape in walk_shapes(slide.shapes):
+            if getattr(shape, "has_chart", False):
+                yield prs, slide, shape
+
+
+def run_render_chart(fn, t):
+    # Small pictures keep the run short; the drawing's paths are the same at any size.
+    return [(fn(shape, width=96, height=72).size, fn(shape, dpi=12).info["warnings"])
+            for _, _, shape in _chart_frames(t)]
+
+
+def run_paint_chart(fn, t):
+    import skia
+
+    from tessaly.render import RenderContext
+
+    surface = skia.Surface(160, 120)
+    return [fn(surface.getCanvas(), shape, (8, 8, 144, 104), RenderContext(prs, slide))
+            for prs, slide, shape in _chart_frames(t)]
+
+
 def run_split(fn, t):
     return fn(t.deck, t.out("split"), per_file=2, password=t.password)
 
@@ -196,6 +220,8 @@ CALLS = [
     Call("tessaly.fonts", "find_font", run_find_font),
     Call("tessaly.fonts", "was_substituted", run_was_substituted),
     Call("tessaly.chart", "draw_chart", run_draw_chart, needs=("tessaly.render",)),
+    Call("tessaly.chart", "render_chart", run_render_chart, needs=("tessaly.render", "skia")),
+    Call("tessaly.chart", "paint_chart", run_paint_chart, needs=("tessaly.render", "skia")),
     Call("tessaly.collator", "split", run_split),
     Call("tessaly.collator", "merge", run_merge),
     Call("tessaly.collator", "delete_slide", run_delete_slide),
