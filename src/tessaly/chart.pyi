@@ -8,6 +8,7 @@ expose (default text color, per-point colors, data-label flags).
 
 import logging
 from PIL import Image
+from typing import Any
 
 log: logging.Logger
 _C: str
@@ -60,6 +61,7 @@ def _chart_points(space) -> list[tuple[str, list[tuple[str | None, dict[str, lis
     are those of cat, val, xVal, yVal and bubbleSize that the series holds."""
 
 RENDERED_KINDS: frozenset[str]
+_typefaces: dict[Any, Any]
 
 def render_chart(shape, *, width=None, height=None, dpi=96, ctx=None) -> Image.Image:
     """The chart of a graphic frame drawn as a presentation program draws it, as an RGBA

@@ -950,7 +950,15 @@ struct Canvas {
     long argb(RGBA c) const {
         return (static_cast<long>(c.a & 255) << 24) | ((c.r & 255) << 16) | ((c.g & 255) << 8) | (c.b & 255);
     }
-    py::object paint(RGBA c) { return call(Paint, {{"AntiAlias"_n, Py_True}, {"Color"_n, integer(argb(c))}}); }
+    std::map<long, py::object> paints;  // fill paints by colour: a chart has few colours
+    py::object paint(RGBA c) {
+        long key = argb(c);
+        auto it = paints.find(key);
+        if (it != paints.end()) return it->second;
+        py::object p = call(Paint, {{"AntiAlias"_n, Py_True}, {"Color"_n, integer(key)}});
+        paints[key] = p;
+        return p;
+    }
     py::object stroke(RGBA c, double width, bool dashed = false) {
         py::object p = call(Paint, {{"AntiAlias"_n, Py_True}, {"Color"_n, integer(argb(c))},
                                     {"Style"_n, stroke_style}, {"StrokeWidth"_n, real(std::max(0.5, width))}});
@@ -2377,16 +2385,25 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     cv.Path = attr(skia, "Path"_n);
     cv.Font = attr(skia, "Font"_n);
     cv.stroke_style = attr(attr(skia, "Paint"_n), "kStroke_Style"_n);
+    // Typefaces by font file, kept in the module's _typefaces: loading one costs more than
+    // drawing a simple chart.
+    py::object cache = c.global("_typefaces"_n);
     py::object typeface_cls = attr(skia, "Typeface"_n);
-    py::object found = item(c.load("find_font"_n)({attr(attr(ctx, "theme"_n), "minor_font"_n), integer(12)}), 0);
-    py::object path = attr(found, "path"_n, py::none());
-    if (!is_none(path))
-        cv.typeface = call_method(typeface_cls, "MakeFromFile"_n, {c.str()(path), attr(found, "index"_n, integer(0))});
+    auto typeface = [&](bool bold) -> py::object {
+        py::object found = item(c.load("find_font"_n)({attr(attr(ctx, "theme"_n), "minor_font"_n), integer(12),
+                                                       bold ? Py_True : Py_False}), 0);
+        py::object path = attr(found, "path"_n, py::none());
+        if (is_none(path)) return py::none();
+        py::object key = tuple({path, attr(found, "index"_n, integer(0))});
+        py::object hit = call_method(cache, "get"_n, {key});
+        if (!is_none(hit)) return hit;
+        py::object face = call_method(typeface_cls, "MakeFromFile"_n, {c.str()(path), item(key, 1)});
+        if (!is_none(face)) set_item(cache, key, face);
+        return face;
+    };
+    cv.typeface = typeface(false);
     if (!cv.typeface || is_none(cv.typeface)) cv.typeface = call_method(typeface_cls, "MakeDefault"_n);
-    py::object bold = item(c.load("find_font"_n)({attr(attr(ctx, "theme"_n), "minor_font"_n), integer(12), Py_True}), 0);
-    py::object bold_path = attr(bold, "path"_n, py::none());
-    if (!is_none(bold_path))
-        cv.typeface_bold = call_method(typeface_cls, "MakeFromFile"_n, {c.str()(bold_path), attr(bold, "index"_n, integer(0))});
+    cv.typeface_bold = typeface(true);
     if (!cv.typeface_bold || is_none(cv.typeface_bold)) cv.typeface_bold = cv.typeface;
     Painter painter(chart, cv, rd, Box{x, y, x + w, y + h}, scale);
     if (chart.plots.empty()) chart.warn("no chart kind drawn");
@@ -2467,6 +2484,7 @@ void add_renderer(ModuleBuilder& m) {
     py::list kinds;
     for (const auto& k : KINDS) kinds.append(str_from(k));
     m.set("RENDERED_KINDS", steal(PyFrozenSet_New(kinds.ptr())));
+    m.set("_typefaces", py::dict());
     m.def({.name = "render_chart",
            .params = {arg("shape"), kwonly("width", none), kwonly("height", none), kwonly("dpi", int_value(96)),
                       kwonly("ctx", none)},
