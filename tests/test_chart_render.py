@@ -115,6 +115,27 @@ def test_charts_command_reports_a_kind_outside_the_renderer_unsupported(tmp_path
     assert record["kind"] == "surfaceChart" and record["status"] == "unsupported" and record["path"] is None
 
 
+def test_charts_command_goes_on_after_a_chart_without_a_plot_area(tmp_path):
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (1, 2, 3, 4))])
+    slide.shapes.add_chart(XL_CHART_TYPE.PIE, Emu(0), Emu(0), Emu(2_000_000), Emu(2_000_000), _data())
+    plot = frame.chart._chartSpace.find(f".//{C}plotArea")
+    plot.getparent().remove(plot)
+    deck = tmp_path / "broken.pptx"
+    prs.save(deck)
+    run = subprocess.run([sys.executable, "-m", "tessaly", "charts", str(deck), str(tmp_path / "out")],
+                         capture_output=True, text=True, check=True)
+    broken, pie = [json.loads(line) for line in run.stdout.splitlines()]
+    assert (broken["kind"], broken["status"], broken["path"]) == (None, "unsupported", None)
+    assert pie["status"] == "drawn" and Path(pie["path"]).is_file()
+
+
+def _data():
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1, 2))
+    return data
+
+
 # --- data where it belongs --------------------------------------------------------------------------
 
 

@@ -1181,7 +1181,7 @@ Scale auto_scale(double lo, double hi, const Axis* ax, double length_px, double 
         else { hi = 0; }
         if (hi <= lo) hi = lo + 1;
     }
-    double intervals = std::clamp(std::floor(length_px / std::max(1.0, font_px * 2.0)), 2.0, 10.0);
+    double intervals = std::clamp(std::floor(length_px / std::max(1.0, font_px * 1.5)), 2.0, 10.0);
     double major = ax && ax->major && *ax->major > 0 ? *ax->major : nice_step((hi - lo) / intervals);
     if ((hi - lo) / major > 1000) major = nice_step((hi - lo) / 10);
     s.major = major;
@@ -1702,6 +1702,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         else mb += amount;
     };
     CatLayout cl;
+    std::vector<std::pair<Frame*, double>> reserved;  // value-axis label widths as first measured
     for (Frame& f : fs) {
         // the value axis
         if (shows(f.val)) {
@@ -1709,6 +1710,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             if (f.xy && (f.val->pos == "r" || f.val->pos == "l")) side = f.val->pos;
             double amount = (side == "l" || side == "r") ? tick_width(f.vs, f.val) + gap : cv.line_height(font_px(f.val->size_pt)) + gap;
             add_side(side, amount);
+            if (side == "l" || side == "r") reserved.push_back({&f, amount - gap});
         }
         if (f.val && !f.val->deleted && !f.val->title.empty())
             add_side(f.horizontal ? "b" : (f.val->pos == "r" || f.secondary ? "r" : "l"), lh_base * 1.3);
@@ -1761,6 +1763,16 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         CatLayout l = layout_categories(cv, f.cats, f.cat, f.cat_band, font_px(f.cat->size_pt), f.horizontal);
         f.rot = l.rot;
         f.skip = l.skip;
+    }
+    // the final scales may have wider labels than the first guess: make room for them
+    if (!(manual && chart.plot_layout && chart.plot_layout_inner)) {
+        for (auto& [f, width] : reserved) {
+            double more = tick_width(f->vs, f->val) - width;
+            if (more <= 0) continue;
+            if (val_far(*f)) pb.r -= more;
+            else pb.l += more;
+            f->cat_band = (f->horizontal ? pb.h() : pb.w()) / f->n_cat;
+        }
     }
     fill_box(chart.plot_fill, pb);
     // gridlines, under everything
@@ -2171,10 +2183,8 @@ void Painter::pie(Plot& p, const Box& area) {
             cv.draw_path(path, cv.fill_paint(fl, fl.color, outer));
             auto lt = ser.pt_line.find(i);
             const Line& ln = lt != ser.pt_line.end() ? lt->second : ser.line;
-            if (!ln.none) {
-                RGBA edge = ln.has_color ? ln.color : RGBA{255, 255, 255, 255};
-                cv.draw_path(path, cv.stroke(edge, (ln.width_pt > 0 ? ln.width_pt : 0.75) * s, ln.dashed));
-            }
+            if (ln.set && !ln.none && ln.has_color)
+                cv.draw_path(path, cv.stroke(ln.color, (ln.width_pt > 0 ? ln.width_pt : 0.75) * s, ln.dashed));
             const Labels& lb = labels_at(ser, i);
             if (lb.any()) {
                 std::string t = label_text(lb, ser, i, *v, total,
@@ -2322,7 +2332,7 @@ void Painter::render() {
         show_title = true;
     }
     if (show_title && !title.empty()) {
-        double tfs = font_px(chart.title_pt > 0 ? chart.title_pt : chart.base_pt * 1.4);
+        double tfs = font_px(chart.title_pt > 0 ? chart.title_pt : chart.base_pt * 1.3);
         auto lines_ = wrap(cv, title, tfs, area.w() * 0.9, chart.title_bold);
         double lh = cv.line_height(tfs);
         double y = area.t;
