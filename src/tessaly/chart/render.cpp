@@ -1474,7 +1474,8 @@ struct Painter {
                         (e.plot->kind != "scatterChart" || true))
                         marker({at.x + sw / 2, cy}, *e.plot, *e.ser, e.color);
                 } else {
-                    Box sq{at.x, cy - sw / 2, at.x + sw, cy + sw / 2};
+                    double side = std::min(sw, fs * 0.7);
+                    Box sq{at.x + (sw - side) / 2, cy - side / 2, at.x + (sw + side) / 2, cy + side / 2};
                     fill_box(e.fill.kind == Fill::Auto ? Fill{Fill::Solid, e.color, {}, 90} : e.fill, sq);
                 }
                 cv.text(e.name, at.x + sw + gap, cy, fs, col, 'l', 'm');
@@ -1720,9 +1721,17 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             std::string side = f.horizontal ? "l" : (up ? "t" : "b");
             if (f.xy) add_side(side, cv.line_height(font_px(f.cat->size_pt)) + gap);
             else if (f.horizontal) {
-                double widest = 0;
-                for (const auto& c : f.cats) widest = std::max(widest, cv.width(c, font_px(f.cat->size_pt)));
-                add_side(side, std::min(widest, area.w() * 0.4) + gap);
+                // long names wrap to at most half the chart's width
+                double cap = area.w() * 0.5, widest = 0, cfs = font_px(f.cat->size_pt);
+                for (auto& c : f.cats) {
+                    if (cv.width(c, cfs) > cap) {
+                        std::string joined;
+                        for (const auto& line : wrap(cv, c, cfs, cap)) joined += (joined.empty() ? "" : "\n") + line;
+                        c = joined;
+                    }
+                    widest = std::max(widest, cv.width(c, cfs));
+                }
+                add_side(side, std::min(widest, cap) + gap);
             } else {
                 double band = (area.w() - ml - mr) / f.n_cat;
                 cl = layout_categories(cv, f.cats, f.cat, band, font_px(f.cat->size_pt), false);
