@@ -2142,11 +2142,14 @@ void Painter::pie(Plot& p, const Box& area) {
         max_ex = std::clamp(max_ex, 0.0, 400.0) / 100;
     }
     // room for labels outside the pie
-    bool outside = false;
-    for (Series* ser : rings)
-        if (ser->labels.any() && (ser->labels.pos == "outEnd" || ser->labels.pos == "bestFit")) outside = true;
+    double outside = 0;  // line heights kept free around the pie for labels outside it
+    for (Series* ser : rings) {
+        if (!ser->labels.any()) continue;
+        if (ser->labels.pos == "outEnd") outside = std::max(outside, 1.6);
+        else if (ser->labels.pos.empty() || ser->labels.pos == "bestFit") outside = std::max(outside, 0.8);
+    }
     double lfs = font_px(0);
-    double margin = outside ? cv.line_height(lfs) * 1.6 : lfs * 0.3;
+    double margin = outside > 0 ? cv.line_height(lfs) * outside : lfs * 0.3;
     double avail = std::min(area.w(), area.h()) / 2 - margin;
     if (avail <= 2) return;
     double R = avail / (1 + max_ex);
