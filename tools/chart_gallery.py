@@ -39,6 +39,46 @@ EMU_PER_INCH = 914400
 # What the pictures show, looked at when the gallery was made (render_chart beside
 # LibreOffice Impress 7.4). Keep in step when regenerating.
 NOTES: dict[str, str] = {
+    "column-clustered": "As LibreOffice: the same axis (0 to 180, a unit more past a maximum on a tick), gaps and legend.",
+    "bar-clustered": "Series run upwards in each group and the legend keeps series order; LibreOffice lists the "
+                     "legend backwards for horizontal bars.",
+    "line": "Points at category centres, negative points inside the scale, labels on the zero line (next to the axis) "
+            "as LibreOffice; our lines are PowerPoint's 2.25 pt, LibreOffice's thinner.",
+    "area": "Later series are drawn in front of earlier ones; LibreOffice draws the first series in front here, "
+            "which hides Cash flow.",
+    "area-stacked-100": "Our value axis shows percentages, as a presentation program does; LibreOffice 0 to 1.",
+    "pie": "Value labels inside the slices near the rim (best fit).",
+    "doughnut-two-rings": "The first series is the inner ring, as LibreOffice.",
+    "pie-of-pie": "Drawn as one pie of all the points, with the warning; LibreOffice does the same.",
+    "scatter-smooth": "Drawn smooth as c:smooth says; LibreOffice draws this chart with straight segments.",
+    "radar": "Our web has a ring per major unit with its value; LibreOffice labels only the ends.",
+    "3d-column-clustered": "3-D kinds are drawn as their flat counterparts, with the warning \"3-D chart drawn flat\".",
+    "3d-column": "Flat, with the warning; LibreOffice draws the series one behind the other in depth.",
+    "3d-pie": "Flat, with the warning.",
+    "3d-line": "Flat, with the warning; LibreOffice draws ribbons.",
+    "3d-area": "Flat, with the warning.",
+    "missing-points": "A missing point is a gap in the line (c:dispBlanksAs gap); the points after it keep their months.",
+    "missing-points-columns": "Missing points leave their slots empty; later values stay at their categories.",
+    "number-format-axis": "Axis labels in the axis's own format (sourceLinked 0), value labels in the series' format.",
+    "date-axis": "Dates in the date axis's format, one per point; LibreOffice lays the axis out in time, with "
+                 "labels between the points.",
+    "axis-reversed": "Categories from the right with the value axis there, values downwards with the labels above, "
+                     "as LibreOffice.",
+    "axis-crowded": "Labels turned 45 degrees, the first one given room; LibreOffice also turns them.",
+    "bar-long-labels": "The long category names fit on one line, as in LibreOffice; names wider than half the "
+                       "chart would wrap.",
+    "title-auto": "A one-series chart without c:title and with autoTitleDeleted 0 gets its series name as title, as "
+                  "PowerPoint shows it; LibreOffice shows none.",
+    "title-long": "The long title wraps inside the chart.",
+    "legend-positions": "Legends at t, b, l, r and tr; the chart-wide 18 pt text (c:txPr) is drawn at 18 pt, where "
+                        "LibreOffice draws smaller text.",
+    "style-1": "c:style 1: greys; our order of shades differs a little from LibreOffice's.",
+    "style-42": "c:style 42 uses the accents as style 2 does (white accent6 for S6); LibreOffice draws it in pale "
+                "greys.",
+    "six-series": "The sixth series is white: the deck's accent6 is white.",
+    "fills-outlines": "Gradient, empty fill and dashed outline as the XML says; the legend shows no square for the "
+                      "outlined series, LibreOffice a dashed one.",
+    "plot-area-fill": "The chart's fill and border and the plot area's fill are drawn.",
 }
 
 

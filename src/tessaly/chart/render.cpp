@@ -1904,13 +1904,13 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         // axis titles
         double tfs = font_px(0);
         if (!f.val->deleted && !f.val->title.empty()) {
-            if (f.horizontal) cv.text(f.val->title, (pb.l + pb.r) / 2, area.b, tfs, text, 'c', 'b');
-            else if (f.val->pos == "r" || f.secondary) cv.text(f.val->title, area.r, (pb.t + pb.b) / 2, tfs, text, 'c', 'b', 90);
-            else cv.text(f.val->title, area.l, (pb.t + pb.b) / 2, tfs, text, 'c', 't', -90);
+            if (f.horizontal) cv.text(f.val->title, (pb.l + pb.r) / 2, area.b, tfs, text, 'c', 'b', 0, true);
+            else if (f.val->pos == "r" || f.secondary) cv.text(f.val->title, area.r, (pb.t + pb.b) / 2, tfs, text, 'c', 'b', 90, true);
+            else cv.text(f.val->title, area.l, (pb.t + pb.b) / 2, tfs, text, 'c', 't', -90, true);
         }
         if (!f.cat->deleted && !f.cat->title.empty()) {
-            if (f.horizontal) cv.text(f.cat->title, area.l, (pb.t + pb.b) / 2, tfs, text, 'c', 't', -90);
-            else cv.text(f.cat->title, (pb.l + pb.r) / 2, area.b, tfs, text, 'c', 'b');
+            if (f.horizontal) cv.text(f.cat->title, area.l, (pb.t + pb.b) / 2, tfs, text, 'c', 't', -90, true);
+            else cv.text(f.cat->title, (pb.l + pb.r) / 2, area.b, tfs, text, 'c', 'b', 0, true);
         }
     }
 }
@@ -2146,7 +2146,7 @@ void Painter::pie(Plot& p, const Box& area) {
     for (Series* ser : rings) {
         if (!ser->labels.any()) continue;
         if (ser->labels.pos == "outEnd") outside = std::max(outside, 1.6);
-        else if (ser->labels.pos.empty() || ser->labels.pos == "bestFit") outside = std::max(outside, 0.8);
+
     }
     double lfs = font_px(0);
     double margin = outside > 0 ? cv.line_height(lfs) * outside : lfs * 0.3;
@@ -2205,11 +2205,11 @@ void Painter::pie(Plot& p, const Box& area) {
                 std::string pos = lb.pos.empty() ? "bestFit" : lb.pos;
                 // best fit: inside a slice wide enough for the label, else outside
                 if (pos == "bestFit" && !doughnut) {
-                    double chord = 2 * r_out * 0.62 * std::sin(std::min(sweep, 180.0) * PI / 360);
+                    double chord = 2 * r_out * 0.75 * std::sin(std::min(sweep, 180.0) * PI / 360);
                     pos = chord > std::max(cv.width(t, f), cv.line_height(f) * 2) ? "bestFitIn" : "outEnd";
                 }
                 bool out = pos == "outEnd";
-                double rr = out ? r_out + f * 0.5 : pos == "inEnd" ? r_out * 0.8 : pos == "ctr" || doughnut ? (r_in + r_out) / 2 : r_out * 0.62;
+                double rr = out ? r_out + f * 0.5 : pos == "inEnd" ? r_out * 0.8 : pos == "ctr" || doughnut ? (r_in + r_out) / 2 : r_out * 0.75;
                 Pt at{o.x + std::cos(mid) * rr, o.y + std::sin(mid) * rr};
                 RGBA lc = lb.color.value_or(text);
                 char h = out ? (std::cos(mid) > 0.25 ? 'l' : std::cos(mid) < -0.25 ? 'r' : 'c') : 'c';
@@ -2252,7 +2252,7 @@ void Painter::radar(Plot& p, const Box& area) {
     double R = std::min(area.w() / 2 - widest - cfs, area.h() / 2 - cv.line_height(cfs) * 1.4);
     if (R < 4) return;
     Pt c{(area.l + area.r) / 2, (area.t + area.b) / 2};
-    Scale sc = auto_scale(lo, hi, val, R, font_px(val->size_pt), any);
+    Scale sc = auto_scale(lo, hi, val, R, font_px(val->size_pt), any, false);
     Frame tmp;
     tmp.plots.push_back(&p);
     tmp.val = val;
