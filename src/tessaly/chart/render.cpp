@@ -348,8 +348,11 @@ struct Reader {
 
     // size (points) and colour of a txPr's first run properties
     void text_props(py::handle owner, double& size_pt, std::optional<RGBA>& color_out) {
-        py::object rpr = find(owner, "c:txPr/a:p/a:pPr/a:defRPr");
-        if (is_none(rpr)) rpr = find(owner, ".//a:defRPr");
+        // only the element's own text properties: a title's or an axis's inside it are theirs
+        py::object txpr = find(owner, "c:txPr");
+        if (is_none(txpr)) return;
+        py::object rpr = find(txpr, "a:p/a:pPr/a:defRPr");
+        if (is_none(rpr)) rpr = find(txpr, ".//a:defRPr");
         if (is_none(rpr)) return;
         if (auto sz = to_number(get(rpr, "sz"))) size_pt = *sz / 100.0;
         if (auto col = first_color(find(rpr, "a:solidFill"))) color_out = col;
