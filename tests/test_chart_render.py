@@ -304,3 +304,59 @@ def test_importing_the_module_does_not_import_skia():
 ])
 def test_number_formats(value, code, shown):
     assert chart._format_number(value, code) == shown
+
+
+# --- titles and legends -------------------------------------------------------------------------------
+
+
+def _ink_rows(img, top, bottom):
+    """Whether any opaque dark pixel (text) lies between rows top and bottom, in the middle third."""
+    px = img.load()
+    w = img.size[0]
+    return any(px[x, y][3] > 200 and sum(px[x, y][:3]) < 300
+               for y in range(top, bottom) for x in range(w // 3, 2 * w // 3))
+
+
+def _blobs(img, rgb, tol=6):
+    """Bounding boxes (x0, y0, x1, y1) of the 4-connected regions of a colour."""
+    px = img.load()
+    w, h = img.size
+    mask = {(x, y) for x in range(w) for y in range(h)
+            if px[x, y][3] > 200 and all(abs(px[x, y][i] - rgb[i]) <= tol for i in range(3))}
+    boxes = []
+    while mask:
+        stack = [mask.pop()]
+        xs, ys = [], []
+        while stack:
+            x, y = stack.pop()
+            xs.append(x)
+            ys.append(y)
+            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if n in mask:
+                    mask.remove(n)
+                    stack.append(n)
+        boxes.append((min(xs), min(ys), max(xs), max(ys)))
+    return boxes
+
+
+def test_a_one_series_chart_shows_its_name_as_the_automatic_title_unless_deleted():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("Units sold", (3, 5, 4, 6))])
+    assert frame.chart._chartSpace.find(f".//{C}autoTitleDeleted").get("val") == "1"
+    assert not _ink_rows(chart.render_chart(frame, width=400, height=300), 0, 30)
+    frame.chart._chartSpace.find(f".//{C}autoTitleDeleted").set("val", "0")
+    assert _ink_rows(chart.render_chart(frame, width=400, height=300), 0, 30)
+
+
+@pytest.mark.parametrize("position, where", [
+    ("r", lambda x, y, w, h: x > w * 0.75), ("l", lambda x, y, w, h: x < w * 0.25),
+    ("t", lambda x, y, w, h: y < h * 0.25), ("b", lambda x, y, w, h: y > h * 0.75),
+    ("tr", lambda x, y, w, h: x > w * 0.75 and y < h * 0.5),
+])
+def test_legend_positions(position, where):
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("A", (1, 2, 3, 4)), ("B", (2, 2, 1, 3))],
+                               legend=True)
+    frame.chart.legend._element.get_or_add_legendPos().set("val", position)
+    img = chart.render_chart(frame, width=800, height=300)
+    # the legend's square of series B is the small region of its colour; the columns are wider
+    squares = [b for b in _blobs(img, ACCENT2) if b[2] - b[0] < 25 and b[3] - b[1] < 25]
+    assert len(squares) == 1 and where(squares[0][0], squares[0][1], *img.size), (position, squares)
