@@ -54,8 +54,65 @@ py::object clark(std::string_view path) {
     return str_from(out);
 }
 
+// Reading a chart asks each element for many children by name; an ElementPath
+// search costs more than going over the element's children once. During one
+// reading, each element's children are indexed by prefixed name ("c:spPr") on
+// first use; the index holds the elements, so their proxies stay the same objects.
+class ChildIndex {
+public:
+    py::object child(py::handle el, const std::string& name) {
+        auto it = index_.find(el.ptr());
+        if (it == index_.end()) it = index_.emplace(el.ptr(), build(el)).first;
+        auto hit = it->second.second.find(name);
+        return hit == it->second.second.end() ? py::none() : hit->second;
+    }
+
+private:
+    using Entry = std::pair<py::object, std::map<std::string, py::object>>;
+    static Entry build(py::handle el) {
+        Entry entry{borrow(el), {}};
+        const std::string c_ns = std::string("{") + NS_C + "}", a_ns = std::string("{") + NS_A + "}";
+        for (py::object& ch : each(el)) {
+            py::object tag = attr(ch, "tag"_n);
+            if (!PyUnicode_Check(tag.ptr())) continue;  // comments, processing instructions
+            std::string t = utf8_string(tag);
+            std::string key = t.rfind(c_ns, 0) == 0 ? "c:" + t.substr(c_ns.size())
+                              : t.rfind(a_ns, 0) == 0 ? "a:" + t.substr(a_ns.size()) : t;
+            entry.second.emplace(std::move(key), ch);  // the first of a name, as find gives it
+        }
+        return entry;
+    }
+    std::map<PyObject*, Entry> index_;
+};
+
+thread_local ChildIndex* active_index = nullptr;
+
+// Makes an index the one `find` uses for the life of a reading.
+class Indexing {
+public:
+    Indexing() : previous_(active_index) { active_index = &index_; }
+    ~Indexing() { active_index = previous_; }
+    Indexing(const Indexing&) = delete;
+    Indexing& operator=(const Indexing&) = delete;
+
+private:
+    ChildIndex index_;
+    ChildIndex* previous_;
+};
+
 py::object find(py::handle el, std::string_view path) {
     if (!el || is_none(el)) return py::none();
+    if (active_index != nullptr && !path.empty() && path[0] != '.' && path.find("//") == std::string_view::npos &&
+        path.find('{') == std::string_view::npos) {
+        py::object at = borrow(el);
+        std::size_t start = 0;
+        while (true) {
+            auto slash = path.find('/', start);
+            at = active_index->child(at, std::string(path.substr(start, slash == std::string_view::npos ? slash : slash - start)));
+            if (is_none(at) || slash == std::string_view::npos) return at;
+            start = slash + 1;
+        }
+    }
     return call_method(el, "find"_n, {clark(path)});
 }
 
@@ -2396,7 +2453,10 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(x) || !std::isfinite(y))
         raise(PyExc_ValueError, str_from("box must be (x, y, width, height) with a positive, finite width and height"));
     Reader rd(c, ctx);
-    Chart chart = read_chart(rd, space);
+    Chart chart = [&] {
+        Indexing indexing;
+        return read_chart(rd, space);
+    }();
     // points to pixels: the box holds the shape's frame
     double emu_h = 0;
     py::object height = attr(shape, "height"_n, py::none());
