@@ -76,8 +76,7 @@ NOTES: dict[str, str] = {
     "style-42": "c:style 42 uses the accents as style 2 does (white accent6 for S6); LibreOffice draws it in pale "
                 "greys.",
     "six-series": "The sixth series is white: the deck's accent6 is white.",
-    "fills-outlines": "Gradient, empty fill and dashed outline as the XML says; the legend shows no square for the "
-                      "outlined series, LibreOffice a dashed one.",
+    "fills-outlines": "Gradient, empty fill and dashed outline as the XML says, in the legend too.",
     "plot-area-fill": "The chart's fill and border and the plot area's fill are drawn.",
 }
 

@@ -1537,6 +1537,10 @@ struct Painter {
                     double side = std::min(sw, fs * 0.7);
                     Box sq{at.x + (sw - side) / 2, cy - side / 2, at.x + (sw + side) / 2, cy + side / 2};
                     fill_box(e.fill.kind == Fill::Auto ? Fill{Fill::Solid, e.color, {}, 90} : e.fill, sq);
+                    const Line& ln = e.ser->line;  // an outlined series shows its outline
+                    if (ln.set && !ln.none && ln.has_color)
+                        cv.draw_rect(sq, cv.stroke(ln.color, std::min((ln.width_pt > 0 ? ln.width_pt : 0.75) * s, side / 4),
+                                                   ln.dashed));
                 }
                 cv.text(e.name, at.x + sw + gap, cy, fs, col, 'l', 'm');
             }
