@@ -2544,6 +2544,9 @@ py::object render_chart(const Call& c) {
     long iw = std::clamp(std::lround(w), 1L, 32767L), ih = std::clamp(std::lround(h), 1L, 32767L);
     if (is_none(ctx)) {
         py::object part = attr(shape, "part"_n);
+        // a chart on a layout or master has no slide to take a theme from
+        if (is_none(attr(part, "slide"_n, py::none())))
+            raise(PyExc_ValueError, "a chart outside a slide needs ctx (a tessaly.render.RenderContext)"_n);
         py::object prs = attr(attr(attr(part, "package"_n), "presentation_part"_n), "presentation"_n);
         py::object cls = attr(import_module("tessaly.render"_n), "RenderContext"_n);
         ctx = call(cls, {prs, attr(part, "slide"_n), {"dpi"_n, real(dpi)}});
