@@ -263,9 +263,9 @@ def test_a_shape_without_a_chart_and_an_unreadable_chart_raise():
 def test_a_chart_outside_a_slide_needs_a_render_context():
     prs, slide, frame = _chart(XL_CHART_TYPE.PIE, [("S", (1, 2, 3, 4))])
     layout = prs.slide_layouts[6]
-    rid = layout.part.relate_to(frame.chart.part, "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart")
-    frame._element.xpath(".//c:chart")[0].set(
-        "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id", rid)
+    rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    rid = layout.part.relate_to(frame.chart.part, rels + "/chart")
+    frame._element.xpath(".//c:chart")[0].set("{" + rels + "}id", rid)
     layout.shapes._spTree.append(frame._element)  # the same chart frame, now on a layout
     on_layout = next(s for s in layout.shapes if getattr(s, "has_chart", False))
     with pytest.raises(ValueError, match="needs ctx"):
