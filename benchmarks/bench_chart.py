@@ -14,6 +14,14 @@ chart kind and reported with the ratio native / floor.
 
 Then --memory calls of `draw_chart` on one chart, with traced memory and
 allocated blocks after each quarter (flat means no leak).
+
+Then the renderer (`paint_chart`, every kind): tools/chart_kinds.py's deck, one
+chart per kind and feature. Each chart's drawing is recorded once with
+skia.PictureRecorder; the floor is that picture played back alone onto a raster
+canvas of the chart's size, the native cost is `paint_chart` onto the same
+canvas (reading the chart part, layout, and the same drawing calls). Best of
+--repeat per chart, ratio native / floor per kind (`--kinds-only` skips the
+rest).
 """
 
 import argparse
@@ -140,12 +148,58 @@ def timed(fn):
     return time.process_time() - start
 
 
+def bench_renderer(repeat):
+    import skia
+
+    sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+    import chart_kinds
+
+    with tempfile.TemporaryDirectory() as tmp:
+        path = Path(tmp) / "kinds.pptx"
+        kinds = chart_kinds.build(path)
+        prs = Presentation(path)
+        rows = []
+        for number, key, _ in kinds:
+            slide = prs.slides[number - 1]
+            for shape in (s for s in slide.shapes if getattr(s, "has_chart", False)):
+                ctx = RenderContext(prs, slide, dpi=96)
+                w, h = max(1, round(ctx.LX(shape.width))), max(1, round(ctx.LY(shape.height)))
+                box = (0, 0, w, h)
+                recorder = skia.PictureRecorder()
+                chart.paint_chart(recorder.beginRecording(skia.Rect(0, 0, w, h)), shape, box, ctx)
+                picture = recorder.finishRecordingAsPicture()
+                surface = skia.Surface(w, h)
+                canvas = surface.getCanvas()
+
+                def native(shape=shape, ctx=ctx, canvas=canvas, box=box):
+                    canvas.clear(0)
+                    chart.paint_chart(canvas, shape, box, ctx)
+
+                def floor(picture=picture, canvas=canvas):
+                    canvas.clear(0)
+                    picture.playback(canvas)
+
+                native()  # warm: fonts, typefaces
+                best_n = min(timed(native) for _ in range(repeat))
+                best_f = min(timed(floor) for _ in range(repeat))
+                rows.append((key, best_n, best_f, picture.approximateOpCount()))
+    print(f"renderer: {len(rows)} charts of tools/chart_kinds.py, best of {repeat} (CPU time):")
+    for key, n, f, ops in rows:
+        print(f"  {key:24s} native {n * 1e3:7.3f} ms   playback {f * 1e3:7.3f} ms   ratio {n / f:6.2f}   {ops:4d} ops")
+    n, f = sum(r[1] for r in rows), sum(r[2] for r in rows)
+    print(f"  {'all':24s} native {n * 1e3:7.3f} ms   playback {f * 1e3:7.3f} ms   ratio {n / f:6.2f}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--charts", type=int, default=30)
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--memory", type=int, default=1000)
+    parser.add_argument("--kinds-only", action="store_true", help="only the renderer over every chart kind")
     args = parser.parse_args()
+    if args.kinds_only:
+        bench_renderer(args.repeat)
+        return
     with tempfile.TemporaryDirectory() as tmp:
         path = Path(tmp) / "charts.pptx"
         build_deck(path, args.charts)
@@ -192,6 +246,7 @@ def main():
             tracemalloc.stop()
             growth = ", ".join(f"{b:+d} B / {k:+d} blocks" for b, k in rows)
             print(f"draw_chart: {args.memory} calls; growth after each quarter: {growth}")
+    bench_renderer(args.repeat)
 
 
 if __name__ == "__main__":

@@ -189,7 +189,8 @@ def test_namespace_order_and_docstring():
     assert fresh_namespace("tessaly.chart") == [
         "logging", "math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log",
         "_C", "EMU_PER_PT", "SUPPORTED", "draw_chart", "_Chart", "_fmt", "_series_cache", "_chart_caches",
-        "_placed_points", "_chart_points"]
+        "_placed_points", "_chart_points", "RENDERED_KINDS", "_typefaces", "render_chart", "paint_chart",
+        "_format_number"]
     assert chart.__doc__ == (
         "Chart rendering: clustered column, line (w/ markers), pie - the types that\n"
         "occur in the corpus. Anything else keeps the labeled placeholder.\n\n"
@@ -1279,17 +1280,16 @@ def test_cli_charts(chart_deck, tmp_path, capsys):
     out = tmp_path / "out" / "pngs"
     assert cli.main(["charts", str(path), str(out), "--dpi", "72"]) == 0
     records = [json.loads(line_) for line_ in capsys.readouterr().out.splitlines()]
+    # The renderer draws horizontal bars, and a pie whose legend lacks a name (draw_chart's placeholder cases).
     assert [(r["slide"], r["kind"], r["status"]) for r in records] == [
-        (1, "barChart", "drawn"), (1, "barChart", "unsupported"), (2, "lineChart", "drawn"), (2, "pieChart", "failed")]
+        (1, "barChart", "drawn"), (1, "barChart", "drawn"), (2, "lineChart", "drawn"), (2, "pieChart", "drawn")]
     assert list(records[0]) == ["slide", "shape_id", "name", "kind", "status", "warning", "path"]
-    drawn, unsupported, grouped, failed = records
-    assert drawn["shape_id"] == cols_id and drawn["warning"] is None
+    drawn, bars, grouped, pie = records
+    assert drawn["shape_id"] == cols_id and all(r["warning"] is None for r in records)
     assert drawn["path"] == str(out / f"slide1_{cols_id}.png")
     assert grouped["path"] == str(out / f"slide2_{line_id}.png")
-    assert unsupported["path"] is None and unsupported["warning"] is None
-    assert failed["path"] is None and failed["shape_id"] == pie_id
-    assert failed["warning"] == f"chart '{failed['name']}' render failed (IndexError); placeholder"
-    assert sorted(p.name for p in out.iterdir()) == [f"slide1_{cols_id}.png", f"slide2_{line_id}.png"]
+    assert pie["path"] == str(out / f"slide2_{pie_id}.png")
+    assert sorted(p.name for p in out.iterdir()) == sorted(r["path"].rsplit("/", 1)[1] for r in records)
     with Image.open(drawn["path"]) as im:
         assert im.size == (288, 216) and im.mode == "RGBA"
         assert im.getpixel((0, 0)) == (0, 0, 0, 0)

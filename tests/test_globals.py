@@ -188,6 +188,8 @@ def run_chart(d):
     for pt in pie.chart._chartSpace.iter("{http://schemas.openxmlformats.org/drawingml/2006/chart}cat"):
         pt.getparent().remove(pt)
     assert chart.draw_chart(pie, RenderContext(prs, slide)) is False
+    # The renderer reads its colours, fonts, caches and image class at call time too.
+    assert chart.render_chart(shape, width=120, height=90).size == (120, 90)
 
 
 def _pie_data():
@@ -222,7 +224,8 @@ READ_AT_CALL_TIME = {
     fonts: (run_fonts, ["os", "sys", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN", "_font_dirs",
                         "_bundled_font_dir", "_index", "_styles", "_lookup", "_resolve"]),
     chart: (run_chart, ["math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log", "_C",
-                        "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache", "_placed_points"]),
+                        "EMU_PER_PT", "SUPPORTED", "_Chart", "_fmt", "_series_cache", "_placed_points",
+                        "_typefaces"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
                               "_append_slide", "_blankest_layout", "append_keeping_look"]),
     raster: (run_raster, ["Image", "RenderContext", "resolve_color", "find_font", "draw_chart", "shape_box_px"]),
@@ -236,7 +239,8 @@ NOT_READ = {
     fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "read_pictures", "_slides", "fallbacks",
                "_xml_events", "_image_ext"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
-    chart: {"logging", "draw_chart", "_chart_caches", "_chart_points"},
+    chart: {"logging", "draw_chart", "_chart_caches", "_chart_points", "RENDERED_KINDS", "render_chart",
+            "paint_chart", "_format_number"},
     collator: {"_Prs", "split", "reorder_slides", "merge", "merge_keeping_look"},
     raster: {"Iterable", "_outline", "render_slide", "render_deck"},
 }

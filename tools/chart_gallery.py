@@ -1,4 +1,4 @@
-"""Write docs/charts/README.md: every chart kind, our drawing today beside LibreOffice Impress's.
+"""Write docs/charts/README.md: every chart kind, our drawing beside LibreOffice Impress's.
 
     python tools/chart_gallery.py [--docs docs/charts] [--work DIR]
 
@@ -36,74 +36,48 @@ PANEL_WIDTH = 480
 EMU_PER_INCH = 914400
 
 
-# What the pictures show, looked at when the gallery was made (tessaly before
-# the chart renderer; LibreOffice Impress 7.4). Keep in step when regenerating.
-NOTES = {
-    "column-clustered": "Drawn; our axis runs to 200 where LibreOffice stops at 180, and our 9-point labels are small.",
-    "column-stacked": "Drawn clustered: c:grouping is not read.",
-    "column-stacked-100": "Drawn clustered, values not as percentages.",
-    "bar-clustered": "Horizontal bars are not drawn.",
-    "bar-stacked": "Horizontal bars are not drawn.",
-    "bar-stacked-100": "Horizontal bars are not drawn.",
-    "column-gap-overlap": "Drawn, gap width and overlap ignored.",
-    "bar-overlap-negative": "Horizontal bars are not drawn.",
-    "line": "Drawn; the negative points fall below the plot.",
-    "line-markers": "Drawn; the negative points fall below the plot.",
-    "line-stacked": "Drawn unstacked.",
-    "line-smooth": "Drawn with straight segments: c:smooth is not read.",
-    "area": "Area charts are not drawn.",
-    "area-stacked": "Area charts are not drawn.",
-    "area-stacked-100": "Area charts are not drawn.",
-    "pie": "Drawn without the plot's value labels and without the automatic title (the series name) that "
-           "LibreOffice shows.",
-    "pie-exploded": "Drawn, not exploded.",
-    "pie-point-explosion": "Per-point colour right; the slice is not pulled out.",
-    "doughnut": "Not drawn.",
-    "doughnut-two-rings": "Not drawn. LibreOffice draws the two rings oddly.",
-    "pie-of-pie": "Not drawn. LibreOffice draws a plain pie and writes c:pieChart on saving, which we then draw.",
-    "scatter": "Not drawn.",
-    "scatter-lines": "Not drawn.",
-    "scatter-smooth": "Not drawn.",
-    "bubble": "Not drawn.",
-    "radar": "Not drawn. LibreOffice's re-saved copy draws the categories mirrored (clockwise becomes "
-             "anticlockwise).",
-    "radar-markers": "Not drawn; LibreOffice's copy is mirrored as above.",
-    "radar-filled": "Not drawn; LibreOffice's copy is mirrored as above.",
-    "combo-secondary-axis": "Not drawn (two chart types in one plot area).",
-    "3d-column-clustered": "Not drawn.",
-    "3d-column": "Not drawn.",
-    "3d-pie": "Not drawn.",
-    "3d-line": "Not drawn.",
-    "3d-area": "Not drawn.",
-    "missing-points": "Points are read in document order: the later points shift left onto the gaps and the "
-                      "line bridges them. LibreOffice leaves Feb and Apr empty.",
-    "missing-points-columns": "Same shift: the 2024 column for East is drawn at South.",
-    "number-formats": "No labels (the plot's c:dLbls are not read); the axis shows 0.1 steps.",
-    "number-format-axis": "The axis's \"$\"#,##0 is not applied; no labels.",
-    "date-axis": "Categories print as date serial numbers (45658...), not \"mmm yy\".",
-    "axis-min-max-unit": "Minimum, maximum and major unit ignored; minor gridlines not drawn.",
-    "axis-negative-crossing": "Negative columns drawn below the plot; the crossing ignored.",
-    "axis-all-negative": "The axis runs 0..1 and every column is drawn below the plot.",
-    "axis-reversed": "Neither axis reversed.",
-    "axis-log": "Linear axis: the first five points lie on the floor.",
-    "axis-titles": "Axis titles and the category gridlines are missing.",
-    "axis-crowded": "The 40 labels overprint one another; LibreOffice turns them 45 degrees and skips some.",
-    "bar-long-labels": "Horizontal bars are not drawn.",
-    "title-auto": "No title from either. (LibreOffice shows the automatic title when autoTitleDeleted is "
-                  "\"0\", as on the other one-series slides, but not when the element is absent.)",
-    "title-long": "Our title runs on one line, small; LibreOffice wraps it in bold 18-point text.",
-    "legend-positions": "Only \"r\" goes to the right; \"t\", \"l\" and \"tr\" are drawn at the bottom.",
-    "legend-overlay": "The legend takes room from the plot instead of overlaying it.",
-    "data-labels": "No labels: the plot's c:dLbls are not read.",
-    "data-labels-pie": "No labels, no automatic title.",
-    "style-1": "Theme accents instead of the greys of style 1.",
-    "style-8": "Theme accents, the sixth (white) invisible; LibreOffice draws shades of white and grey.",
-    "style-42": "Theme accents; LibreOffice draws greys with gradients.",
-    "six-series": "Both draw the sixth series in the theme's white accent6: invisible.",
-    "vary-colors": "One colour: varyColors is not read for columns (LibreOffice also adds the automatic title).",
-    "point-colours": "The series colour is right; the two c:dPt colours of the second series are missing.",
-    "fills-outlines": "Solid accent fills: the gradient, the empty fill and the dashed outline are not read.",
-    "plot-area-fill": "The chart's and the plot area's fills and the border are not drawn.",
+# What the pictures show, looked at when the gallery was made (render_chart beside
+# LibreOffice Impress 7.4). Keep in step when regenerating.
+NOTES: dict[str, str] = {
+    "column-clustered": "As LibreOffice: the same axis (0 to 180, a unit more past a maximum on a tick), gaps and legend.",
+    "bar-clustered": "Series run upwards in each group and the legend keeps series order; LibreOffice lists the "
+                     "legend backwards for horizontal bars.",
+    "line": "Points at category centres, negative points inside the scale, labels on the zero line (next to the axis) "
+            "as LibreOffice; our lines are PowerPoint's 2.25 pt, LibreOffice's thinner.",
+    "area": "Later series are drawn in front of earlier ones; LibreOffice draws the first series in front here, "
+            "which hides Cash flow.",
+    "area-stacked-100": "Our value axis shows percentages, as a presentation program does; LibreOffice 0 to 1.",
+    "pie": "Value labels inside the slices near the rim (best fit).",
+    "doughnut-two-rings": "The first series is the inner ring, as LibreOffice.",
+    "pie-of-pie": "Drawn as one pie of all the points, with the warning; LibreOffice does the same.",
+    "scatter-smooth": "Drawn smooth as c:smooth says; LibreOffice draws this chart with straight segments.",
+    "radar": "Our web has a ring per major unit with its value; LibreOffice labels only the ends.",
+    "3d-column-clustered": "3-D kinds are drawn as their flat counterparts, with the warning \"3-D chart drawn flat\".",
+    "3d-column": "Flat, with the warning; LibreOffice draws the series one behind the other in depth.",
+    "3d-pie": "Flat, with the warning.",
+    "3d-line": "Flat, with the warning; LibreOffice draws ribbons.",
+    "3d-area": "Flat, with the warning.",
+    "missing-points": "A missing point is a gap in the line (c:dispBlanksAs gap); the points after it keep their months.",
+    "missing-points-columns": "Missing points leave their slots empty; later values stay at their categories.",
+    "number-format-axis": "Axis labels in the axis's own format (sourceLinked 0), value labels in the series' format.",
+    "date-axis": "Dates in the date axis's format, one per point; LibreOffice lays the axis out in time, with "
+                 "labels between the points.",
+    "axis-reversed": "Categories from the right with the value axis there, values downwards with the labels above, "
+                     "as LibreOffice.",
+    "axis-crowded": "Labels turned 45 degrees, the first one given room; LibreOffice also turns them.",
+    "bar-long-labels": "The long category names fit on one line, as in LibreOffice; names wider than half the "
+                       "chart would wrap.",
+    "title-auto": "A one-series chart without c:title and with autoTitleDeleted 0 gets its series name as title, as "
+                  "PowerPoint shows it; LibreOffice shows none.",
+    "title-long": "The long title wraps inside the chart.",
+    "legend-positions": "Legends at t, b, l, r and tr; the chart-wide 18 pt text (c:txPr) is drawn at 18 pt, where "
+                        "LibreOffice draws smaller text.",
+    "style-1": "c:style 1: greys; our order of shades differs a little from LibreOffice's.",
+    "style-42": "c:style 42 uses the accents as style 2 does (white accent6 for S6); LibreOffice draws it in pale "
+                "greys.",
+    "six-series": "The sixth series is white: the deck's accent6 is white.",
+    "fills-outlines": "Gradient, empty fill and dashed outline as the XML says, in the legend too.",
+    "plot-area-fill": "The chart's fill and border and the plot area's fill are drawn.",
 }
 
 
@@ -142,7 +116,7 @@ def _pair(ours: Image.Image, theirs: Image.Image, note: str) -> Image.Image:
     sheet = Image.new("RGB", (2 * PANEL_WIDTH + gap, max(a.height, b.height) + head), "white")
     d = ImageDraw.Draw(sheet)
     font = ImageFont.truetype(str(reference.FONT), 12)
-    d.text((2, 2), f"tessaly today{note}", font=font, fill=(60, 60, 60))
+    d.text((2, 2), f"tessaly{note}", font=font, fill=(60, 60, 60))
     d.text((PANEL_WIDTH + gap + 2, 2), "LibreOffice Impress", font=font, fill=(60, 60, 60))
     sheet.paste(a, (0, head))
     sheet.paste(b, (PANEL_WIDTH + gap, head))
@@ -209,27 +183,27 @@ def build(docs: Path, work: Path) -> list[dict]:
     return rows
 
 
-HEAD = """# Chart kinds: tessaly today beside LibreOffice Impress
+HEAD = """# Chart kinds: tessaly's chart renderer beside LibreOffice Impress
 
-This is the "before" of the chart renderer's gallery. `tools/chart_kinds.py`
-builds a deck with one slide per chart kind and feature (python-pptx's chart
-API where it can, chart XML written the way PowerPoint writes it where it
-cannot); `chart_kinds-libreoffice.pptx` is that deck opened and saved again by
-LibreOffice Impress 7.4, to see how another producer writes the same charts.
-`tools/chart_gallery.py` regenerates everything here:
+`tools/chart_kinds.py` builds a deck with one slide per chart kind and feature
+(python-pptx's chart API where it can, chart XML written the way PowerPoint
+writes it where it cannot); `chart_kinds-libreoffice.pptx` is that deck opened
+and saved again by LibreOffice Impress 7.4, to see how another producer writes
+the same charts. `tools/chart_gallery.py` regenerates everything here:
 
     python tools/chart_gallery.py          # needs soffice, pdftoppm, numpy
 
-Per kind: what `tessaly charts` reports today for the built deck and for
+Per kind: what `tessaly charts` reports for the built deck and for
 LibreOffice's copy (chart-type elements: status; warning), and the chart area
-as we draw it (left; white where we draw nothing, where the slide renderer
-would draw its placeholder) beside LibreOffice's drawing of the built deck
-(right). *Score* is `tools/reference.py`'s page score of the two crops (1 is
-alike). On a chart crop it judges filled charts well and sparse ones weakly: a
-white area against a scatter or line chart still scores 0.93 to 0.95, against
-columns or a pie 0.5 to 0.8; read the pictures and the notes. *LO re-save* is
-the same score between LibreOffice's drawings of the built deck and of its
-own re-saved copy: how much of a chart survives LibreOffice's writer.
+as `tessaly.chart.render_chart` draws it (left) beside LibreOffice's drawing of
+the built deck (right). *Score* is `tools/reference.py`'s page score of the two
+crops (1 is alike). On a chart crop it judges filled charts well and sparse
+ones weakly: a white area against a scatter or line chart still scores 0.93 to
+0.95, against columns or a pie 0.5 to 0.8; read the pictures and the notes.
+*Before* is the same score for the drawing before the renderer (`draw_chart`'s
+three kinds, white where it drew nothing; `before.json`). *LO re-save* is the
+score between LibreOffice's drawings of the built deck and of its own re-saved
+copy: how much of a chart survives LibreOffice's writer.
 
 The deck's theme has a white accent6, which shows in the c:style 8 and six-series
 slides. Other producers' charts in the suite: the older gallery in this folder
@@ -240,20 +214,24 @@ slides. Other producers' charts in the suite: the older gallery in this folder
 
 def write_readme(docs: Path, rows: list[dict]) -> None:
     drawn = sum(1 for r in rows if ": drawn" in r["ours"])
-    lines = [HEAD, f"Today {drawn} of {len(rows)} slides are drawn natively, most of them with something missing "
-                   "or wrong (the notes under each picture); the rest get the placeholder.\n\n",
-             "| # | Kind | tessaly charts (built deck) | tessaly charts (LibreOffice's copy) | Score | LO re-save |\n",
-             "|---|---|---|---|---|---|\n"]
+    before_path = docs / "before.json"
+    before = ({r["key"]: r["score"] for r in json.loads(before_path.read_text(encoding="utf-8"))}
+              if before_path.exists() else {})
+    lines = [HEAD, f"{drawn} of {len(rows)} slides are drawn; what a drawing leaves out is in its warning "
+                   "and the notes under each picture.\n\n",
+             "| # | Kind | tessaly charts (built deck) | tessaly charts (LibreOffice's copy) | Score | Before | LO re-save |\n",
+             "|---|---|---|---|---|---|---|\n"]
     for r in rows:
+        was = f"{before[r['key']]:.3f}" if r["key"] in before else ""
         lines.append(f"| {r['slide']} | [{r['key']}](#{r['slide']}-{r['key']}) | {r['ours']} | "
-                     f"{r['ours_libreoffice_saved']} | {r['score']:.3f} | {r['libreoffice_resave_score']:.3f} |\n")
+                     f"{r['ours_libreoffice_saved']} | {r['score']:.3f} | {was} | {r['libreoffice_resave_score']:.3f} |\n")
     lines.append("\n")
     for r in rows:
         note = NOTES.get(r["key"], "")
         lines.append(f"## {r['slide']} {r['key']}\n\n{r['title']}. Ours: {r['ours']}. "
                      f"LibreOffice's copy: {r['ours_libreoffice_saved']}. Score {r['score']:.3f}.\n\n"
                      + (f"{note}\n\n" if note else "") +
-                     f"![{r['key']}: tessaly today, LibreOffice Impress]({r['image']})\n\n")
+                     f"![{r['key']}: tessaly, LibreOffice Impress]({r['image']})\n\n")
     (docs / "README.md").write_text("".join(lines), encoding="utf-8")
 
 

@@ -7,6 +7,8 @@ expose (default text color, per-point colors, data-label flags).
 """
 
 import logging
+from PIL import Image
+from typing import Any
 
 log: logging.Logger
 _C: str
@@ -57,3 +59,22 @@ def _chart_points(space) -> list[tuple[str, list[tuple[str | None, dict[str, lis
     """[(chart-type tag, [(name, {reference: placed points}) per series]), ...] for every
     chart-type element of the chart space's plot area, in document order; the references
     are those of cat, val, xVal, yVal and bubbleSize that the series holds."""
+
+RENDERED_KINDS: frozenset[str]
+_typefaces: dict[Any, Any]
+
+def render_chart(shape, *, width=None, height=None, dpi=96, ctx=None) -> Image.Image:
+    """The chart of a graphic frame drawn as a presentation program draws it, as an RGBA
+    image: `width` and `height` in pixels (one given keeps the frame's proportions),
+    else the frame's size at `dpi`. `ctx` is a tessaly.render.RenderContext (made
+    from the shape's slide when None); what the drawing left out is in
+    image.info["warnings"] and given to ctx.warn."""
+
+def paint_chart(canvas, shape, box, ctx) -> list[str]:
+    """Draw the chart of a graphic frame onto a skia canvas inside box = (x, y, width,
+    height) in canvas pixels, with the theme of the render context `ctx`. Returns the
+    warnings: short phrases naming what the drawing left out."""
+
+def _format_number(value: float, code: str) -> str:
+    """value as a spreadsheet number format code shows it (General, decimals, thousands,
+    percent, literals, currency tags, sections, exponents, dates)."""

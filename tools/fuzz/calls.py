@@ -180,6 +180,30 @@ def run_render_deck(fn, t):
     return [r["slide"] for r in fn(t.presentation(), t.out("render"), width=64)]
 
 
+def _chart_frames(t):
+    prs = t.presentation()
+    for slide in prs.slides:
+        for shape in walk_shapes(slide.shapes):
+            if getattr(shape, "has_chart", False):
+                yield prs, slide, shape
+
+
+def run_render_chart(fn, t):
+    # Small pictures keep the run short; the drawing's paths are the same at any size.
+    return [(fn(shape, width=96, height=72).size, fn(shape, dpi=12).info["warnings"])
+            for _, _, shape in _chart_frames(t)]
+
+
+def run_paint_chart(fn, t):
+    import skia
+
+    from tessaly.render import RenderContext
+
+    surface = skia.Surface(160, 120)
+    return [fn(surface.getCanvas(), shape, (8, 8, 144, 104), RenderContext(prs, slide))
+            for prs, slide, shape in _chart_frames(t)]
+
+
 def run_split(fn, t):
     return fn(t.deck, t.out("split"), per_file=2, password=t.password)
 
@@ -264,6 +288,8 @@ CALLS = [
     Call("tessaly.chart", "draw_chart", run_draw_chart, needs=("tessaly.render",)),
     Call("tessaly.raster", "render_slide", run_render_slide),
     Call("tessaly.raster", "render_deck", run_render_deck),
+    Call("tessaly.chart", "render_chart", run_render_chart, needs=("tessaly.render", "skia")),
+    Call("tessaly.chart", "paint_chart", run_paint_chart, needs=("tessaly.render", "skia")),
     Call("tessaly.collator", "split", run_split),
     Call("tessaly.collator", "merge", run_merge),
     Call("tessaly.collator", "merge_keeping_look", run_merge_keeping_look),

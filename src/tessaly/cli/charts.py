@@ -26,7 +26,7 @@ def chart_kind(shape: Any) -> str | None:
 
 @common.names_decks(lambda args: [args.deck])
 def charts(args: argparse.Namespace) -> int:
-    from tessaly.chart import draw_chart
+    from tessaly.chart import RENDERED_KINDS, render_chart
     from tessaly.opener import open_presentation
     from tessaly.render import RenderContext
     from tessaly.shapes import shape_box_px
@@ -40,32 +40,31 @@ def charts(args: argparse.Namespace) -> int:
     for number, slide in enumerate(prs.slides, start=1):
         for shape in chart_shapes(slide.shapes):
             found = True
-            # Each chart gets a transparent canvas of its own.
             ctx = RenderContext(prs, slide, dpi=args.dpi)
             record = {"slide": number, "shape_id": shape.shape_id, "name": shape.name,
                       "kind": None, "status": "failed", "warning": None, "path": None}
             try:
                 record["kind"] = chart_kind(shape)
-                drawn = draw_chart(shape, ctx)
+                kinds = (record["kind"] or "").split("+")
                 box = shape_box_px(shape, ctx)
-            except Exception as exc:  # a chart part that cannot be read: report it, go on
-                record["warning"] = f"chart '{shape.name}' could not be read ({type(exc).__name__}: {exc})"
-            else:
-                record["warning"] = ctx.warnings[-1] if ctx.warnings else None
-                if not drawn:
-                    record["status"] = "failed" if ctx.warnings else "unsupported"
-                else:
+                if not any(kind in RENDERED_KINDS for kind in kinds):
+                    record["status"] = "unsupported"
+                    record["warning"] = f"chart '{shape.name}': no chart kind the renderer draws"
+                elif box is None or box[2] < 10 or box[3] < 10:
                     record["status"] = "drawn"
-                    if box is not None and box[2] >= 10 and box[3] >= 10:
-                        left, top = round(box[0]), round(box[1])
-                        crop = (left, top, left + max(1, round(box[2])), top + max(1, round(box[3])))
-                        outdir.mkdir(parents=True, exist_ok=True)
-                        path = outdir / f"slide{number}_{shape.shape_id}.png"
-                        with common._atomic_output(path) as tmp:
-                            ctx.canvas.crop(crop).save(tmp, format="PNG")
-                        record["path"] = str(path)
-                    else:
-                        record["warning"] = "nothing drawn: the chart has no box of 10 pixels or more"
+                    record["warning"] = "nothing drawn: the chart has no box of 10 pixels or more"
+                else:
+                    image = render_chart(shape, width=max(1, round(box[2])), height=max(1, round(box[3])), ctx=ctx)
+                    record["status"] = "drawn"
+                    record["warning"] = "; ".join(image.info["warnings"]) or None
+                    outdir.mkdir(parents=True, exist_ok=True)
+                    path = outdir / f"slide{number}_{shape.shape_id}.png"
+                    with common._atomic_output(path) as tmp:
+                        image.save(tmp, format="PNG")
+                    record["path"] = str(path)
+            except Exception as exc:  # a chart part that cannot be read: report it, go on
+                record["status"] = "failed"
+                record["warning"] = f"chart '{shape.name}' could not be read ({type(exc).__name__}: {exc})"
             writer.write(record)
     writer.close()
     if not found:

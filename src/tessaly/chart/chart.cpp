@@ -8,6 +8,7 @@
 // float where it shows), and the methods of _Chart call each other through
 // attribute lookup on the instance.
 #include "bridge.hpp"
+#include "render.hpp"
 
 using namespace bridge;
 
@@ -1130,6 +1131,7 @@ void fill(ModuleBuilder& m) {
                   "    chart-type element of the chart space's plot area, in document order; the references\n"
                   "    are those of cat, val, xVal, yVal and bubbleSize that the series holds.",
            .body = chart_points});
+    tessaly_chart::add_renderer(m);
 }
 
 }  // namespace

@@ -1,0 +1,375 @@
+"""tessaly.chart's renderer (render_chart, paint_chart): every kind drawn, values at
+their categories, the scale, colours, sizes, errors; the charts command on it.
+
+The drawing itself is judged against LibreOffice in docs/charts (tools/chart_gallery.py);
+these tests pin what a reader of the picture relies on, by the pixels of known colours.
+"""
+
+import json
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+from lxml import etree
+from pptx import Presentation
+from pptx.chart.data import CategoryChartData
+from pptx.enum.chart import XL_CHART_TYPE
+from pptx.util import Emu
+
+import tessaly.chart as chart
+from tessaly.render import RenderContext
+
+skia = pytest.importorskip("skia")
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
+import chart_kinds  # noqa: E402
+
+C = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
+ACCENT1 = (0x4F, 0x81, 0xBD)  # python-pptx's default theme
+ACCENT2 = (0xC0, 0x50, 0x4D)
+
+
+@pytest.fixture(scope="module")
+def kinds_deck(tmp_path_factory):
+    path = tmp_path_factory.mktemp("kinds") / "kinds.pptx"
+    return path, chart_kinds.build(path)
+
+
+def _chart(kind, series, categories=("a", "b", "c", "d"), *, size=(4_000_000, 3_000_000), legend=False):
+    prs = Presentation()
+    slide = prs.slides.add_slide(prs.slide_layouts[6])
+    data = CategoryChartData()
+    data.categories = list(categories)
+    for name, values in series:
+        data.add_series(name, values)
+    frame = slide.shapes.add_chart(kind, Emu(0), Emu(0), Emu(size[0]), Emu(size[1]), data)
+    frame.chart.has_legend = legend
+    frame.chart.has_title = False
+    return prs, slide, frame
+
+
+def _runs(img, rgb, tol=6):
+    """Columns holding the colour, grouped into runs: [(x0, x1, top, bottom)] of each run."""
+    px = img.load()
+    w, h = img.size
+    hits = []
+    for x in range(w):
+        ys = [y for y in range(h) if all(abs(px[x, y][i] - rgb[i]) <= tol for i in range(3)) and px[x, y][3] > 200]
+        hits.append((min(ys), max(ys)) if ys else None)
+    runs, start = [], None
+    for x, hit in enumerate(hits + [None]):
+        if hit and start is None:
+            start = x
+        elif not hit and start is not None:
+            tops = [hits[i][0] for i in range(start, x)]
+            bottoms = [hits[i][1] for i in range(start, x)]
+            if x - start >= 3:
+                runs.append((start, x - 1, min(tops), max(bottoms)))
+            start = None
+    return runs
+
+
+# --- every kind -------------------------------------------------------------------------------
+
+
+def test_every_kind_of_the_kinds_deck_draws_with_only_the_expected_warnings(kinds_deck):
+    path, kinds = kinds_deck
+    prs = Presentation(str(path))
+    expected = {"pie-of-pie": ["pie-of-pie drawn as one pie"]}
+    for number, key, _ in kinds:
+        slide = prs.slides[number - 1]
+        for shape in (s for s in slide.shapes if getattr(s, "has_chart", False)):
+            img = chart.render_chart(shape, width=400, height=300)
+            assert img.mode == "RGBA" and img.size == (400, 300), key
+            alpha = img.getchannel("A")
+            assert alpha.getextrema()[1] == 255, f"{key}: nothing drawn"
+            warnings = img.info["warnings"]
+            if key.startswith("3d-"):
+                assert warnings == ["3-D chart drawn flat"], key
+            else:
+                assert warnings == expected.get(key, []), (key, warnings)
+
+
+def test_charts_command_reports_no_unsupported_kind_and_names_what_it_left_out(kinds_deck, tmp_path):
+    path, kinds = kinds_deck
+    run = subprocess.run([sys.executable, "-m", "tessaly", "charts", str(path), str(tmp_path / "out")],
+                         capture_output=True, text=True, check=True)
+    records = [json.loads(line) for line in run.stdout.splitlines()]
+    assert len(records) >= len(kinds)
+    assert {r["status"] for r in records} == {"drawn"}
+    assert all(Path(r["path"]).is_file() for r in records)
+    pie_of_pie = next(n for n, k, _ in kinds if k == "pie-of-pie")
+    assert [r["warning"] for r in records if r["slide"] == pie_of_pie] == ["pie-of-pie drawn as one pie"]
+
+
+def test_charts_command_reports_a_kind_outside_the_renderer_unsupported(tmp_path):
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (1, 2, 3, 4))])
+    bar = frame.chart._chartSpace.find(f".//{C}barChart")
+    bar.tag = f"{C}surfaceChart"  # a kind this renderer does not draw
+    deck = tmp_path / "surface.pptx"
+    prs.save(deck)
+    run = subprocess.run([sys.executable, "-m", "tessaly", "charts", str(deck), str(tmp_path / "out")],
+                         capture_output=True, text=True, check=True)
+    (record,) = [json.loads(line) for line in run.stdout.splitlines()]
+    assert record["kind"] == "surfaceChart" and record["status"] == "unsupported" and record["path"] is None
+
+
+def test_charts_command_goes_on_after_a_chart_without_a_plot_area(tmp_path):
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (1, 2, 3, 4))])
+    slide.shapes.add_chart(XL_CHART_TYPE.PIE, Emu(0), Emu(0), Emu(2_000_000), Emu(2_000_000), _data())
+    plot = frame.chart._chartSpace.find(f".//{C}plotArea")
+    plot.getparent().remove(plot)
+    deck = tmp_path / "broken.pptx"
+    prs.save(deck)
+    run = subprocess.run([sys.executable, "-m", "tessaly", "charts", str(deck), str(tmp_path / "out")],
+                         capture_output=True, text=True, check=True)
+    broken, pie = [json.loads(line) for line in run.stdout.splitlines()]
+    assert (broken["kind"], broken["status"], broken["path"]) == (None, "unsupported", None)
+    assert pie["status"] == "drawn" and Path(pie["path"]).is_file()
+
+
+def _data():
+    data = CategoryChartData()
+    data.categories = ["a", "b"]
+    data.add_series("s", (1, 2))
+    return data
+
+
+# --- data where it belongs --------------------------------------------------------------------------
+
+
+def test_a_missing_point_is_a_gap_and_later_values_stay_at_their_categories():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (4, 8, 6, 2))])
+    val = frame.chart._chartSpace.find(f".//{C}val//{C}numCache")
+    second = [pt for pt in val.findall(f"{C}pt") if pt.get("idx") == "1"][0]
+    val.remove(second)  # the cache leaves category b out
+    img = chart.render_chart(frame, width=400, height=300)
+    runs = _runs(img, ACCENT1)
+    assert len(runs) == 3
+    centres = [(r[0] + r[1]) / 2 for r in runs]
+    width = img.size[0]
+    # categories a, c, d: one quarter of the plot each, so c's column sits right of the middle
+    assert centres[0] < width * 0.35 and width * 0.5 < centres[1] < width * 0.75 and centres[2] > width * 0.7
+    heights = [r[3] - r[2] for r in runs]
+    assert heights[1] > heights[0] > heights[2]  # 6 > 4 > 2: values kept with their categories
+
+
+@pytest.mark.parametrize("kind, horizontal", [
+    (XL_CHART_TYPE.COLUMN_STACKED_100, False),
+    (XL_CHART_TYPE.BAR_STACKED_100, True),
+])
+def test_percent_stacked_bars_reach_the_same_end_in_every_category(kind, horizontal):
+    prs, slide, frame = _chart(kind, [("A", (1, 5, 30, 2)), ("B", (3, 5, 10, 8))])
+    img = chart.render_chart(frame, width=400, height=300)
+    if horizontal:
+        img = img.rotate(90, expand=True)  # bars become columns, the first category on the right
+    ends = []
+    for rgb in (ACCENT1, ACCENT2):
+        runs = _runs(img, rgb)
+        assert len(runs) == 4
+        ends.append(runs[::-1] if horizontal else runs)
+    tops = [r[2] for r in ends[1]]
+    assert max(tops) - min(tops) <= 1
+    # the two series split each category at its share: 1:3, 1:1, 3:1, 1:4
+    shares = [(a[3] - a[2]) / ((a[3] - a[2]) + (b[3] - b[2])) for a, b in zip(ends[0], ends[1])]
+    assert shares == pytest.approx([0.25, 0.5, 0.75, 0.2], abs=0.03)
+
+
+def test_negative_values_extend_the_axis_below_zero_and_stay_in_the_picture():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (5, -10, 3, -2))])
+    img = chart.render_chart(frame, width=400, height=300)
+    runs = _runs(img, ACCENT1)
+    assert len(runs) == 4
+    zero = runs[0][3]  # the positive column ends on the zero line (the axis line covers a pixel or two)
+    assert abs(runs[1][2] - zero) <= 3 and runs[1][3] < img.size[1] - 5  # the negative one hangs from it
+    assert (runs[1][3] - runs[1][2]) == pytest.approx(2 * (runs[0][3] - runs[0][2]), rel=0.05)
+
+
+def test_stacked_columns_stack_and_clustered_ones_stand_side_by_side():
+    series = [("A", (2, 2, 2, 2)), ("B", (3, 3, 3, 3))]
+    stacked = chart.render_chart(_chart(XL_CHART_TYPE.COLUMN_STACKED, series)[2], width=400, height=300)
+    a, b = _runs(stacked, ACCENT1), _runs(stacked, ACCENT2)
+    assert [r[0] for r in a] == [r[0] for r in b] and all(rb[3] <= ra[2] + 1 for ra, rb in zip(a, b))
+    clustered = chart.render_chart(_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, series)[2], width=400, height=300)
+    a, b = _runs(clustered, ACCENT1), _runs(clustered, ACCENT2)
+    assert all(rb[0] > ra[1] for ra, rb in zip(a, b))
+
+
+# --- colours ----------------------------------------------------------------------------------------
+
+
+def _colours(img):
+    return {img.getpixel((x, y))[:3] for x in range(img.size[0]) for y in range(0, img.size[1], 2)
+            if img.getpixel((x, y))[3] == 255}
+
+
+def test_point_colours_and_monochrome_styles():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (1, 2, 3, 4))])
+    point = frame.chart.plots[0].series[0].points[2]
+    point.format.fill.solid()
+    point.format.fill.fore_color.rgb = __import__("pptx.dml.color", fromlist=["RGBColor"]).RGBColor(0x11, 0xAA, 0x22)
+    img = chart.render_chart(frame, width=400, height=300)
+    assert len(_runs(img, (0x11, 0xAA, 0x22))) == 1 and len(_runs(img, ACCENT1)) == 3
+    # c:style 3: shades of accent1, from dark to light, none of them accent2
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("A", (1, 2)), ("B", (2, 1)), ("C", (1, 1))], ("x", "y"))
+    space = frame.chart._chartSpace
+    style = etree.SubElement(space, f"{C}style")
+    style.set("val", "3")
+    space.insert(space.index(space.find(f"{C}chart")), style)
+    img = chart.render_chart(frame, width=400, height=300)
+    assert not _runs(img, ACCENT2)
+    runs = {rgb: _runs(img, rgb, tol=2) for rgb in _colours(img)}
+    bars = sorted((r[0][0], rgb) for rgb, r in runs.items() if len(r) == 2)
+    lum = [0.3 * r + 0.59 * g + 0.11 * b for _, (r, g, b) in bars]
+    assert len(lum) == 3 and lum == sorted(lum)
+
+
+# --- sizes, canvas, errors ----------------------------------------------------------------------------
+
+
+def test_sizes_follow_the_arguments_or_the_frame():
+    prs, slide, frame = _chart(XL_CHART_TYPE.LINE, [("S", (1, 2, 3, 4))], size=(914400 * 4, 914400 * 3))
+    assert chart.render_chart(frame).size == (384, 288)
+    assert chart.render_chart(frame, dpi=48).size == (192, 144)
+    assert chart.render_chart(frame, width=200).size == (200, 150)
+    assert chart.render_chart(frame, height=60).size == (80, 60)
+    ctx = RenderContext(prs, slide)
+    img = chart.render_chart(frame, width=100, height=100, ctx=ctx)
+    assert img.size == (100, 100) and ctx.warnings == img.info["warnings"] == []
+
+
+@pytest.mark.parametrize("kwargs, error", [
+    ({"width": 0}, ValueError), ({"height": -3}, ValueError), ({"width": 10**6}, ValueError),
+    ({"dpi": 0}, ValueError), ({"width": "wide"}, TypeError), ({"width": True}, TypeError),
+])
+def test_bad_sizes_raise(kwargs, error):
+    prs, slide, frame = _chart(XL_CHART_TYPE.PIE, [("S", (1, 2, 3, 4))])
+    with pytest.raises(error):
+        chart.render_chart(frame, **kwargs)
+
+
+def test_a_shape_without_a_chart_and_an_unreadable_chart_raise():
+    prs, slide, frame = _chart(XL_CHART_TYPE.PIE, [("S", (1, 2, 3, 4))])
+    box = slide.shapes.add_textbox(0, 0, 100, 100)
+    with pytest.raises(ValueError, match="no chart"):
+        chart.render_chart(box)
+    plot = frame.chart._chartSpace.find(f".//{C}plotArea")
+    plot.getparent().remove(plot)
+    with pytest.raises(ValueError, match="plotArea"):
+        chart.render_chart(frame)
+
+
+def test_a_chart_outside_a_slide_needs_a_render_context():
+    prs, slide, frame = _chart(XL_CHART_TYPE.PIE, [("S", (1, 2, 3, 4))])
+    layout = prs.slide_layouts[6]
+    rels = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
+    rid = layout.part.relate_to(frame.chart.part, rels + "/chart")
+    frame._element.xpath(".//c:chart")[0].set("{" + rels + "}id", rid)
+    layout.shapes._spTree.append(frame._element)  # the same chart frame, now on a layout
+    on_layout = next(s for s in layout.shapes if getattr(s, "has_chart", False))
+    with pytest.raises(ValueError, match="needs ctx"):
+        chart.render_chart(on_layout)
+    assert chart.render_chart(on_layout, width=50, ctx=RenderContext(prs, slide)).size[0] == 50
+
+
+def test_paint_chart_draws_inside_its_box_only():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (1, 2, 3, 4))], legend=True)
+    surface = skia.Surface(300, 200)
+    canvas = surface.getCanvas()
+    canvas.clear(skia.ColorTRANSPARENT)
+    warnings = chart.paint_chart(canvas, frame, (100, 50, 150, 100), RenderContext(prs, slide))
+    assert warnings == []
+    alpha = surface.makeImageSnapshot().toarray()[:, :, 3]
+    ys, xs = alpha.nonzero()
+    assert xs.min() >= 100 and xs.max() < 250 and ys.min() >= 50 and ys.max() < 150
+    with pytest.raises(ValueError, match="box"):
+        chart.paint_chart(canvas, frame, (0, 0, 0, 10), RenderContext(prs, slide))
+
+
+def test_importing_the_module_does_not_import_skia():
+    code = "import sys, tessaly.chart; print('skia' in sys.modules)"
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
+    assert out.strip() == "False"
+
+
+# --- number formats ----------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("value, code, shown", [
+    (1234.5, "General", "1234.5"),
+    (0.1 + 0.2, "General", "0.3"),
+    (1234.5, "#,##0", "1,235"),
+    (2.675, "0.00", "2.68"),
+    (0.256, "0.0%", "25.6%"),
+    (1234567, "$#,##0", "$1,234,567"),
+    (-5, "0;(0)", "(5)"),
+    (0, '0.0;-0.0;"none"', "none"),
+    (12.5, '0.00" kg"', "12.50 kg"),
+    (1500, '#,##0,"k"', "2k"),
+    (2, "[$€-407] #,##0.00", "€ 2.00"),
+    (123456, "0.00E+00", "1.23E+05"),
+    (45658, "yyyy-mm-dd", "2025-01-01"),
+    (45658, "mmm yy", "Jan 25"),
+    (45658, "d-mmm", "1-Jan"),
+    (45658.75, "h:mm AM/PM", "6:00 PM"),
+    (60, "m/d/yyyy", "2/29/1900"),  # the 1900 system's phantom day
+])
+def test_number_formats(value, code, shown):
+    assert chart._format_number(value, code) == shown
+
+
+# --- titles and legends -------------------------------------------------------------------------------
+
+
+def _ink_rows(img, top, bottom):
+    """Whether any opaque dark pixel (text) lies between rows top and bottom, in the middle third."""
+    px = img.load()
+    w = img.size[0]
+    return any(px[x, y][3] > 200 and sum(px[x, y][:3]) < 300
+               for y in range(top, bottom) for x in range(w // 3, 2 * w // 3))
+
+
+def _blobs(img, rgb, tol=6):
+    """Bounding boxes (x0, y0, x1, y1) of the 4-connected regions of a colour."""
+    px = img.load()
+    w, h = img.size
+    mask = {(x, y) for x in range(w) for y in range(h)
+            if px[x, y][3] > 200 and all(abs(px[x, y][i] - rgb[i]) <= tol for i in range(3))}
+    boxes = []
+    while mask:
+        stack = [mask.pop()]
+        xs, ys = [], []
+        while stack:
+            x, y = stack.pop()
+            xs.append(x)
+            ys.append(y)
+            for n in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if n in mask:
+                    mask.remove(n)
+                    stack.append(n)
+        boxes.append((min(xs), min(ys), max(xs), max(ys)))
+    return boxes
+
+
+def test_a_one_series_chart_shows_its_name_as_the_automatic_title_unless_deleted():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("Units sold", (3, 5, 4, 6))])
+    assert frame.chart._chartSpace.find(f".//{C}autoTitleDeleted").get("val") == "1"
+    assert not _ink_rows(chart.render_chart(frame, width=400, height=300), 0, 30)
+    frame.chart._chartSpace.find(f".//{C}autoTitleDeleted").set("val", "0")
+    assert _ink_rows(chart.render_chart(frame, width=400, height=300), 0, 30)
+
+
+@pytest.mark.parametrize("position, where", [
+    ("r", lambda x, y, w, h: x > w * 0.75), ("l", lambda x, y, w, h: x < w * 0.25),
+    ("t", lambda x, y, w, h: y < h * 0.25), ("b", lambda x, y, w, h: y > h * 0.75),
+    ("tr", lambda x, y, w, h: x > w * 0.75 and y < h * 0.5),
+])
+def test_legend_positions(position, where):
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("A", (1, 2, 3, 4)), ("B", (2, 2, 1, 3))],
+                               legend=True)
+    frame.chart.legend._element.get_or_add_legendPos().set("val", position)
+    img = chart.render_chart(frame, width=800, height=300)
+    # the legend's square of series B is the small region of its colour; the columns are wider
+    squares = [b for b in _blobs(img, ACCENT2) if b[2] - b[0] < 25 and b[3] - b[1] < 25]
+    assert len(squares) == 1 and where(squares[0][0], squares[0][1], *img.size), (position, squares)
