@@ -228,7 +228,7 @@ READ_AT_CALL_TIME = {
                         "_typefaces"]),
     collator: (run_collator, ["copy", "Path", "RT", "qn", "open_presentation", "delete_slide",
                               "_append_slide", "_blankest_layout", "append_keeping_look"]),
-    raster: (run_raster, ["Image", "RenderContext", "resolve_color", "find_font", "draw_chart", "shape_box_px"]),
+    raster: (run_raster, ["Image", "RenderContext", "resolve_color", "find_font", "paint_chart", "shape_box_px"]),
 }
 
 # Names no function reads at call time: used at import (decorators, the

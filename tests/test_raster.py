@@ -159,6 +159,18 @@ def test_placeholders_take_the_layout_position_and_empty_ones_show_nothing():
     assert outside[0] > 240
 
 
+def test_no_break_spaces_draw_as_spaces_in_fonts_without_them():
+    # Carlito, Calibri's stand-in, has no glyph for U+00A0: a title of no-break spaces
+    # (LibreOffice writes them for an emptied title) shows nothing, not missing-glyph boxes.
+    prs = Presentation()
+    slide = prs.slides.add_slide(prs.slide_layouts[0])
+    slide.shapes.title.text = "\u00a0\u2007\u202f \u00a0"
+    for run in slide.shapes.title.text_frame.paragraphs[0].runs:
+        run.font.name = "Calibri"
+    image = render_slide(prs, slide, width=480)
+    assert image.getextrema() == ((255, 255), (255, 255), (255, 255))
+
+
 # --- warnings, not lost slides -------------------------------------------------------------
 
 def test_what_cannot_be_drawn_is_a_warning():

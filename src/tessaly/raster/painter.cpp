@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 using namespace bridge;
 
@@ -53,6 +55,8 @@ void Painter::restore() { call_method(canvas_, "restore"_n); }
 long Painter::save_count() {
     return static_cast<long>(number_value(call_method(canvas_, "getSaveCount"_n)));
 }
+void Painter::reset_matrix() { call_method(canvas_, "resetMatrix"_n); }
+
 void Painter::restore_to(long count) { call_method(canvas_, "restoreToCount"_n, {integer(count)}); }
 void Painter::translate(double x, double y) { call_method(canvas_, "translate"_n, {real(x), real(y)}); }
 void Painter::scale(double x, double y) { call_method(canvas_, "scale"_n, {real(x), real(y)}); }
@@ -237,8 +241,27 @@ py::object Painter::font(py::handle typeface, double size, bool embolden, bool s
     return f;
 }
 
+namespace {
+
+// No-break spaces are spaces on the page, but many fonts (Carlito among them)
+// have no glyph for them and would show their missing-glyph box: they are
+// measured and drawn as spaces (line breaking has already kept them whole).
+py::object spaces_drawable(py::handle text) {
+    const std::string_view utf8 = utf8_view(text, "text");
+    static constexpr std::string_view no_break[] = {"\xC2\xA0", "\xE2\x80\x87", "\xE2\x80\xAF"};
+    if (std::none_of(std::begin(no_break), std::end(no_break),
+                     [&](std::string_view s) { return utf8.find(s) != std::string_view::npos; }))
+        return borrow(text);
+    std::string out(utf8);
+    for (std::string_view s : no_break)
+        for (std::size_t at = out.find(s); at != std::string::npos; at = out.find(s, at + 1)) out.replace(at, s.size(), " ");
+    return str_from(out);
+}
+
+}  // namespace
+
 double Painter::measure(py::handle font, py::handle text) {
-    return number_value(call_method(font, "measureText"_n, {text})) * text_unit;
+    return number_value(call_method(font, "measureText"_n, {spaces_drawable(text)})) * text_unit;
 }
 
 std::array<double, 2> Painter::metrics(py::handle font) {
@@ -250,7 +273,8 @@ void Painter::draw_text(py::handle text, double x, double y, py::handle font, Ar
     if (alpha_of(color) == 0) return;
     save();
     scale(text_unit, text_unit);
-    call_method(canvas_, "drawString"_n, {text, real(x / text_unit), real(y / text_unit), font, paint(color)});
+    call_method(canvas_, "drawString"_n,
+                {spaces_drawable(text), real(x / text_unit), real(y / text_unit), font, paint(color)});
     restore();
 }
 

@@ -45,6 +45,10 @@ public:
     // The depth of saved states, and a return to it (after a drawing that failed half-way).
     long save_count();
     void restore_to(long count);
+    // Drawing in the page's own pixels again (until the next restore).
+    void reset_matrix();
+    // The library's canvas, for renderers of their own (charts) that draw onto the page.
+    py::handle canvas() const { return canvas_; }
     void translate(double x, double y);
     void scale(double x, double y);
     void rotate(double degrees);

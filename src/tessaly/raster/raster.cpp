@@ -210,7 +210,7 @@ void fill(ModuleBuilder& m) {
     m.import_from("tessaly.render", "RenderContext");
     m.import_from("tessaly.color", "resolve_color");
     m.import_from("tessaly.fonts", "find_font");
-    m.import_from("tessaly.chart", "draw_chart");
+    m.import_from("tessaly.chart", "paint_chart");
     m.import_from("tessaly.shapes", "shape_box_px");
     m.def(outline_spec);
     m.def(render_slide_spec);

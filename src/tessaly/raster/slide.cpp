@@ -785,42 +785,26 @@ void Renderer::draw_frame(py::handle el, py::handle part, Level level) {
 }
 
 void Renderer::draw_chart_frame(py::handle el, const Transform& t) {
-    // The chart renderer draws onto its own layer, composited onto the context's canvas;
-    // that layer is then drawn here, in the chart's box.
+    // The chart renderer draws straight onto the page, in the frame's box in page
+    // pixels (the context's canvas is the page's size); an unreadable chart part
+    // raises, and the shape loop turns that into a warning.
     py::object shape = shape_object(el);
-    bool drawn = false;
-    if (!is_none(shape)) {
-        // A clear layer for each chart, so that one chart's pixels never reach another's box.
-        py::object canvas = call(attr(c.global("Image"_n), "new"_n),
-                                 {"RGBA"_n, attr(attr(ctx, "canvas"_n), "size"_n),
-                                  tuple({integer(0), integer(0), integer(0), integer(0)})});
-        set_attr(ctx, "canvas"_n, canvas);
-        drawn = truthy(call(c.global("draw_chart"_n), {shape, ctx}));
-        if (drawn) {
-            py::object box = call(c.global("shape_box_px"_n), {shape, ctx});
-            if (!is_none(box)) {
-                auto [bx, by, bw, bh] = unpack<4>(box);
-                const double x = number_value(bx), y = number_value(by), w = number_value(bw), h = number_value(bh);
-                if (w >= 1 && h >= 1) {
-                    const long l = std::lround(x), top = std::lround(y);
-                    py::object layer = call_method(canvas, "crop"_n,
-                                                   {tuple({integer(l), integer(top), integer(l + std::max(1L, std::lround(w))),
-                                                           integer(top + std::max(1L, std::lround(h)))})});
-                    py::object img = p.image(call_method(layer, "tobytes"_n),
-                                             static_cast<int>(number_value(attr(layer, "width"_n))),
-                                             static_cast<int>(number_value(attr(layer, "height"_n))));
-                    p.draw_image(img, 0, 0, t.w, t.h, 1.0);
-                }
-            }
-        }
-    }
-    if (!drawn) {
+    py::object box = is_none(shape) ? py::none() : call(c.global("shape_box_px"_n), {shape, ctx});
+    if (is_none(box)) {
         Stroke s;
         s.color = 0xFFBFBFBF;
         s.width = 1.0 / scale_;
         p.stroke(p.rect_path(0, 0, t.w, t.h), s);
         warn("chart '" + shape_name(el) + "' not drawn");
+        return;
     }
+    p.save();
+    p.reset_matrix();
+    py::object warnings = call(c.global("paint_chart"_n), {p.canvas(), shape, box, ctx});
+    p.restore();
+    py::object iterator = get_iter(warnings);
+    py::object warning;
+    while (iter_next(iterator, warning)) warn(utf8_string(warning, "a chart warning"));
 }
 
 void Renderer::draw_diagram(py::handle el, py::handle data, py::handle part, const Transform& t) {
