@@ -236,7 +236,7 @@ READ_AT_CALL_TIME = {
 NOT_READ = {
     opener: {"_Prs"},
     extract: {"extract_text", "extract_tables", "extract_images", "extract_metadata"},
-    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "read_pictures", "_slides", "fallbacks",
+    fastread: {"logging", "extract_text", "extract_tables", "extract_metadata", "read", "read_pictures", "read_charts", "_slides", "fallbacks",
                "_xml_events", "_image_ext"},
     fonts: {"cache", "lru_cache", "find_font", "was_substituted"},
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points", "RENDERED_KINDS", "render_chart",

@@ -286,3 +286,54 @@ def test_pictures_are_written_and_linked_alike_by_both_engines(md_decks, tmp_pat
     assert outs["fast"] == outs["pptx"]
     if name != "libreoffice":
         assert "](pics/" in outs["fast"][0] and outs["fast"][1]
+
+
+# --- the charts' caches on their own ------------------------------------------------------
+
+
+def pptx_charts(path, password=None):
+    """read_charts's records as python-pptx and tessaly.chart read them."""
+    from tessaly.chart import _chart_points
+
+    def walk(shapes, number):
+        for shape in shapes:
+            if shape._element.tag == f"{{{P}}}grpSp":
+                yield from walk(shape.shapes, number)
+            elif getattr(shape, "has_chart", False):
+                yield {"slide": number, "shape_id": shape.shape_id, "name": shape.name,
+                       "charts": _chart_points(shape.chart._chartSpace)}
+
+    prs = open_presentation(path, password)
+    return [r for number, slide in enumerate(prs.slides, start=1) for r in walk(slide.shapes, number)]
+
+
+def charts_outcome(fn, *args):
+    try:
+        return "ok", repr(fn(*args))  # repr: a cached "nan" is a float that equals nothing
+    except Exception as e:  # noqa: BLE001 - the exception type is the outcome
+        return "raised", type(e)
+
+
+@pytest.mark.parametrize("name", [*MD_BUILDERS, "libreoffice", "plain", "groups", "encrypted"])
+def test_read_charts_gives_python_pptxs_caches(md_decks, name):
+    fastread.fallbacks(clear=True)
+    records = fastread.read_charts(md_decks[name], password="pw")
+    assert fastread.fallbacks() == {}
+    assert records == pptx_charts(md_decks[name], "pw")
+    if name.startswith("chart"):
+        assert records and all(isinstance(r["shape_id"], int) for r in records)
+    # The deck's contents read as its path does.
+    assert fastread.read_charts(md_decks[name].read_bytes(), password="pw") == records
+
+
+def test_read_charts_on_damaged_decks_matches_or_falls_back_to_the_same(md_decks, tmp_path):
+    rng = random.Random(1213)
+    mismatches = []
+    for name in ["chart_categories", "chart_points"]:
+        edits = chart_mutations(md_decks[name], rng)
+        for i, (label, change) in enumerate(edits):
+            path = rewrite(md_decks[name], tmp_path / f"{name}-{i}.pptx", change)
+            got, want = charts_outcome(fastread.read_charts, path), charts_outcome(pptx_charts, path)
+            if got != want:
+                mismatches.append((label, got, want))
+    assert mismatches == []

@@ -79,6 +79,13 @@ def read_pictures(pptx_path, *, password: str | None = None) -> list[Picture]:
     The deck is given as to read(); a fallback to python-pptx is counted.
     """
 
+def read_charts(pptx_path, *, password: str | None = None) -> list[dict]:
+    """Read a deck's charts: [{'slide': 1, 'shape_id': int, 'name': str, 'charts': [(kind,
+    [(series name, {'cat'|'val'|'xVal'|'yVal'|'bubbleSize': points})])]}] for every
+    chart frame (groups entered), each reference's points placed by their idx (None
+    where the cache leaves a point out), as tessaly.chart._chart_points reads them.
+    """
+
 def fallbacks(*, clear: bool = False) -> dict[str, int]:
     """How often each reason made the reader hand a deck to tessaly.extract.
 

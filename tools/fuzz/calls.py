@@ -121,6 +121,13 @@ def run_read_pictures(fn, t):
     return views
 
 
+def run_read_charts(fn, t):
+    # Every chart's caches, from the path and from the deck's bytes alike.
+    charts = fn(t.deck, password=t.password)
+    assert fn(t.deck.read_bytes(), password=t.password) == charts
+    return charts
+
+
 def run_slides(fn, t):
     # The md command's slide model (None: a counted fallback).  Where the reader
     # gives one, the Markdown must be the one python-pptx's objects give.
@@ -302,6 +309,7 @@ CALLS = [
     Call("tessaly.fastread", "read", run_read),
     Call("tessaly.fastread", "_slides", run_slides),
     Call("tessaly.fastread", "read_pictures", run_read_pictures),
+    Call("tessaly.fastread", "read_charts", run_read_charts),
     Call("tessaly.fastread", "fallbacks", run_fallbacks),
 ]
 

@@ -533,7 +533,9 @@ py::object make_shape(const ShapeFacts& s) {
     case ShapeKind::Other:
         break;
     }
-    return py::make_tuple(kind_name(s.kind), str_or_none(s.name), int_or_none(s.id), int_or_none(s.top),
+    // md's model names a chart by its name alone (its id is read_charts's).
+    py::object shape_id = s.kind == ShapeKind::Chart ? py::none() : int_or_none(s.id);
+    return py::make_tuple(kind_name(s.kind), str_or_none(s.name), shape_id, int_or_none(s.top),
                           int_or_none(s.left), int_or_none(s.width), int_or_none(s.height), str_or_none(s.ph_type),
                           content);
 }
@@ -571,6 +573,90 @@ const FunctionSpec slides_spec{
            "    (number, title, hidden, notes, shapes); None when the reader cannot read the deck\n"
            "    with certainty (counted in fallbacks()), for the caller to read it with python-pptx.\n    ",
     .body = slides,
+};
+
+// --- the charts' caches -----------------------------------------------------------------
+
+// {"slide": n, "shape_id": id, "name": name, "charts": _chart_points's list}
+py::object chart_record(py::handle slide, py::handle shape_id, py::handle name, py::handle charts) {
+    py::dict record;
+    record["slide"_n] = slide;
+    record["shape_id"_n] = shape_id;
+    record["name"_n] = name;
+    record["charts"_n] = charts;
+    return record;
+}
+
+void add_charts(const std::vector<ShapeFacts>& shapes, long long slide, py::list& out) {
+    for (const ShapeFacts& s : shapes) {
+        if (s.kind == ShapeKind::Group) add_charts(s.children, slide, out);
+        else if (s.kind == ShapeKind::Chart)
+            out.append(chart_record(int_of(slide), int_or_none(s.id), str_or_none(s.name), make_chart(s.chart)));
+    }
+}
+
+// The same through python-pptx: every chart frame of every slide, groups
+// entered where they stand, its caches as tessaly.chart._chart_points reads them.
+struct PptxCharts {
+    const Call& c;
+    py::object chart_points;
+    py::list out;
+    long number = 0;
+
+    PptxCharts(const Call& call_, py::handle path, py::handle password) : c(call_) {
+        py::object open_presentation = import_from("tessaly.opener"_n, "open_presentation"_n, c.globals());
+        chart_points = import_from("tessaly.chart"_n, "_chart_points"_n, c.globals());
+        py::object prs = call(open_presentation, {path, password});
+        for (py::object& slide : each(attr(prs, "slides"_n))) {
+            ++number;
+            walk(attr(slide, "shapes"_n));
+        }
+    }
+
+    void walk(py::handle shapes) {
+        RecursionGuard guard;
+        for (py::object& shape : each(shapes)) {
+            // A group is told by its element (shape_type raises for some shapes a group may hold).
+            if (ne(attr(attr(shape, "_element"_n), "tag"_n), "{http://schemas.openxmlformats.org/presentationml/2006/main}grpSp"_n)) {
+                if (truthy(attr(shape, "has_chart"_n, py::bool_(false)))) {
+                    py::object space = attr(attr(shape, "chart"_n), "_chartSpace"_n);
+                    out.append(chart_record(integer(number), attr(shape, "shape_id"_n), attr(shape, "name"_n),
+                                            call(chart_points, {space})));
+                }
+            } else {
+                walk(attr(shape, "shapes"_n));
+            }
+        }
+    }
+};
+
+// read_charts(): every chart's cached series, natively; through python-pptx
+// (counted) when the reader cannot read the deck with certainty.
+py::object read_charts(const Call& c) {
+    const Given g = given_deck(c["pptx_path"_n]);
+    const char* reason = nullptr;
+    try {
+        auto slides = read_records<std::vector<SlideFacts>, slide_facts, Deck::AllTrees | Deck::Charts>(c, g);
+        py::list out;
+        for (const SlideFacts& slide : *slides) add_charts(slide.shapes, slide.number, out);
+        return out;
+    } catch (const Fallback& f) {
+        reason = f.reason;
+    }
+    count_fallback(c, g, reason);
+    py::handle password = c["password"_n];
+    return with_extract_path(c, g, [&](py::handle path) -> py::object { return std::move(PptxCharts(c, path, password).out); });
+}
+
+const FunctionSpec read_charts_spec{
+    .name = "read_charts",
+    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
+    .returns = "list[dict]",
+    .doc = "Read a deck's charts: [{'slide': 1, 'shape_id': int, 'name': str, 'charts': [(kind,\n"
+           "    [(series name, {'cat'|'val'|'xVal'|'yVal'|'bubbleSize': points})])]}] for every\n"
+           "    chart frame (groups entered), each reference's points placed by their idx (None\n"
+           "    where the cache leaves a point out), as tessaly.chart._chart_points reads them.\n    ",
+    .body = read_charts,
 };
 
 py::object picture_init(const Call& c) {
@@ -772,6 +858,7 @@ void fill(ModuleBuilder& m) {
     m.def(read_spec);
     m.def(slides_spec);
     m.def(read_pictures_spec);
+    m.def(read_charts_spec);
     m.def(fallbacks_spec);
     m.def(xml_events_spec);
     m.def(image_ext_spec);

@@ -99,6 +99,8 @@ struct Builder {
             } else if (*s.uri == "http://schemas.openxmlformats.org/drawingml/2006/chart") {
                 out.kind = ShapeKind::Chart;
                 out.name = name(s);
+                if (!s.cnvpr_id) fall_back("shape without its id");
+                out.id = strict_int(*s.cnvpr_id, "shape id not a plain integer");
                 if (!s.chart || !s.chart_rid) fall_back("chart frame without c:chart/@r:id");
                 const Part& part = deck.package().related(slide, *s.chart_rid);
                 if (part.content_type != CT_CHART) fall_back("chart frame naming a part that is not a chart");

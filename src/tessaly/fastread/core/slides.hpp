@@ -18,7 +18,7 @@ enum class ShapeKind { Group, Table, Chart, Picture, Text, Other };
 struct ShapeFacts {
     ShapeKind kind = ShapeKind::Other;
     std::optional<std::string> name;  // charts and pictures
-    std::optional<long long> id;      // pictures
+    std::optional<long long> id;      // charts and pictures
     // shape.top, .left, .width, .height: placeholders inherit from their layout
     // and master placeholders; None where python-pptx gives None
     std::optional<long long> top, left, width, height;
