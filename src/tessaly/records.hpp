@@ -57,7 +57,8 @@ inline py::object metadata_record(const CoreProperties& core, py::handle count, 
     return record;
 }
 
-// The three record functions share their signature: (pptx_path, *, password=None).
+// The three record functions share their signature: (pptx_path, *, password=None);
+// fastread's other readers of a whole deck take it too.
 inline bridge::FunctionSpec record_function(const char* name, const char* returns, const char* doc, bridge::Body body) {
     using namespace bridge;
     return {

@@ -392,26 +392,18 @@ py::object read_pictures(const Call& c) {
     return with_extract_path(c, g, [&](py::handle path) { return pptx_pictures(c, path, c["password"_n]); });
 }
 
-const FunctionSpec read_pictures_spec{
-    .name = "read_pictures",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "list[Picture]",
-    .doc = "Read a deck's pictures alone: Reading.pictures, without the other records.\n\n"
-           "    The deck is given as to read(); a fallback to python-pptx is counted.\n    ",
-    .body = read_pictures,
-};
+const FunctionSpec read_pictures_spec = records::record_function("read_pictures", "list[Picture]",
+    "Read a deck's pictures alone: Reading.pictures, without the other records.\n\n"
+    "    The deck is given as to read(); a fallback to python-pptx is counted.\n    ",
+    read_pictures);
 
-const FunctionSpec read_spec{
-    .name = "read",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "Reading",
-    .doc = "Read a deck once: its text, table and metadata records and its pictures together.\n\n"
-           "    The deck is a path, its contents (bytes, bytearray, memoryview) or a binary\n"
-           "    file object (read from where it stands).  The records equal extract_text,\n"
-           "    extract_tables and extract_metadata's, the pictures those the images\n"
-           "    command writes; a fallback is counted once.\n    ",
-    .body = read,
-};
+const FunctionSpec read_spec = records::record_function("read", "Reading",
+    "Read a deck once: its text, table and metadata records and its pictures together.\n\n"
+    "    The deck is a path, its contents (bytes, bytearray, memoryview) or a binary\n"
+    "    file object (read from where it stands).  The records equal extract_text,\n"
+    "    extract_tables and extract_metadata's, the pictures those the images\n"
+    "    command writes; a fallback is counted once.\n    ",
+    read);
 
 py::object reading_init(const Call& c) {
     py::handle self = c["self"_n];
@@ -565,15 +557,11 @@ py::object slides(const Call& c) {
     return py::none();
 }
 
-const FunctionSpec slides_spec{
-    .name = "_slides",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "list[tuple] | None",
-    .doc = "The slide model tessaly.cli.markdown writes Markdown from, read natively: per slide\n"
-           "    (number, title, hidden, notes, shapes); None when the reader cannot read the deck\n"
-           "    with certainty (counted in fallbacks()), for the caller to read it with python-pptx.\n    ",
-    .body = slides,
-};
+const FunctionSpec slides_spec = records::record_function("_slides", "list[tuple] | None",
+    "The slide model tessaly.cli.markdown writes Markdown from, read natively: per slide\n"
+    "    (number, title, hidden, notes, shapes); None when the reader cannot read the deck\n"
+    "    with certainty (counted in fallbacks()), for the caller to read it with python-pptx.\n    ",
+    slides);
 
 // --- the charts' caches -----------------------------------------------------------------
 
@@ -648,16 +636,12 @@ py::object read_charts(const Call& c) {
     return with_extract_path(c, g, [&](py::handle path) -> py::object { return std::move(PptxCharts(c, path, password).out); });
 }
 
-const FunctionSpec read_charts_spec{
-    .name = "read_charts",
-    .params = {arg("pptx_path"), kwonly("password", none, "str | None")},
-    .returns = "list[dict]",
-    .doc = "Read a deck's charts: [{'slide': 1, 'shape_id': int, 'name': str, 'charts': [(kind,\n"
-           "    [(series name, {'cat'|'val'|'xVal'|'yVal'|'bubbleSize': points})])]}] for every\n"
-           "    chart frame (groups entered), each reference's points placed by their idx (None\n"
-           "    where the cache leaves a point out), as tessaly.chart._chart_points reads them.\n    ",
-    .body = read_charts,
-};
+const FunctionSpec read_charts_spec = records::record_function("read_charts", "list[dict]",
+    "Read a deck's charts: [{'slide': 1, 'shape_id': int, 'name': str, 'charts': [(kind,\n"
+    "    [(series name, {'cat'|'val'|'xVal'|'yVal'|'bubbleSize': points})])]}] for every\n"
+    "    chart frame (groups entered), each reference's points placed by their idx (None\n"
+    "    where the cache leaves a point out), as tessaly.chart._chart_points reads them.\n    ",
+    read_charts);
 
 py::object picture_init(const Call& c) {
     py::handle self = c["self"_n];
