@@ -241,36 +241,48 @@ py::object make_pictures(const std::vector<PictureRecord>& records, py::handle d
     return out;
 }
 
+// Every shape of every slide of the deck at `path` as python-pptx gives it,
+// groups (told by `is_group`) entered where they stand, each visited with its
+// slide's number.
+void walk_pptx_shapes(const Call& c, py::handle path, py::handle password,
+                      const std::function<bool(py::handle)>& is_group,
+                      const std::function<void(long, py::handle)>& visit) {
+    py::object open_presentation = import_from("tessaly.opener"_n, "open_presentation"_n, c.globals());
+    py::object prs = call(open_presentation, {path, password});
+    long number = 0;
+    std::function<void(py::handle)> walk = [&](py::handle shapes) {
+        RecursionGuard guard;
+        for (py::object& shape : each(shapes)) {
+            if (is_group(shape)) walk(attr(shape, "shapes"_n));
+            else visit(number, shape);
+        }
+    };
+    for (py::object& slide : each(attr(prs, "slides"_n))) {
+        ++number;
+        walk(attr(slide, "shapes"_n));
+    }
+}
+
 // The pictures through python-pptx, as the images command's pptx engine walks
 // them: a picture whose image cannot be read is kept with the exception's text.
 struct PptxPictures {
     const Call& c;
-    py::object group, is_picture, image_name, picture;
+    py::object is_picture, image_name, picture;
     py::list out;
-    long number = 0;
 
     PptxPictures(const Call& call_, py::handle path, py::handle password) : c(call_) {
-        py::object open_presentation = import_from("tessaly.opener"_n, "open_presentation"_n, c.globals());
-        py::object prs = call(open_presentation, {path, password});
         std::vector<py::object> names = import_from("tessaly.extract"_n, {"_is_picture"_n, "_image_name"_n}, c.globals());
         is_picture = names[0], image_name = names[1];
-        group = attr(import_from("pptx.enum.shapes"_n, "MSO_SHAPE_TYPE"_n, c.globals()), "GROUP"_n);
+        py::object group = attr(import_from("pptx.enum.shapes"_n, "MSO_SHAPE_TYPE"_n, c.globals()), "GROUP"_n);
         picture = c.global("Picture"_n);
-        for (py::object& slide : each(attr(prs, "slides"_n))) {
-            ++number;
-            walk(attr(slide, "shapes"_n));
-        }
+        walk_pptx_shapes(
+            c, path, password, [&](py::handle shape) { return eq(attr(shape, "shape_type"_n), group); },
+            [&](long number, py::handle shape) {
+                if (truthy(call(is_picture, {shape}))) one(number, shape);
+            });
     }
 
-    void walk(py::handle shapes) {
-        RecursionGuard guard;
-        for (py::object& shape : each(shapes)) {
-            if (eq(attr(shape, "shape_type"_n), group)) walk(attr(shape, "shapes"_n));
-            else if (truthy(call(is_picture, {shape}))) one(shape);
-        }
-    }
-
-    void one(py::handle shape) {
+    void one(long number, py::handle shape) {
         py::object sha1, filename, blob;
         // f"{type(exc).__name__}: {exc}" if str(exc) else type(exc).__name__
         py::object skipped = try_except(
@@ -583,40 +595,26 @@ void add_charts(const std::vector<ShapeFacts>& shapes, long long slide, py::list
     }
 }
 
-// The same through python-pptx: every chart frame of every slide, groups
-// entered where they stand, its caches as tessaly.chart._chart_points reads them.
-struct PptxCharts {
-    const Call& c;
-    py::object chart_points;
+// The same through python-pptx: every chart frame, its caches as
+// tessaly.chart._chart_points reads them.
+py::object pptx_charts(const Call& c, py::handle path, py::handle password) {
+    py::object chart_points = import_from("tessaly.chart"_n, "_chart_points"_n, c.globals());
     py::list out;
-    long number = 0;
-
-    PptxCharts(const Call& call_, py::handle path, py::handle password) : c(call_) {
-        py::object open_presentation = import_from("tessaly.opener"_n, "open_presentation"_n, c.globals());
-        chart_points = import_from("tessaly.chart"_n, "_chart_points"_n, c.globals());
-        py::object prs = call(open_presentation, {path, password});
-        for (py::object& slide : each(attr(prs, "slides"_n))) {
-            ++number;
-            walk(attr(slide, "shapes"_n));
-        }
-    }
-
-    void walk(py::handle shapes) {
-        RecursionGuard guard;
-        for (py::object& shape : each(shapes)) {
-            // A group is told by its element (shape_type raises for some shapes a group may hold).
-            if (ne(attr(attr(shape, "_element"_n), "tag"_n), "{http://schemas.openxmlformats.org/presentationml/2006/main}grpSp"_n)) {
-                if (truthy(attr(shape, "has_chart"_n, py::bool_(false)))) {
-                    py::object space = attr(attr(shape, "chart"_n), "_chartSpace"_n);
-                    out.append(chart_record(integer(number), attr(shape, "shape_id"_n), attr(shape, "name"_n),
-                                            call(chart_points, {space})));
-                }
-            } else {
-                walk(attr(shape, "shapes"_n));
-            }
-        }
-    }
-};
+    walk_pptx_shapes(
+        c, path, password,
+        // A group is told by its element (shape_type raises for some shapes a group may hold).
+        [](py::handle shape) {
+            return eq(attr(attr(shape, "_element"_n), "tag"_n),
+                      "{http://schemas.openxmlformats.org/presentationml/2006/main}grpSp"_n);
+        },
+        [&](long number, py::handle shape) {
+            if (!truthy(attr(shape, "has_chart"_n, py::bool_(false)))) return;
+            py::object space = attr(attr(shape, "chart"_n), "_chartSpace"_n);
+            out.append(chart_record(integer(number), attr(shape, "shape_id"_n), attr(shape, "name"_n),
+                                    call(chart_points, {space})));
+        });
+    return out;
+}
 
 // read_charts(): every chart's cached series, natively; through python-pptx
 // (counted) when the reader cannot read the deck with certainty.
@@ -633,7 +631,7 @@ py::object read_charts(const Call& c) {
     }
     count_fallback(c, g, reason);
     py::handle password = c["password"_n];
-    return with_extract_path(c, g, [&](py::handle path) -> py::object { return std::move(PptxCharts(c, path, password).out); });
+    return with_extract_path(c, g, [&](py::handle path) { return pptx_charts(c, path, password); });
 }
 
 const FunctionSpec read_charts_spec = records::record_function("read_charts", "list[dict]",
