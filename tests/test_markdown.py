@@ -190,14 +190,12 @@ P = "http://schemas.openxmlformats.org/presentationml/2006/main"
 A = "http://schemas.openxmlformats.org/drawingml/2006/main"
 
 
-@pytest.fixture
-def ink_deck(tmp_path):
+def ink(prs):
     """Ink (a p:contentPart) in a group beside a text box, and a p:sp without geometry that
     is not a text box: python-pptx raises for their shape_type, and the ink has no
     position at all."""
     from pptx.oxml import parse_xml
 
-    prs = Presentation()
     slide = blank_slide(prs)
     group = slide.shapes.add_group_shape()
     add_textbox(slide, "Beside the ink", top=100, left=0, shapes=group.shapes)
@@ -208,6 +206,12 @@ def ink_deck(tmp_path):
         f'<p:sp xmlns:p="{P}" xmlns:a="{A}"><p:nvSpPr><p:cNvPr id="9" name="Bare"/><p:cNvSpPr/><p:nvPr/>'
         '</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>Shape without geometry</a:t></a:r></a:p>'
         '</p:txBody></p:sp>'))
+
+
+@pytest.fixture
+def ink_deck(tmp_path):
+    prs = Presentation()
+    ink(prs)
     path = tmp_path / "ink.pptx"
     prs.save(path)
     return path

@@ -21,7 +21,7 @@ from tessaly.cli.markdown import pptx_slides, slides_markdown
 from tessaly.opener import open_presentation
 from test_cli import run
 from test_fastread import BUILDERS, CORE_WITHOUT_PART, decks, mutations, rewrite  # noqa: F401 - decks is a fixture
-from test_markdown import add_chart, drop_points, refs
+from test_markdown import add_chart, drop_points, ink, refs
 
 # --- decks with charts, columns, furniture and ink -------------------------------------------
 
@@ -90,23 +90,6 @@ def columns_and_furniture(prs):
 
 
 P = "http://schemas.openxmlformats.org/presentationml/2006/main"
-A = "http://schemas.openxmlformats.org/drawingml/2006/main"
-
-
-def ink(prs):
-    """Ink in a group, and a p:sp without geometry that is not a text box."""
-    from pptx.oxml import parse_xml
-
-    slide = blank_slide(prs)
-    group = slide.shapes.add_group_shape()
-    add_textbox(slide, "Beside the ink", top=100, left=0, shapes=group.shapes)
-    group._element.append(parse_xml(
-        f'<p:contentPart xmlns:p="{P}" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"'
-        ' r:id="rId99"/>'))
-    slide.shapes._spTree.append(parse_xml(
-        f'<p:sp xmlns:p="{P}" xmlns:a="{A}"><p:nvSpPr><p:cNvPr id="9" name="Bare"/><p:cNvSpPr/><p:nvPr/>'
-        '</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>Shape without geometry</a:t></a:r></a:p>'
-        '</p:txBody></p:sp>'))
 
 
 MD_BUILDERS = {"chart_categories": chart_categories, "chart_points": chart_points,

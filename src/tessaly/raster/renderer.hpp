@@ -82,6 +82,13 @@ public:
     FillRef fill_of(const std::vector<py::object>& props, py::handle style, py::handle part, const FillRef& group_fill);
     void place(const Transform& t, bool flips);
     std::vector<py::object> inherited(py::handle el, Level level);
+    // A shape's inheritance chain, the spPr of each, and the first transform
+    // found along it (the shape's own, else its layout's or master's placeholder's).
+    struct Placed {
+        std::vector<py::object> chain, props;
+        std::optional<Transform> transform;
+    };
+    Placed placed(py::handle el, Level level);
 
     void draw_background();
     void draw_tree(py::handle tree, py::handle part, Level level, const FillRef& group_fill);

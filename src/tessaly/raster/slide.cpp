@@ -637,15 +637,18 @@ FillRef Renderer::fill_of(const std::vector<py::object>& props, py::handle style
     return {item(styles, at), first_element(ref), none_object()};
 }
 
-void Renderer::draw_shape(py::handle el, py::handle part, Level level, const FillRef& group_fill) {
-    std::vector<py::object> chain = inherited(el, level);
-    std::vector<py::object> props;
-    for (const py::object& sp : chain) props.push_back(find(sp, P "spPr"_n));
-    std::optional<Transform> t;
-    for (const py::object& sp : props) {
-        t = transform_of(find(sp, A "xfrm"_n));
-        if (t) break;
+Renderer::Placed Renderer::placed(py::handle el, Level level) {
+    Placed out{inherited(el, level), {}, std::nullopt};
+    for (const py::object& sp : out.chain) out.props.push_back(find(sp, P "spPr"_n));
+    for (const py::object& sp : out.props) {
+        out.transform = transform_of(find(sp, A "xfrm"_n));
+        if (out.transform) break;
     }
+    return out;
+}
+
+void Renderer::draw_shape(py::handle el, py::handle part, Level level, const FillRef& group_fill) {
+    auto [chain, props, t] = placed(el, level);
     if (!t) return;
     py::object style = find(el, P "style"_n);
     p.save();
@@ -733,14 +736,7 @@ void Renderer::draw_arrows(const geometry::Outline& outline, const LineSpec& lin
 }
 
 void Renderer::draw_picture(py::handle el, py::handle part, Level level) {
-    std::vector<py::object> chain = inherited(el, level);
-    std::vector<py::object> props;
-    for (const py::object& sp : chain) props.push_back(find(sp, P "spPr"_n));
-    std::optional<Transform> t;
-    for (const py::object& sp : props) {
-        t = transform_of(find(sp, A "xfrm"_n));
-        if (t) break;
-    }
+    auto [chain, props, t] = placed(el, level);
     if (!t) return;
     p.save();
     place(*t, true);
