@@ -252,9 +252,18 @@ py::object spaces_drawable(py::handle text) {
     if (std::none_of(std::begin(no_break), std::end(no_break),
                      [&](std::string_view s) { return utf8.find(s) != std::string_view::npos; }))
         return borrow(text);
-    std::string out(utf8);
-    for (std::string_view s : no_break)
-        for (std::size_t at = out.find(s); at != std::string::npos; at = out.find(s, at + 1)) out.replace(at, s.size(), " ");
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        auto space = std::find_if(std::begin(no_break), std::end(no_break),
+                                  [&](std::string_view s) { return utf8.substr(at, s.size()) == s; });
+        if (space != std::end(no_break)) {
+            out += ' ';
+            at += space->size();
+        } else {
+            out += utf8[at++];
+        }
+    }
     return str_from(out);
 }
 

@@ -796,9 +796,9 @@ void Renderer::draw_chart_frame(py::handle el, const Transform& t) {
     }
     p.save();
     p.reset_matrix();
-    py::object warnings = call(c.global("paint_chart"_n), {p.canvas(), shape, box, ctx});
+    py::object chart_warnings = call(c.global("paint_chart"_n), {p.canvas(), shape, box, ctx});
     p.restore();
-    py::object iterator = get_iter(warnings);
+    py::object iterator = get_iter(chart_warnings);
     py::object warning;
     while (iter_next(iterator, warning)) warn(utf8_string(warning, "a chart warning"));
 }
