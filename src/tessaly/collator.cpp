@@ -408,7 +408,9 @@ void pin_text_sizes(py::handle root, py::handle src_presentation_element) {
         py::object list_style = call_method(body, "find"_n, {clark(a_ns, "lstStyle")});
         if (!is_none(list_style)) {
             for (int level = 0; level < 9; ++level) {
-                py::object props = call_method(list_style, "find"_n, {str_from(std::string(a_ns) + "lvl" + std::to_string(level + 1) + "pPr/" + std::string(a_ns) + "defRPr")});
+                std::string path(a_ns);
+                path.append("lvl").append(std::to_string(level + 1)).append("pPr/").append(a_ns).append("defRPr");
+                py::object props = call_method(list_style, "find"_n, {str_from(path)});
                 if (!is_none(props))
                     if (auto size = int_attribute(props, "sz")) sizes[static_cast<std::size_t>(level)] = *size;
             }

@@ -358,7 +358,6 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
     std::vector<Line> lines;
     std::map<long, long> numbering;  // level -> next number
     bool any_text = false;
-    bool first_paragraph = true;
     for (py::object& para : each(find_all(body, A "p"_n))) {
         py::object p_pr = find(para, A "pPr"_n);
         const long lvl = static_cast<long>(num(p_pr, "lvl"_n, 0));
@@ -591,7 +590,6 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
                 l.width += b.width;
             }
         }
-        first_paragraph = false;
     }
     if (!any_text) return 0;
     double total = 0;
