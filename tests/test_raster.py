@@ -171,6 +171,26 @@ def test_no_break_spaces_draw_as_spaces_in_fonts_without_them():
     assert image.getextrema() == ((255, 255), (255, 255), (255, 255))
 
 
+def test_characters_the_font_lacks_are_drawn_with_a_face_that_has_them():
+    import skia
+
+    # Carlito (Calibri's stand-in) has no check mark; the machine's font manager offers
+    # a face that has one, as a presentation program falls back to it.
+    if skia.FontMgr().matchFamilyStyleCharacter("", skia.FontStyle(), [], ord("\u2713")) is None:
+        pytest.skip("no installed face has a check mark")
+
+    def title_image(text):
+        prs = Presentation()
+        slide = prs.slides.add_slide(prs.slide_layouts[5])
+        slide.shapes.title.text = text
+        slide.shapes.title.text_frame.paragraphs[0].runs[0].font.name = "Calibri"
+        return render_slide(prs, slide, width=480)
+
+    tick, missing = title_image("\u2713\u2713\u2713"), title_image("\ue000\ue000\ue000")  # U+E000: no face has it
+    assert tick.getextrema() != ((255, 255), (255, 255), (255, 255))
+    assert tick.tobytes() != missing.tobytes()  # not the missing-glyph boxes
+
+
 # --- warnings, not lost slides -------------------------------------------------------------
 
 def test_what_cannot_be_drawn_is_a_warning():

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace bridge;
 
@@ -267,10 +269,84 @@ py::object spaces_drawable(py::handle text) {
     return str_from(out);
 }
 
+// The code point of one character's UTF-8 bytes (well formed: they come from a str).
+long code_point(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (lead < 0x80) return lead;
+    const int extra = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    long value = lead & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) value = (value << 6) | (static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]) & 0x3F);
+    return value;
+}
+
 }  // namespace
 
+// Where the font has no glyph for a character, a presentation program draws
+// it with another installed face that has one, as the system's font manager
+// offers it; so do we, piece by piece.  A character no face has keeps the
+// font's missing-glyph box.  Text in plain ASCII is taken to be covered.
+std::vector<std::pair<py::object, py::object>> Painter::pieces(py::handle font, py::handle text) {
+    py::object drawable = spaces_drawable(text);
+    const std::string_view utf8 = utf8_view(drawable, "text");
+    if (std::all_of(utf8.begin(), utf8.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+        return {{drawable, borrow(font)}};
+    py::object glyphs = call_method(font, "textToGlyphs"_n, {drawable});
+    std::vector<std::pair<py::object, py::object>> out;
+    std::string piece;
+    py::object piece_font;
+    std::size_t at = 0;
+    for (py::object& glyph : each(glyphs)) {
+        // The code point's UTF-8 bytes (the text came from a str: well formed).
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const std::string_view bytes = utf8.substr(at, size);
+        at += size;
+        py::object chosen = borrow(font);
+        if (number_value(glyph) == 0) {
+            py::object other = fallback_font(font, bytes);
+            if (!is_none(other)) chosen = other;
+        }
+        if (piece_font && !chosen.is(piece_font)) {
+            out.emplace_back(str_from(piece), piece_font);
+            piece.clear();
+        }
+        piece_font = chosen;
+        piece += bytes;
+    }
+    if (!piece.empty()) out.emplace_back(str_from(piece), piece_font);
+    return out;
+}
+
+py::object Painter::fallback_font(py::handle font, std::string_view character) {
+    // One face per character and style, asked of the font manager once per process.
+    static PyObject* faces = nullptr;
+    if (faces == nullptr) faces = steal(PyDict_New()).release().ptr();
+    py::object style = call_method(call_method(font, "getTypeface"_n), "fontStyle"_n);
+    py::object key = tuple({str_from(character), integer(static_cast<long>(number_value(call_method(style, "weight"_n)))),
+                            integer(static_cast<long>(number_value(attr(call_method(style, "slant"_n), "value"_n))))});
+    PyObject* found = PyDict_GetItemWithError(faces, key.ptr());
+    if (found == nullptr && PyErr_Occurred()) throw_error();
+    py::object face;
+    if (found != nullptr) {
+        face = borrow(found);
+    } else {
+        py::object manager = call(attr(skia_, "FontMgr"_n));
+        face = call_method(manager, "matchFamilyStyleCharacter"_n,
+                           {""_n, style, list({}), integer(code_point(character))});
+        if (PyDict_SetItem(faces, key.ptr(), face.ptr()) < 0) throw_error();
+    }
+    if (is_none(face)) return py::none();
+    // The same font (size, emboldening, skew, edging) with the other face.
+    py::object other = call_method(font, "makeWithSize"_n, {call_method(font, "getSize"_n)});
+    call_method(other, "setTypeface"_n, {face});
+    return other;
+}
+
 double Painter::measure(py::handle font, py::handle text) {
-    return number_value(call_method(font, "measureText"_n, {spaces_drawable(text)})) * text_unit;
+    double width = 0;
+    for (const auto& [piece, piece_font] : pieces(font, text))
+        width += number_value(call_method(piece_font, "measureText"_n, {piece}));
+    return width * text_unit;
 }
 
 std::array<double, 2> Painter::metrics(py::handle font) {
@@ -282,8 +358,12 @@ void Painter::draw_text(py::handle text, double x, double y, py::handle font, Ar
     if (alpha_of(color) == 0) return;
     save();
     scale(text_unit, text_unit);
-    call_method(canvas_, "drawString"_n,
-                {spaces_drawable(text), real(x / text_unit), real(y / text_unit), font, paint(color)});
+    py::object ink = paint(color);
+    double at = x / text_unit;
+    for (const auto& [piece, piece_font] : pieces(font, text)) {
+        call_method(canvas_, "drawString"_n, {piece, real(at), real(y / text_unit), piece_font, ink});
+        at += number_value(call_method(piece_font, "measureText"_n, {piece}));
+    }
     restore();
 }
 

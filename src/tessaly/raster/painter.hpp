@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace raster {
@@ -92,6 +94,11 @@ public:
 
 private:
     py::object paint(Argb color, bool antialias = true);
+    // The text in pieces of one font each (str, skia.Font): the font's own
+    // glyphs, and another face's for characters the font lacks.
+    std::vector<std::pair<py::object, py::object>> pieces(py::handle font, py::handle text);
+    // `font` with a face that has `character` (UTF-8), or None when no face has it.
+    py::object fallback_font(py::handle font, std::string_view character);
     py::object skia_;
     py::object surface_;
     py::object canvas_;
