@@ -39,9 +39,9 @@ NOTES = """## What the low scores are
   50 % dot grid of the two colours; tessaly fills the mix of the two (mid grey), LibreOffice
   draws a hatch of thin diagonal lines on white. The blurred pages differ in brightness, not
   in what they show.
-- **Chart** (render-test 18): charts are drawn by `tessaly.chart`'s `draw_chart` (clustered
-  columns, lines, pies, as its specification lays them out: no chart title, 9-point labels);
-  LibreOffice adds the series name as the title. The chart renderer being built replaces it.
+- **Chart** (render-test 18): charts are drawn by `tessaly.chart`'s chart renderer
+  (`paint_chart`, onto the page); LibreOffice places the plot area a few pixels lower and
+  draws darker gridlines.
 - Everywhere else the small differences are text placement (a few pixels of line height and
   baseline between two layout engines) and LibreOffice's recomputed autofit: it shrinks
   text to its own fit, tessaly applies the `fontScale` the deck gives, as PowerPoint does.

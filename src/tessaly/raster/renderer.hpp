@@ -34,7 +34,7 @@ struct Arrow {
 };
 
 // An outline merged from the shape's a:ln, its placeholders' and the theme's line style.
-struct LineSpec {
+struct LineStyle {
     FillRef fill;
     std::optional<double> width;
     std::optional<std::string> cap, dash;
@@ -72,10 +72,10 @@ public:
 
     void paint_fill(py::handle path, const FillRef& fill, double w, double h, geometry::Fill mode);
     void paint_blip(py::handle path, py::handle blip_fill, py::handle part, double w, double h);
-    std::optional<LineSpec> line_of(const std::vector<py::object>& props, py::handle style);
-    void paint_line(py::handle path, const LineSpec& line, double w, double h);
-    void paint_arrow(const Arrow& arrow, geometry::Point tip, geometry::Point from, const LineSpec& line);
-    void draw_arrows(const geometry::Outline& outline, const LineSpec& line);
+    std::optional<LineStyle> line_of(const std::vector<py::object>& props, py::handle style);
+    void paint_line(py::handle path, const LineStyle& line, double w, double h);
+    void paint_arrow(const Arrow& arrow, geometry::Point tip, geometry::Point from, const LineStyle& line);
+    void draw_arrows(const geometry::Outline& outline, const LineStyle& line);
     void draw_shadow(const std::vector<py::object>& props, py::handle style, const std::vector<py::object>& paths,
                      const geometry::Outline& outline, const FillRef& fill);
     geometry::Outline outline_of(const std::vector<py::object>& props, double w, double h);

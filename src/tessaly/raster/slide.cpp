@@ -266,7 +266,7 @@ void Renderer::paint_blip(py::handle path, py::handle blip_fill, py::handle part
 
 // --- outlines ----------------------------------------------------------------------
 
-std::optional<LineSpec> Renderer::line_of(const std::vector<py::object>& props, py::handle style) {
+std::optional<LineStyle> Renderer::line_of(const std::vector<py::object>& props, py::handle style) {
     // The shape's own a:ln (then its placeholders'), over the theme line style that
     // its p:style's a:lnRef names.
     std::vector<py::object> lns;
@@ -285,23 +285,23 @@ std::optional<LineSpec> Renderer::line_of(const std::vector<py::object>& props, 
         }
     }
     if (lns.empty()) return std::nullopt;
-    LineSpec spec;
+    LineStyle line;
     bool filled = false;
     for (const py::object& ln : lns) {
         if (!filled) {
             py::object f = fill_child(ln);
             if (!is_none(f)) {
-                spec.fill = {f, ref_color, none_object()};
+                line.fill = {f, ref_color, none_object()};
                 filled = true;
             }
         }
-        if (!spec.width) {
-            if (auto w = get(ln, "w"_n)) spec.width = parse_double(*w);
+        if (!line.width) {
+            if (auto w = get(ln, "w"_n)) line.width = parse_double(*w);
         }
-        if (!spec.cap) spec.cap = get(ln, "cap"_n);
-        if (!spec.dash) {
+        if (!line.cap) line.cap = get(ln, "cap"_n);
+        if (!line.dash) {
             py::object d = find(ln, A "prstDash"_n);
-            if (!is_none(d)) spec.dash = get(d, "val"_n);
+            if (!is_none(d)) line.dash = get(d, "val"_n);
             py::object cust = find(ln, A "custDash"_n);
             if (!is_none(cust)) {
                 std::vector<double> ds;
@@ -309,16 +309,16 @@ std::optional<LineSpec> Renderer::line_of(const std::vector<py::object>& props, 
                     ds.push_back(num(s, "d"_n, 100000) / 100000.0);
                     ds.push_back(num(s, "sp"_n, 100000) / 100000.0);
                 }
-                spec.custom = ds;
-                spec.dash = "custom";
+                line.custom = ds;
+                line.dash = "custom";
             }
         }
-        if (!spec.join) {
-            if (!is_none(find(ln, A "round"_n))) spec.join = 1;
-            else if (!is_none(find(ln, A "bevel"_n))) spec.join = 2;
-            else if (!is_none(find(ln, A "miter"_n))) spec.join = 0;
+        if (!line.join) {
+            if (!is_none(find(ln, A "round"_n))) line.join = 1;
+            else if (!is_none(find(ln, A "bevel"_n))) line.join = 2;
+            else if (!is_none(find(ln, A "miter"_n))) line.join = 0;
         }
-        for (auto [tag, slot] : {std::pair{A "headEnd"_n, &spec.head}, std::pair{A "tailEnd"_n, &spec.tail}}) {
+        for (auto [tag, slot] : {std::pair{A "headEnd"_n, &line.head}, std::pair{A "tailEnd"_n, &line.tail}}) {
             if (*slot) continue;
             py::object end = find(ln, tag);
             if (!is_none(end)) *slot = Arrow{get(end, "type"_n).value_or("none"), get(end, "w"_n).value_or("med"),
@@ -326,7 +326,7 @@ std::optional<LineSpec> Renderer::line_of(const std::vector<py::object>& props, 
         }
     }
     if (!filled) return std::nullopt;
-    return spec;
+    return line;
 }
 
 namespace {
@@ -349,7 +349,7 @@ double arrow_scale(const std::string& size) { return size == "sm" ? 2.0 : size =
 
 }  // namespace
 
-void Renderer::paint_line(py::handle path, const LineSpec& line, double w, double h) {
+void Renderer::paint_line(py::handle path, const LineStyle& line, double w, double h) {
     const std::string kind = local_name(line.fill.el);
     if (kind != "solidFill" && kind != "gradFill") return;
     std::optional<Argb> col;
@@ -375,7 +375,7 @@ void Renderer::paint_line(py::handle path, const LineSpec& line, double w, doubl
 }
 
 // An arrowhead at `tip`, pointing away from `from`.
-void Renderer::paint_arrow(const Arrow& arrow, geometry::Point tip, geometry::Point from, const LineSpec& line) {
+void Renderer::paint_arrow(const Arrow& arrow, geometry::Point tip, geometry::Point from, const LineStyle& line) {
     if (arrow.type == "none" || arrow.type.empty()) return;
     auto col = color(line.fill.el, line.fill.placeholder);
     if (!col) return;
@@ -714,7 +714,7 @@ void Renderer::draw_shadow(const std::vector<py::object>& props, py::handle styl
             p.shadow(paths[i], *col, dist * std::cos(dir), dist * std::sin(dir), blur);
 }
 
-void Renderer::draw_arrows(const geometry::Outline& outline, const LineSpec& line) {
+void Renderer::draw_arrows(const geometry::Outline& outline, const LineStyle& line) {
     if (!line.head && !line.tail) return;
     // The head sits at the first point of the first stroked path, the tail at its last.
     for (const geometry::Path& path : outline.paths) {
