@@ -16,6 +16,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -866,19 +867,25 @@ py::object split(const Call& c) {
 //     out_path.parent.mkdir(parents=True, exist_ok=True)
 //     base.save(str(out_path))
 //     return out_path
-py::object merge(const Call& c) {
+// The body both merges share; `append(base, slide)` stands for the line that
+// appends one slide.
+py::object merge_decks(const Call& c, const std::function<void(py::handle, py::handle)>& append) {
     py::handle password = c["password"_n];
     py::object paths = c.list()(c["pptx_paths"_n]);
     if (!truthy(paths)) raise(PyExc_ValueError, "no input decks"_n);
     py::object base = c.load("open_presentation"_n)({item(paths, 0), password});
     for (py::object& path : each(slice(paths, integer(1), Py_None))) {
         py::object src = c.load("open_presentation"_n)({path, password});
-        for (py::object& slide : each(attr(src, "slides"_n))) c.load("_append_slide"_n)({base, slide});
+        for (py::object& slide : each(attr(src, "slides"_n))) append(base, slide);
     }
     py::object out_path = c.load("Path"_n)({c["out_path"_n]});
     call_method(attr(out_path, "parent"_n), "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
     call_method(base, "save"_n, {c.str()(out_path)});
     return out_path;
+}
+
+py::object merge(const Call& c) {
+    return merge_decks(c, [&](py::handle base, py::handle slide) { c.load("_append_slide"_n)({base, slide}); });
 }
 
 // ---------------------------------------------------------------------------
@@ -960,19 +967,9 @@ py::object append_keeping_look(const Call& c) {
 //     base.save(str(out_path))
 //     return out_path
 py::object merge_keeping_look(const Call& c) {
-    py::handle password = c["password"_n];
-    py::object paths = c.list()(c["pptx_paths"_n]);
-    if (!truthy(paths)) raise(PyExc_ValueError, "no input decks"_n);
-    py::object base = c.load("open_presentation"_n)({item(paths, 0), password});
-    for (py::object& path : each(slice(paths, integer(1), Py_None))) {
-        py::object src = c.load("open_presentation"_n)({path, password});
-        for (py::object& slide : each(attr(src, "slides"_n)))
-            c.load("append_keeping_look"_n)({base, slide, {"scale"_n, c["scale"_n]}});
-    }
-    py::object out_path = c.load("Path"_n)({c["out_path"_n]});
-    call_method(attr(out_path, "parent"_n), "mkdir"_n, {{"parents"_n, Py_True}, {"exist_ok"_n, Py_True}});
-    call_method(base, "save"_n, {c.str()(out_path)});
-    return out_path;
+    return merge_decks(c, [&](py::handle base, py::handle slide) {
+        c.load("append_keeping_look"_n)({base, slide, {"scale"_n, c["scale"_n]}});
+    });
 }
 
 // ---------------------------------------------------------------------------
