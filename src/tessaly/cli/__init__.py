@@ -13,7 +13,7 @@ import os
 import sys
 from collections.abc import Sequence
 
-from tessaly.cli import charts, collator, common, fonts, markdown, reading, render
+from tessaly.cli import charts, collator, common, corpus, fonts, markdown, reading, render
 from tessaly.cli.common import _atomic_output  # noqa: F401  (kept where callers found it)
 
 
@@ -23,7 +23,7 @@ def build_parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(prog="tessaly", description="Work with .pptx decks.")
     parser.add_argument("--version", action="version", version=f"tessaly {__version__}")
     commands = parser.add_subparsers(dest="command", required=True, metavar="COMMAND")
-    for group in (reading, markdown, charts, fonts, collator, render):
+    for group in (reading, markdown, corpus, charts, fonts, collator, render):
         group.add_commands(commands)
     return parser
 
