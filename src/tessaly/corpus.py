@@ -22,6 +22,7 @@ import contextlib
 import hashlib
 import importlib
 import json
+import multiprocessing
 import os
 import re
 import secrets
@@ -380,8 +381,10 @@ def _local_pool(tasks: Sequence[tuple[str, str | None]], options: dict[str, Any]
 
     queue = iter(tasks)
     window = 4 * jobs
+    # Not forked: the writer's Parquet library (and a Dask client) run threads of their own.
+    context = multiprocessing.get_context("forkserver")
     while True:
-        pool = ProcessPoolExecutor(max_workers=jobs, initializer=_worker_init)
+        pool = ProcessPoolExecutor(max_workers=jobs, initializer=_worker_init, mp_context=context)
         broken = False
         try:
             running: dict[Future[DeckRows | None], str] = {}
