@@ -311,7 +311,7 @@ def test_the_command_names_the_extra_it_lacks(folder, tmp_path):
 def cluster():
     distributed = pytest.importorskip("distributed")
     with distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1, host="127.0.0.1",
-                                  dashboard_address=None) as cluster, distributed.Client(cluster) as client:
+                                  dashboard_address=":0") as cluster, distributed.Client(cluster) as client:
         client.wait_for_workers(2)
         yield cluster, client
 
@@ -397,3 +397,42 @@ def test_a_worker_killed_mid_run_loses_no_deck(tmp_path, cluster):
     corpus.run(decks, tmp_path / "serial", format="jsonl")
     assert tables == read_tables(tmp_path / "serial")
     assert sorted(r["deck"] for r in tables["metadata"]) == decks
+
+
+def _poisoned_reading(name):
+    """Run on each worker: reading the deck *name* ends the worker process, as a crash would."""
+    import tessaly.corpus as library
+
+    original = library._read_task
+
+    def poisoned(deck, known, options):
+        if deck.endswith(name):
+            os._exit(3)
+        return original(deck, known, options)
+
+    library._read_task = poisoned
+
+
+def test_a_deck_that_kills_its_workers_is_an_errors_row(folder, tmp_path):
+    import cloudpickle
+    import dask
+    import distributed
+
+    # No second chance, so that the one worker holding the deck decides it.
+    with dask.config.set({"distributed.scheduler.allowed-failures": 0}), \
+            distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1, host="127.0.0.1",
+                                     dashboard_address=":0") as local, distributed.Client(local) as client:
+        client.wait_for_workers(2)
+        cloudpickle.register_pickle_by_value(sys.modules[__name__])
+        try:
+            client.run(_poisoned_reading, "deck3.pptx")
+        finally:
+            cloudpickle.unregister_pickle_by_value(sys.modules[__name__])
+        decks = corpus.find_decks([str(folder)])
+        counts = corpus.run(decks, tmp_path / "out", client=client, format="jsonl")
+    assert counts["read"] == 7 and counts["errors"] == 3
+    tables = read_tables(tmp_path / "out")
+    poisoned = [r for r in tables["errors"] if r["deck"].endswith("deck3.pptx")]
+    assert [(r["type"], r["sha256"]) for r in poisoned] == [("KilledWorker", None)]
+    assert sorted(r["deck"] for r in tables["metadata"]) == [d for d in decks if Path(d).name.startswith("deck")
+                                                             and not d.endswith("deck3.pptx")]

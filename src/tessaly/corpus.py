@@ -372,44 +372,51 @@ def _serial(tasks: Sequence[tuple[str, str | None]], options: dict[str, Any]) ->
 
 def _local_pool(tasks: Sequence[tuple[str, str | None]], options: dict[str, Any], jobs: int) -> Outcomes:
     """In *jobs* worker processes, a bounded number of decks in flight. A worker that
-    dies breaks the pool: the decks it held become errors rows (retried on resume),
-    and a new pool takes the rest."""
+    dies breaks the whole pool without saying which deck did it: the decks then in
+    flight are read again one at a time in a new pool, where a deck that breaks it
+    alone becomes its errors row (tried again on resume), and the rest go on."""
     from concurrent.futures import FIRST_COMPLETED, Future, ProcessPoolExecutor, wait
     from concurrent.futures.process import BrokenProcessPool
 
     from tessaly.cli.common import _worker_init
 
-    queue = iter(tasks)
-    window = 4 * jobs
     # Not forked: the writer's Parquet library (and a Dask client) run threads of their own.
     context = multiprocessing.get_context("forkserver")
+    queue = iter(tasks)
+    window = 4 * jobs
+    suspects: list[tuple[str, str | None]] = []
     while True:
         pool = ProcessPoolExecutor(max_workers=jobs, initializer=_worker_init, mp_context=context)
-        broken = False
         try:
-            running: dict[Future[DeckRows | None], str] = {}
-            for deck, known in queue:
-                running[pool.submit(_read_task, deck, known, options)] = deck
-                if len(running) >= window:
-                    break
-            while running:
-                done, _ = wait(running, return_when=FIRST_COMPLETED)
-                for future in done:
-                    deck = running.pop(future)
-                    try:
-                        yield deck, future.result()
-                    except BrokenProcessPool as exc:
-                        broken = True
-                        yield deck, error_rows(deck, exc)
-                if not broken:
-                    for deck, known in queue:
-                        running[pool.submit(_read_task, deck, known, options)] = deck
+            while suspects:
+                deck, known = suspects[0]
+                try:
+                    rows = pool.submit(_read_task, deck, known, options).result()
+                except BrokenProcessPool as exc:
+                    del suspects[0]
+                    yield deck, error_rows(deck, exc)
+                    break  # this pool is gone
+                del suspects[0]
+                yield deck, rows
+            else:
+                running: dict[Future[DeckRows | None], tuple[str, str | None]] = {}
+                while True:
+                    for task in queue:
+                        running[pool.submit(_read_task, *task, options)] = task
                         if len(running) >= window:
                             break
+                    if not running:
+                        return
+                    done, _ = wait(running, return_when=FIRST_COMPLETED)
+                    try:
+                        for future in done:
+                            rows = future.result()
+                            yield running.pop(future)[0], rows
+                    except BrokenProcessPool:
+                        suspects = list(running.values())
+                        break
         finally:
             pool.shutdown(wait=True, cancel_futures=True)
-        if not broken:
-            return
 
 
 def _distributed(tasks: Sequence[tuple[str, str | None]], options: dict[str, Any], client: Any) -> Outcomes:

@@ -7,6 +7,7 @@ skipped. Adding a native module is one entry per public function here; the
 fuzz harness and the leak script both read this table.
 """
 
+import hashlib
 import importlib
 import io
 import os
@@ -139,6 +140,24 @@ def run_slides(fn, t):
     text = slides_markdown(slides, {}, all_text=True)
     assert text == slides_markdown(pptx_slides(t.fresh_presentation()), {}, all_text=True)
     return text
+
+
+def run_read_deck(fn, t):
+    # A corpus run's worker: whatever the deck does, rows come back (an errors row for a
+    # deck that fails), every row naming the deck, its size and hash; a deck read
+    # without error has the one-pass reader's slides.
+    rows = fn(str(t.deck), password=t.password)
+    data = t.deck.read_bytes()
+    key = {"deck": str(t.deck), "size": len(data), "sha256": hashlib.sha256(data).hexdigest()}
+    assert all({k: row[k] for k in key} == key for table in rows.values() for row in table)
+    if rows["errors"]:
+        assert len(rows["errors"]) == 1 and not any(rows[table] for table in rows if table != "errors")
+        return rows["errors"][0]["type"]
+    from tessaly.fastread import extract_text
+
+    assert [{k: v for k, v in row.items() if k not in key} for row in rows["slides"]] == \
+        extract_text(t.deck, password=t.password)
+    return {table: len(table_rows) for table, table_rows in rows.items()}
 
 
 def run_open(fn, t):
@@ -311,6 +330,7 @@ CALLS = [
     Call("tessaly.fastread", "read_pictures", run_read_pictures),
     Call("tessaly.fastread", "read_charts", run_read_charts),
     Call("tessaly.fastread", "fallbacks", run_fallbacks),
+    Call("tessaly.corpus", "read_deck", run_read_deck),
 ]
 
 
