@@ -418,8 +418,9 @@ def test_a_deck_that_kills_its_workers_is_an_errors_row(folder, tmp_path):
     import dask
     import distributed
 
-    # No second chance, so that the one worker holding the deck decides it.
-    with dask.config.set({"distributed.scheduler.allowed-failures": 0}), \
+    # No second chance, so that the one worker holding the deck decides it, and one task
+    # at a time on a worker, so that its death costs no other deck.
+    with dask.config.set({"distributed.scheduler.allowed-failures": 0, "distributed.scheduler.worker-saturation": 1.0}), \
             distributed.LocalCluster(n_workers=2, processes=True, threads_per_worker=1, host="127.0.0.1",
                                      dashboard_address=":0") as local, distributed.Client(local) as client:
         client.wait_for_workers(2)
