@@ -19,8 +19,11 @@ from conftest import add_table, add_textbox, blank_slide, encrypt, png_bytes
 from tessaly import corpus, fastread
 from tessaly.cli.markdown import md_work
 
-pq = pytest.importorskip("pyarrow.parquet")
-fsspec = pytest.importorskip("fsspec")
+try:
+    import pyarrow.parquet as pq
+except ImportError:  # the parquet extra: the JSON Lines runs go on without it
+    pq = None
+needs_parquet = pytest.mark.skipif(pq is None, reason="pyarrow is not installed (tessaly[parquet])")
 
 TESSALY = str(Path(sys.executable).parent / "tessaly")
 TABLES = ("slides", "tables", "pictures", "metadata", "markdown", "errors")
@@ -84,7 +87,7 @@ def expected_rows(deck, label=None):
 def test_a_folder_read_serially_gives_every_table_with_path_size_and_hash(folder, tmp_path):
     decks = corpus.find_decks([str(folder)])
     assert decks == sorted(str(p) for p in folder.rglob("*.pptx"))
-    counts = corpus.run(decks, tmp_path / "out")
+    counts = corpus.run(decks, tmp_path / "out", format="jsonl")
     assert counts == {"decks": 7, "read": 7, "skipped": 0, "errors": 2, "shards": 1}
     tables = read_tables(tmp_path / "out")
 
@@ -134,6 +137,7 @@ def test_any_exception_a_deck_raises_is_its_errors_row(folder, tmp_path, monkeyp
     assert by_deck["missing.pptx"]["type"] == "FileNotFoundError" and by_deck["missing.pptx"]["sha256"] is None
 
 
+@needs_parquet
 def test_parquet_and_jsonl_hold_the_same_rows_in_fixed_schemas(folder, tmp_path):
     decks = corpus.find_decks([str(folder)])
     corpus.run(decks, tmp_path / "pq", shard_size=2)
@@ -161,6 +165,7 @@ def test_local_worker_processes_give_the_serial_rows(folder, tmp_path):
 
 
 def test_decks_from_urls_globs_and_zip_archives(folder, tmp_path):
+    fsspec = pytest.importorskip("fsspec")
     deck = folder / "deck0.pptx"
     archive = tmp_path / "decks.zip"
     with zipfile.ZipFile(archive, "w") as z:
@@ -233,8 +238,9 @@ def test_an_interrupted_run_resumes_where_it_stopped(folder, tmp_path):
 
     with pytest.raises(corpus.OutConflict, match="give --resume"):
         corpus.run(decks, out, format="jsonl")
-    with pytest.raises(corpus.OutConflict, match="--format jsonl"):
-        corpus.run(decks, out, resume=True)
+    if pq is not None:
+        with pytest.raises(corpus.OutConflict, match="--format jsonl"):
+            corpus.run(decks, out, format="parquet", resume=True)
 
     counts = corpus.run(decks, out, format="jsonl", resume=True)
     assert counts == {"decks": 7, "read": 3, "skipped": 4, "errors": counts["errors"], "shards": 1}
@@ -272,6 +278,7 @@ def tessaly(*argv, env=None):
     return result.returncode, result.stdout, result.stderr
 
 
+@needs_parquet
 def test_the_command_writes_the_tables_and_resumes(folder, tmp_path):
     out = tmp_path / "out"
     status, stdout, stderr = tessaly("corpus", folder, "--out", out, "--jobs", "2", env={"TESSALY_PASSWORD": "s3cret"})
@@ -414,9 +421,9 @@ def _poisoned_reading(name):
 
 
 def test_a_deck_that_kills_its_workers_is_an_errors_row(folder, tmp_path):
+    distributed = pytest.importorskip("distributed")
     import cloudpickle
     import dask
-    import distributed
 
     # No second chance, so that the one worker holding the deck decides it, and one task
     # at a time on a worker, so that its death costs no other deck.
