@@ -113,6 +113,26 @@ def test_a_folder_read_serially_gives_every_table_with_path_size_and_hash(folder
     assert not any(r["deck"] in {e["deck"] for e in tables["errors"]} for t in TABLES[:-1] for r in tables[t])
 
 
+def test_a_deck_the_reader_hands_to_python_pptx_gives_the_same_rows(folder, tmp_path):
+    # A comment inside a text run: the native reader is not certain of it and falls back,
+    # the deck given to python-pptx as a temporary file of its bytes.
+    odd = tmp_path / "odd.pptx"
+    with zipfile.ZipFile(folder / "deck0.pptx") as src, zipfile.ZipFile(odd, "w") as dst:
+        for item in src.infolist():
+            data = src.read(item)
+            if item.filename == "ppt/slides/slide1.xml":
+                data = data.replace(b"<a:t>", b"<a:t><!--c-->", 1)
+            dst.writestr(item, data)
+    fastread.fallbacks(clear=True)
+    rows = corpus.read_deck(str(odd))
+    assert sum(fastread.fallbacks().values()) >= 2  # the records and the Markdown
+    key, reading, markdown = expected_rows(odd)
+    assert rows["errors"] == []
+    assert rows["slides"] == [{**key, **record} for record in reading.text]
+    assert rows["markdown"] == [{**key, "markdown": markdown}]
+    assert "notes 1" in rows["markdown"][0]["markdown"]
+
+
 def test_the_password_opens_encrypted_decks(folder, tmp_path):
     corpus.run([str(folder / "locked.pptx")], tmp_path / "out", format="jsonl", password="s3cret")
     tables = read_tables(tmp_path / "out")

@@ -100,7 +100,7 @@ def _expand_url(source: str) -> list[str]:
     fsspec = _need("fsspec", "dask", f"reading {source}")
     fs, root = fsspec.core.url_to_fs(source)
     if _GLOB_CHARS.search(root) and not fs.exists(root):
-        paths = sorted(p for p in fs.glob(root) if fs.isfile(p))
+        paths = sorted(p for p, info in fs.glob(root, detail=True).items() if info.get("type") == "file")
     elif fs.isdir(root):
         paths = sorted(p for p in fs.find(root) if p.lower().endswith(".pptx"))
     else:
@@ -136,16 +136,15 @@ def _as_file(data: bytes) -> Iterator[str]:
 
 def _markdown(data: bytes, password: str | None, all_text: bool) -> str:
     """The deck as `tessaly md` writes one deck named alone (no pictures linked)."""
-    from tessaly.cli.markdown import pptx_slides, slides_markdown
-    from tessaly.fastread import _slides
+    from tessaly.cli.markdown import _fast_markdown, pptx_slides, slides_markdown
 
-    slides = _slides(data, password=password)
-    if slides is None:  # a deck the native reader hands on (counted in fastread.fallbacks())
+    text = _fast_markdown(data, {}, {"password": password, "all_text": all_text})
+    if text is None:  # a deck the native reader hands on (counted in fastread.fallbacks())
         from tessaly.opener import open_presentation
 
         with _as_file(data) as path:
-            slides = pptx_slides(open_presentation(path, password))
-    return slides_markdown(slides, {}, all_text=all_text)
+            text = slides_markdown(pptx_slides(open_presentation(path, password)), {}, all_text=all_text)
+    return text
 
 
 def _error_text(deck: str, exc: BaseException) -> str:

@@ -327,9 +327,9 @@ def md_work(label: str, path: str, index: int, options: Options) -> str:
     return f"# {label}\n\n{text}" if options["several"] else text
 
 
-def _fast_markdown(path: str, pictures: dict[tuple[int, int], Path], options: Options) -> str | None:
-    """The Markdown from the native reader's model, or None for a deck it cannot read with
-    certainty (counted in its fallbacks)."""
+def _fast_markdown(path: str | bytes, pictures: dict[tuple[int, int], Path], options: Options) -> str | None:
+    """The Markdown from the native reader's model of the deck at *path* (or of its
+    bytes), or None for a deck it cannot read with certainty (counted in its fallbacks)."""
     from tessaly.fastread import _slides
 
     # The model is a tree of tuples without cycles: the collector would only walk it
