@@ -101,6 +101,8 @@ def test_compound_lines_follow_curves_and_keep_their_arrowheads():
     # The connector: two strokes along it, one solid arrowhead at its end.
     assert len(dark_runs(column(image, 6 * 96, 4 * 96 - 30, 4 * 96 + 30))) == 2
     assert len(dark_runs(column(image, 9 * 96 - 20, 4 * 96 - 60, 4 * 96 + 60))) == 1
+    # By the tip the head is narrower than the line: the strokes end under its base.
+    assert len(dark_runs(column(image, 9 * 96 - 4, 4 * 96 - 60, 4 * 96 + 60))) == 1
 
 
 def test_compound_table_borders():

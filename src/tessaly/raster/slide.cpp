@@ -348,6 +348,33 @@ std::vector<double> dash_pattern(const std::string& name) {
 
 double arrow_scale(const std::string& size) { return size == "sm" ? 2.0 : size == "lg" ? 5.0 : 3.0; }
 
+// How far back from the tip an arrowhead covers the whole line's width.
+double arrow_inset(const Arrow& arrow, double line_width) {
+    const double len = arrow_scale(arrow.length) * line_width;
+    if (arrow.type == "triangle") return len;
+    if (arrow.type == "stealth") return len * 0.6;
+    if (arrow.type == "diamond" || arrow.type == "oval") return len / 2;
+    return 0;  // none; an open arrow's strokes meet the line at the tip
+}
+
+// The polyline shortened by `distance` at its start (else its end).
+void trim(Polyline& line, double distance, bool at_start) {
+    auto& pts = line.points;
+    if (at_start) std::reverse(pts.begin(), pts.end());
+    while (distance > 0 && pts.size() >= 2) {
+        geometry::Point& end = pts.back();
+        const geometry::Point& before = pts[pts.size() - 2];
+        const double d = std::hypot(end.x - before.x, end.y - before.y);
+        if (d > distance) {
+            end = {end.x + (before.x - end.x) * distance / d, end.y + (before.y - end.y) * distance / d};
+            break;
+        }
+        distance -= d;
+        pts.pop_back();
+    }
+    if (at_start) std::reverse(pts.begin(), pts.end());
+}
+
 }  // namespace
 
 std::vector<std::pair<double, double>> compound_bands(const std::string& cmpd) {
@@ -470,9 +497,13 @@ void Renderer::paint_line(py::handle path, const LineStyle& line, double w, doub
     s.join = line.join.value_or(1);
     std::vector<double> pattern = line.dash == "custom" ? line.custom : dash_pattern(line.dash.value_or("solid"));
     for (double d : pattern) s.dashes.push_back(d * s.width);
-    if (outline_path && !compound_bands(line.compound.value_or("sng")).empty())
-        stroke_compound(flatten(*outline_path), s, *line.compound);
-    else
+    if (outline_path && !compound_bands(line.compound.value_or("sng")).empty()) {
+        // The strokes end under an arrowhead's base, not beside its point.
+        std::vector<Polyline> lines = flatten(*outline_path);
+        if (!lines.empty() && !lines.front().closed && line.head) trim(lines.front(), arrow_inset(*line.head, s.width), true);
+        if (!lines.empty() && !lines.back().closed && line.tail) trim(lines.back(), arrow_inset(*line.tail, s.width), false);
+        stroke_compound(lines, s, *line.compound);
+    } else
         p.stroke(path, s);
     (void)w;
     (void)h;
