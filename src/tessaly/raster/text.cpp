@@ -344,6 +344,17 @@ double spacing(py::handle spc, double size, double fallback) {
 
 namespace {
 
+// Whether the line's order on the page can differ from its logical order: a
+// right-to-left paragraph, or a character at U+0590 or above (the first
+// right-to-left script; UTF-8 lead bytes from 0xD6) that may be one.
+bool may_reorder(const Line& l) {
+    if (l.rtl) return true;
+    return std::any_of(l.fragments.begin(), l.fragments.end(), [](const Fragment& f) {
+        const std::string_view text = utf8_view(f.text, "text");
+        return std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0xD6; });
+    });
+}
+
 // The line's fragments in drawing order, left to right: its characters' bidi levels
 // resolved in the paragraph's direction, runs of a level reversed, and each
 // fragment cut where its characters' levels change.  The bullet stays at the
@@ -674,7 +685,9 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
         const double room = width - l.indent;
         if (l.align == "ctr") x += (room - l.width) / 2;
         else if (l.align == "r" || (l.rtl && l.align != "l")) x += room - l.width;
-        const std::vector<Fragment> visual = in_visual_order(r, l);
+        const bool reorder = may_reorder(l);
+        const std::vector<Fragment> reordered = reorder ? in_visual_order(r, l) : std::vector<Fragment>{};
+        const std::vector<Fragment>& visual = reorder ? reordered : l.fragments;
         for (const Fragment& f : visual) {
             if (!f.space) {
                 const double shift = -f.style.baseline * f.style.size * 1.5;
