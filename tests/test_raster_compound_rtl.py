@@ -194,6 +194,13 @@ def test_mixed_direction_line_order(paragraph, order):
         assert spans[a][1] <= spans[b][0] + 2, spans  # side by side, not interleaved
 
 
+def test_brackets_face_their_contents_in_right_to_left_text():
+    # Left to right, "(ב)" keeps its order; right to left it is reversed as a whole,
+    # and the brackets, mirrored, still open towards the letter: the same page.
+    ltr, rtl = (draw([f'<a:pPr algn="l"{attr}/>' + run("(ב)")]) for attr in ("", ' rtl="1"'))
+    assert ltr.tobytes() == rtl.tobytes()
+
+
 def test_right_to_left_paragraph_starts_at_the_right_with_its_bullet():
     bullet = '<a:buClr><a:srgbClr val="FF0000"/></a:buClr><a:buFont typeface="Arial"/><a:buChar char="&#8226;"/>'
     image = draw([f'<a:pPr rtl="1" marL="457200" indent="-457200">{bullet}</a:pPr>' + run("שלום"),
