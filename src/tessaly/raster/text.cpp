@@ -365,10 +365,12 @@ std::vector<Fragment> in_visual_order(Renderer& r, const Line& l) {
     for (const Fragment& f : l.fragments) (f.lead ? lead : body).push_back(f);
     std::u32string text;
     std::vector<std::size_t> owner;  // the fragment each character comes from
+    std::vector<std::size_t> length;  // each fragment's characters
     for (std::size_t k = 0; k < body.size(); ++k) {
         const std::u32string part = to_u32(utf8_view(body[k].text, "text"));
         text += part;
         owner.insert(owner.end(), part.size(), k);
+        length.push_back(part.size());
     }
     if (!l.rtl && !has_right_to_left(text)) return l.fragments;
     const std::vector<int> levels = bidi_levels(text, l.rtl ? 1 : 0);
@@ -384,7 +386,7 @@ std::vector<Fragment> in_visual_order(Renderer& r, const Line& l) {
         for (; j < order.size() && owner[order[j]] == k && levels[order[j]] == level; ++j)
             piece += level % 2 ? mirrored(text[order[j]]) : text[order[j]];
         Fragment f = body[k];
-        if (j - i != static_cast<std::size_t>(std::count(owner.begin(), owner.end(), k)) || level % 2) {
+        if (j - i != length[k] || level % 2) {
             f.text = str_from(to_utf8(piece));
             f.width = r.p.measure(f.font, f.text);
         }
