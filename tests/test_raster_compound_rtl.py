@@ -201,6 +201,16 @@ def test_brackets_face_their_contents_in_right_to_left_text():
     assert ltr.tobytes() == rtl.tobytes()
 
 
+def test_a_mark_stays_on_its_letter_when_the_line_is_reversed():
+    # Aleph (black), bet (red), a qamats under the bet (blue, a run of its own): reversed,
+    # the mark sits under the bet, not beside it over the aleph or past the line's end.
+    image = draw(['<a:pPr rtl="1"/>' + run("א") + run("ב", "FF0000") + run("\u05b8", "0000FF")])
+    band = (96, 96, 9 * 96, 96 + 90)
+    red, blue, black = (ink_span(image, ink, band) for ink in ("red", "blue", "black"))
+    assert red[1] < black[0]
+    assert red[0] - 2 <= blue[0] and blue[1] <= red[1] + 2, (red, blue)
+
+
 def test_right_to_left_paragraph_starts_at_the_right_with_its_bullet():
     bullet = '<a:buClr><a:srgbClr val="FF0000"/></a:buClr><a:buFont typeface="Arial"/><a:buChar char="&#8226;"/>'
     image = draw([f'<a:pPr rtl="1" marL="457200" indent="-457200">{bullet}</a:pPr>' + run("שלום"),

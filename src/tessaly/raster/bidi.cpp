@@ -111,38 +111,27 @@ std::vector<int> bidi_levels(std::u32string_view text, int paragraph) {
 }
 
 std::vector<std::size_t> visual_order(std::u32string_view text, const std::vector<int>& levels) {
-    // Clusters: a character and the marks after it at its level, reversed as one.
-    struct Unit {
-        std::size_t first, last;
-        int level;
-    };
-    std::vector<Unit> units;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!units.empty() && bidi_class(text[i]) == Bidi::nsm && units.back().level == levels[i])
-            units.back().last = i;
-        else
-            units.push_back({i, i, levels[i]});
-    }
+    // A mark on a right-to-left letter ends up before it (no reordering of marks):
+    // a face's marks are drawn from where that letter begins, which is how glyphs
+    // unshaped by a layout engine still land on their letters.
+    std::vector<std::size_t> order(text.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     int highest = 0, lowest_odd = 1 << 30;
-    for (const Unit& u : units) {
-        highest = std::max(highest, u.level);
-        if (u.level % 2) lowest_odd = std::min(lowest_odd, u.level);
+    for (int level : levels) {
+        highest = std::max(highest, level);
+        if (level % 2) lowest_odd = std::min(lowest_odd, level);
     }
     for (int level = highest; level >= lowest_odd; --level)
-        for (std::size_t i = 0; i < units.size();) {
-            if (units[i].level < level) {
+        for (std::size_t i = 0; i < order.size();) {
+            if (levels[order[i]] < level) {
                 ++i;
                 continue;
             }
             std::size_t j = i;
-            while (j < units.size() && units[j].level >= level) ++j;
-            std::reverse(units.begin() + static_cast<std::ptrdiff_t>(i), units.begin() + static_cast<std::ptrdiff_t>(j));
+            while (j < order.size() && levels[order[j]] >= level) ++j;
+            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j));
             i = j;
         }
-    std::vector<std::size_t> order;
-    order.reserve(text.size());
-    for (const Unit& u : units)
-        for (std::size_t i = u.first; i <= u.last; ++i) order.push_back(i);
     return order;
 }
 

@@ -24,8 +24,7 @@ bool has_right_to_left(std::u32string_view text);
 std::vector<int> bidi_levels(std::u32string_view text, int paragraph);
 
 // The characters' indices in drawing order, left to right: runs reversed from
-// the highest level down to the lowest odd one, a combining mark kept after
-// the character it sits on.
+// the highest level down to the lowest odd one.
 std::vector<std::size_t> visual_order(std::u32string_view text, const std::vector<int>& levels);
 
 // The glyph a character shows at a right-to-left level (a bracket faces the
