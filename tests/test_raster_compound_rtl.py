@@ -82,6 +82,20 @@ def test_compound_outline_strokes_across_the_line(cmpd, strokes):
             assert abs(start - 8 - want_start) <= 1.5 and abs(length - want_length) <= 1.5, (runs, strokes)
 
 
+@pytest.mark.parametrize("join, corner_inked", [("round", False), ("bevel", False), ("miter", True)])
+def test_compound_outline_corners_take_the_join(join, corner_inked):
+    prs = Presentation()
+    slide = blank_slide(prs)
+    shape = outlined(slide, MSO_SHAPE.RECTANGLE, 2, 2, 4, 3, "dbl")
+    shape.line._get_or_add_ln().append(etree.fromstring(f'<a:{join} xmlns:a="{A}"/>'))
+    image = render_slide(prs, slide, width=960)
+    # The outline's outermost corner: inside a mitred corner, past a round or bevelled one.
+    corner = image.getpixel((2 * 96 - 14, 2 * 96 - 14))
+    assert (sum(corner) < 3 * 128) == corner_inked, corner
+    # The inner stroke's corner inside the shape is sharp whatever the join.
+    assert sum(image.getpixel((2 * 96 + 7, 2 * 96 + 7))) < 3 * 128
+
+
 def test_compound_lines_follow_curves_and_keep_their_arrowheads():
     prs = Presentation()
     slide = blank_slide(prs)

@@ -67,8 +67,9 @@ std::vector<Polyline> flatten(const geometry::Path& path);
 // line's width, measured from its left side as the path runs (outside, on a
 // shape's clockwise outline); empty for a single line.
 std::vector<std::pair<double, double>> compound_bands(const std::string& cmpd);
-// The polyline moved sideways by `distance` (positive: to its left), corners mitred.
-std::vector<geometry::Point> offset(const Polyline& line, double distance);
+// The polyline moved sideways by `distance` (positive: to its left); outer corners
+// take the join (0 mitre, 1 round, 2 bevel), inner ones are mitred.
+std::vector<geometry::Point> offset(const Polyline& line, double distance, int join);
 
 class Renderer {
 public:

@@ -438,7 +438,7 @@ std::vector<Polyline> flatten(const geometry::Path& path) {
     return out;
 }
 
-std::vector<geometry::Point> offset(const Polyline& line, double distance) {
+std::vector<geometry::Point> offset(const Polyline& line, double distance, int join) {
     const auto& pts = line.points;
     const std::size_t n = pts.size();
     // The left-hand unit normal of each edge (y grows downwards).
@@ -452,10 +452,25 @@ std::vector<geometry::Point> offset(const Polyline& line, double distance) {
         const bool has_prev = line.closed || i > 0, has_next = line.closed || i + 1 < n;
         geometry::Point a = has_prev ? normal((i + n - 1) % n, i) : normal(i, i + 1);
         geometry::Point b = has_next ? normal(i, (i + 1) % n) : a;
+        const double dot = 1 + a.x * b.x + a.y * b.y;
+        // On the outer side of a corner the line's round or bevelled join goes round
+        // it: an arc about the corner, or the two edges' ends (a visible turn only).
+        const bool outer = (a.x * b.y - a.y * b.x) * distance > 0;
+        if (outer && join != 0 && dot < 1.98) {
+            const double from = std::atan2(a.y, a.x);
+            double turn = std::atan2(b.y, b.x) - from;
+            if (turn > M_PI) turn -= 2 * M_PI;
+            if (turn < -M_PI) turn += 2 * M_PI;
+            const int steps = join == 1 ? std::max(1, static_cast<int>(std::ceil(std::abs(turn) / (M_PI / 16)))) : 1;
+            for (int k = 0; k <= steps; ++k) {
+                const double angle = from + turn * k / steps;
+                out.push_back({pts[i].x + std::cos(angle) * distance, pts[i].y + std::sin(angle) * distance});
+            }
+            continue;
+        }
         // The mitre: the corner moves along the normals' bisector, by the distance
         // over the cosine of half the turn (limited, as a stroke's mitre is).
         geometry::Point m{a.x + b.x, a.y + b.y};
-        const double dot = 1 + a.x * b.x + a.y * b.y;
         if (dot < 0.125) {
             m = b;
         } else {
@@ -473,7 +488,12 @@ void Renderer::stroke_compound(const std::vector<Polyline>& lines, const Stroke&
         for (auto [from, to] : bands) {
             Stroke band = s;
             band.width = s.width * (to - from);
-            p.stroke(p.polygon_path(offset(l, s.width * (0.5 - (from + to) / 2)), l.closed), band);
+            const double distance = s.width * (0.5 - (from + to) / 2);
+            // A band beside the path has its outer corners (the join's shape) in its
+            // points, and inner corners sharp, as the inside of a stroke is; a band
+            // on the path is the stroke's own middle and takes its join.
+            if (std::abs(distance) > 1e-9 * s.width) band.join = 0;
+            p.stroke(p.polygon_path(offset(l, distance, s.join), l.closed), band);
         }
 }
 
