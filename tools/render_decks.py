@@ -263,6 +263,57 @@ def build(path: str | Path) -> Path:
                                   'algn="tl" rotWithShape="0"><a:srgbClr val="000000"><a:alpha val="50000"/>'
                                   '</a:srgbClr></a:outerShdw></a:effectLst>'))
 
+    # 22 compound lines: outlines, a connector with an arrowhead, table borders
+    s = _slide(prs, "Compound lines")
+    for i, cmpd in enumerate(("dbl", "thickThin", "thinThick", "tri")):
+        shp = s.shapes.add_shape(MSO_SHAPE.RECTANGLE if i % 2 == 0 else MSO_SHAPE.OVAL,
+                                 Inches(0.5 + 2.35 * i), Inches(1.7), Inches(1.9), Inches(1.5))
+        shp.fill.background()
+        shp.line.width = Pt(12)
+        shp.line.color.rgb = RGBColor(0x1F, 0x4E, 0x79)
+        shp.line._get_or_add_ln().set("cmpd", cmpd)
+    conn = s.shapes.add_connector(MSO_CONNECTOR.STRAIGHT, Inches(0.5), Inches(3.8), Inches(5), Inches(3.8))
+    conn.line.width = Pt(9)
+    conn.line.color.rgb = RGBColor(0xC0, 0, 0)
+    ln = conn.line._get_or_add_ln()
+    ln.set("cmpd", "dbl")
+    ln.append(_xml('<a:tailEnd type="triangle" w="med" len="med"/>'))
+    table = s.shapes.add_table(2, 2, Inches(5.5), Inches(3.6), Inches(4), Inches(1.6)).table
+    for r_i in range(2):
+        for c_i in range(2):
+            cell = table.cell(r_i, c_i)
+            cell.text = f"{'ab'[r_i]}{c_i + 1}"
+            tc_pr = cell._tc.get_or_add_tcPr()
+            for tag in ("lnL", "lnR", "lnT", "lnB"):
+                tc_pr.append(_xml(f'<a:{tag} w="57150" cap="flat" cmpd="dbl" algn="ctr"><a:solidFill>'
+                                  '<a:srgbClr val="000000"/></a:solidFill><a:prstDash val="solid"/>'
+                                  f'<a:round/></a:{tag}>'))
+
+    # 23 right-to-left and mixed-direction text, as a presentation program saves it
+    s = _slide(prs, "Right-to-left text")
+    box = s.shapes.add_textbox(Inches(0.5), Inches(1.6), Inches(9), Inches(5))
+    box.text_frame.word_wrap = True
+    tx_body = box.text_frame._txBody
+    for p in tx_body.findall(qn("a:p")):
+        tx_body.remove(p)
+    def run(text, lang, size=2400):
+        return (f'<a:r><a:rPr lang="{lang}" sz="{size}" dirty="0"><a:cs typeface="Arial"/></a:rPr>'
+                f'<a:t>{text}</a:t></a:r>')
+    for xml in (
+        # Hebrew, right to left, no alignment given: it sits at the right.
+        f'<a:p><a:pPr rtl="1"/>{run("שלום עולם", "he-IL")}</a:p>',
+        # Arabic with Latin and numbers inside, a bullet on the right.
+        '<a:p><a:pPr marL="342900" indent="-342900" rtl="1"><a:buFont typeface="Arial"/><a:buChar char="•"/>'
+        f'</a:pPr>{run("مرحبا بالعالم", "ar-SA")}{run(" PowerPoint 2024 ", "en-US")}'
+        f'{run("عربي", "ar-SA")}</a:p>',
+        # A left-to-right paragraph with a Hebrew phrase and digits in it.
+        f'<a:p>{run("Price: ", "en-US")}{run("מחיר 120 שקל", "he-IL")}{run(" (today)", "en-US")}</a:p>',
+        # Right-to-left, centred, long enough to wrap: each line is reordered apart.
+        '<a:p><a:pPr algn="ctr" rtl="1"/>'
+        f'{run("הטקסט הזה ארוך מספיק כדי לעבור לשורה שנייה בתוך התיבה הזאת ABC 42 ועוד כמה מילים", "he-IL")}</a:p>',
+    ):
+        tx_body.append(_xml(xml))
+
     prs.save(str(path))
     return Path(path)
 

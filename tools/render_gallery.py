@@ -42,6 +42,14 @@ NOTES = """## What the low scores are
 - **Chart** (render-test 18): charts are drawn by `tessaly.chart`'s chart renderer
   (`paint_chart`, onto the page); LibreOffice places the plot area a few pixels lower and
   draws darker gridlines.
+- **Compound lines** (render-test 21): LibreOffice 7.4 draws `a:ln cmpd` (double,
+  thick-thin, thin-thick, triple) as one line of the full width, on shapes and table borders;
+  tessaly draws the strokes and gaps, the first stroke outside, as presentation programs do.
+- **Right-to-left text** (render-test 22): both reorder the mixed lines alike; LibreOffice
+  leaves an `rtl="1"` paragraph that gives no alignment of its own at the left (the deck's
+  default text style says `algn="l"`), tessaly mirrors that inherited alignment to the right.
+  LibreOffice also wraps the long paragraph a word earlier and draws the Hebrew run's digits
+  in another face.
 - Everywhere else the small differences are text placement (a few pixels of line height and
   baseline between two layout engines) and LibreOffice's recomputed autofit: it shrinks
   text to its own fit, tessaly applies the `fontScale` the deck gives, as PowerPoint does.

@@ -367,6 +367,15 @@ void Painter::draw_text(py::handle text, double x, double y, py::handle font, Ar
     restore();
 }
 
+bool Painter::covers(py::handle font, py::handle text) {
+    for (const auto& [piece, piece_font] : pieces(font, text)) {
+        py::object glyphs = call_method(piece_font, "textToGlyphs"_n, {piece});
+        for (py::object& glyph : each(glyphs))
+            if (number_value(glyph) == 0) return false;
+    }
+    return true;
+}
+
 py::object Painter::to_pil(py::handle pil_image_module) {
     py::object snapshot = call_method(surface_, "makeImageSnapshot"_n);
     py::object data = call_method(snapshot, "tobytes"_n);

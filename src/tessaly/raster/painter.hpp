@@ -88,6 +88,9 @@ public:
     // ascent (positive), descent (positive) of a font
     std::array<double, 2> metrics(py::handle font);
     void draw_text(py::handle text, double x, double y, py::handle font, Argb color);
+    // Whether every character of the text has a glyph, in the font or in the face
+    // the font manager offers for it.
+    bool covers(py::handle font, py::handle text);
 
     // The pixels as a PIL image (mode RGB).
     py::object to_pil(py::handle pil_image_module);

@@ -38,6 +38,7 @@ struct LineStyle {
     FillRef fill;
     std::optional<double> width;
     std::optional<std::string> cap, dash;
+    std::optional<std::string> compound;  // a:ln cmpd: sng, dbl, thickThin, thinThick, tri
     std::vector<double> custom;
     std::optional<int> join;
     std::optional<Arrow> head, tail;
@@ -56,6 +57,20 @@ Argb shaded(Argb color, geometry::Fill mode);
 geometry::Definition custom_definition(py::handle cust);
 std::string shape_name(py::handle el);
 
+// A path as polylines (curves flattened), for lines drawn beside it.
+struct Polyline {
+    std::vector<geometry::Point> points;
+    bool closed = false;
+};
+std::vector<Polyline> flatten(const geometry::Path& path);
+// The strokes of a compound line (a:ln cmpd), each (from, to) as shares of the
+// line's width, measured from its left side as the path runs (outside, on a
+// shape's clockwise outline); empty for a single line.
+std::vector<std::pair<double, double>> compound_bands(const std::string& cmpd);
+// The polyline moved sideways by `distance` (positive: to its left); outer corners
+// take the join (0 mitre, 1 round, 2 bevel), inner ones are mitred.
+std::vector<geometry::Point> offset(const Polyline& line, double distance, int join);
+
 class Renderer {
 public:
     Renderer(const bridge::Call& call, Painter& painter, py::handle context, std::vector<std::string>& warns);
@@ -73,7 +88,12 @@ public:
     void paint_fill(py::handle path, const FillRef& fill, double w, double h, geometry::Fill mode);
     void paint_blip(py::handle path, py::handle blip_fill, py::handle part, double w, double h);
     std::optional<LineStyle> line_of(const std::vector<py::object>& props, py::handle style);
-    void paint_line(py::handle path, const LineStyle& line, double w, double h);
+    // `outline_path`: the path as geometry, which a compound line needs to draw its
+    // strokes beside each other (without it a compound line is drawn single).
+    void paint_line(py::handle path, const LineStyle& line, double w, double h,
+                    const geometry::Path* outline_path = nullptr);
+    // The stroke `s` drawn as the bands of a compound line along the polylines.
+    void stroke_compound(const std::vector<Polyline>& lines, const Stroke& s, const std::string& cmpd);
     void paint_arrow(const Arrow& arrow, geometry::Point tip, geometry::Point from, const LineStyle& line);
     void draw_arrows(const geometry::Outline& outline, const LineStyle& line);
     void draw_shadow(const std::vector<py::object>& props, py::handle style, const std::vector<py::object>& paths,

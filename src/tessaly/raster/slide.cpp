@@ -299,6 +299,7 @@ std::optional<LineStyle> Renderer::line_of(const std::vector<py::object>& props,
             if (auto w = get(ln, "w"_n)) line.width = parse_double(*w);
         }
         if (!line.cap) line.cap = get(ln, "cap"_n);
+        if (!line.compound) line.compound = get(ln, "cmpd"_n);
         if (!line.dash) {
             py::object d = find(ln, A "prstDash"_n);
             if (!is_none(d)) line.dash = get(d, "val"_n);
@@ -347,9 +348,156 @@ std::vector<double> dash_pattern(const std::string& name) {
 
 double arrow_scale(const std::string& size) { return size == "sm" ? 2.0 : size == "lg" ? 5.0 : 3.0; }
 
+// How far back from the tip an arrowhead covers the whole line's width.
+double arrow_inset(const Arrow& arrow, double line_width) {
+    const double len = arrow_scale(arrow.length) * line_width;
+    if (arrow.type == "triangle") return len;
+    if (arrow.type == "stealth") return len * 0.6;
+    if (arrow.type == "diamond" || arrow.type == "oval") return len / 2;
+    return 0;  // none; an open arrow's strokes meet the line at the tip
+}
+
+// The polyline shortened by `distance` at its start (else its end).
+void trim(Polyline& line, double distance, bool at_start) {
+    auto& pts = line.points;
+    if (at_start) std::reverse(pts.begin(), pts.end());
+    while (distance > 0 && pts.size() >= 2) {
+        geometry::Point& end = pts.back();
+        const geometry::Point& before = pts[pts.size() - 2];
+        const double d = std::hypot(end.x - before.x, end.y - before.y);
+        if (d > distance) {
+            end = {end.x + (before.x - end.x) * distance / d, end.y + (before.y - end.y) * distance / d};
+            break;
+        }
+        distance -= d;
+        pts.pop_back();
+    }
+    if (at_start) std::reverse(pts.begin(), pts.end());
+}
+
 }  // namespace
 
-void Renderer::paint_line(py::handle path, const LineStyle& line, double w, double h) {
+std::vector<std::pair<double, double>> compound_bands(const std::string& cmpd) {
+    // The standard names the strokes and their order, not their widths: these are
+    // the proportions a presentation program draws (double: thirds; thick-thin:
+    // half, a quarter's gap, a quarter; triple: sixths, the middle stroke double).
+    if (cmpd == "dbl") return {{0, 1.0 / 3}, {2.0 / 3, 1}};
+    if (cmpd == "thickThin") return {{0, 0.5}, {0.75, 1}};
+    if (cmpd == "thinThick") return {{0, 0.25}, {0.5, 1}};
+    if (cmpd == "tri") return {{0, 1.0 / 6}, {1.0 / 3, 2.0 / 3}, {5.0 / 6, 1}};
+    return {};
+}
+
+std::vector<Polyline> flatten(const geometry::Path& path) {
+    std::vector<Polyline> out;
+    auto open = [&]() -> Polyline& {
+        if (out.empty()) out.emplace_back();
+        return out.back();
+    };
+    for (const geometry::Segment& s : path.segments) {
+        const auto& q = s.points;
+        switch (s.kind) {
+        case geometry::Segment::Move:
+            if (out.empty() || !out.back().points.empty()) out.emplace_back();
+            out.back().points.push_back(q[0]);
+            break;
+        case geometry::Segment::Line: open().points.push_back(q[0]); break;
+        case geometry::Segment::Cubic: {
+            Polyline& l = open();
+            const geometry::Point a = l.points.empty() ? q[0] : l.points.back();
+            constexpr int steps = 24;
+            for (int i = 1; i <= steps; ++i) {
+                const double t = static_cast<double>(i) / steps, u = 1 - t;
+                l.points.push_back({u * u * u * a.x + 3 * u * u * t * q[0].x + 3 * u * t * t * q[1].x + t * t * t * q[2].x,
+                                    u * u * u * a.y + 3 * u * u * t * q[0].y + 3 * u * t * t * q[1].y + t * t * t * q[2].y});
+            }
+            break;
+        }
+        case geometry::Segment::Close:
+            if (!out.empty() && !out.back().points.empty()) {
+                out.back().closed = true;
+                // The next segment (without a move) starts where the closed one began.
+                const geometry::Point start = out.back().points.front();
+                out.emplace_back();
+                out.back().points.push_back(start);
+            }
+            break;
+        }
+    }
+    // Repeated points have no direction to move them by.
+    for (Polyline& l : out) {
+        std::vector<geometry::Point> kept;
+        for (const geometry::Point& pt : l.points)
+            if (kept.empty() || std::hypot(pt.x - kept.back().x, pt.y - kept.back().y) > 1e-6) kept.push_back(pt);
+        if (l.closed && kept.size() > 1 &&
+            std::hypot(kept.front().x - kept.back().x, kept.front().y - kept.back().y) <= 1e-6)
+            kept.pop_back();
+        l.points = std::move(kept);
+    }
+    std::erase_if(out, [](const Polyline& l) { return l.points.size() < 2; });
+    return out;
+}
+
+std::vector<geometry::Point> offset(const Polyline& line, double distance, int join) {
+    const auto& pts = line.points;
+    const std::size_t n = pts.size();
+    // The left-hand unit normal of each edge (y grows downwards).
+    auto normal = [&](std::size_t from, std::size_t to) {
+        const double dx = pts[to].x - pts[from].x, dy = pts[to].y - pts[from].y, d = std::hypot(dx, dy);
+        return geometry::Point{dy / d, -dx / d};
+    };
+    std::vector<geometry::Point> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool has_prev = line.closed || i > 0, has_next = line.closed || i + 1 < n;
+        geometry::Point a = has_prev ? normal((i + n - 1) % n, i) : normal(i, i + 1);
+        geometry::Point b = has_next ? normal(i, (i + 1) % n) : a;
+        const double dot = 1 + a.x * b.x + a.y * b.y;
+        // On the outer side of a corner the line's round or bevelled join goes round
+        // it: an arc about the corner, or the two edges' ends (a visible turn only).
+        const bool outer = (a.x * b.y - a.y * b.x) * distance > 0;
+        if (outer && join != 0 && dot < 1.98) {
+            const double from = std::atan2(a.y, a.x);
+            double turn = std::atan2(b.y, b.x) - from;
+            if (turn > M_PI) turn -= 2 * M_PI;
+            if (turn < -M_PI) turn += 2 * M_PI;
+            const int steps = join == 1 ? std::max(1, static_cast<int>(std::ceil(std::abs(turn) / (M_PI / 16)))) : 1;
+            for (int k = 0; k <= steps; ++k) {
+                const double angle = from + turn * k / steps;
+                out.push_back({pts[i].x + std::cos(angle) * distance, pts[i].y + std::sin(angle) * distance});
+            }
+            continue;
+        }
+        // The mitre: the corner moves along the normals' bisector, by the distance
+        // over the cosine of half the turn (limited, as a stroke's mitre is).
+        geometry::Point m{a.x + b.x, a.y + b.y};
+        if (dot < 0.125) {
+            m = b;
+        } else {
+            m.x /= dot;
+            m.y /= dot;
+        }
+        out.push_back({pts[i].x + m.x * distance, pts[i].y + m.y * distance});
+    }
+    return out;
+}
+
+void Renderer::stroke_compound(const std::vector<Polyline>& lines, const Stroke& s, const std::string& cmpd) {
+    const auto bands = compound_bands(cmpd);
+    for (const Polyline& l : lines)
+        for (auto [from, to] : bands) {
+            Stroke band = s;
+            band.width = s.width * (to - from);
+            const double distance = s.width * (0.5 - (from + to) / 2);
+            // A band beside the path has its outer corners (the join's shape) in its
+            // points, and inner corners sharp, as the inside of a stroke is; a band
+            // on the path is the stroke's own middle and takes its join.
+            if (std::abs(distance) > 1e-9 * s.width) band.join = 0;
+            p.stroke(p.polygon_path(offset(l, distance, s.join), l.closed), band);
+        }
+}
+
+void Renderer::paint_line(py::handle path, const LineStyle& line, double w, double h, const geometry::Path* outline_path) {
     const std::string kind = local_name(line.fill.el);
     if (kind != "solidFill" && kind != "gradFill") return;
     std::optional<Argb> col;
@@ -369,7 +517,14 @@ void Renderer::paint_line(py::handle path, const LineStyle& line, double w, doub
     s.join = line.join.value_or(1);
     std::vector<double> pattern = line.dash == "custom" ? line.custom : dash_pattern(line.dash.value_or("solid"));
     for (double d : pattern) s.dashes.push_back(d * s.width);
-    p.stroke(path, s);
+    if (outline_path && !compound_bands(line.compound.value_or("sng")).empty()) {
+        // The strokes end under an arrowhead's base, not beside its point.
+        std::vector<Polyline> lines = flatten(*outline_path);
+        if (!lines.empty() && !lines.front().closed && line.head) trim(lines.front(), arrow_inset(*line.head, s.width), true);
+        if (!lines.empty() && !lines.back().closed && line.tail) trim(lines.back(), arrow_inset(*line.tail, s.width), false);
+        stroke_compound(lines, s, *line.compound);
+    } else
+        p.stroke(path, s);
     (void)w;
     (void)h;
 }
@@ -663,7 +818,7 @@ void Renderer::draw_shape(py::handle el, py::handle part, Level level, const Fil
     for (std::size_t i = 0; i < paths.size(); ++i) paint_fill(paths[i], fill, t->w, t->h, outline.paths[i].fill);
     if (line) {
         for (std::size_t i = 0; i < paths.size(); ++i)
-            if (outline.paths[i].stroke) paint_line(paths[i], *line, t->w, t->h);
+            if (outline.paths[i].stroke) paint_line(paths[i], *line, t->w, t->h, &outline.paths[i]);
         draw_arrows(outline, *line);
     }
     p.restore();
@@ -749,7 +904,7 @@ void Renderer::draw_picture(py::handle el, py::handle part, Level level) {
     auto line = line_of(props, find(el, P "style"_n));
     if (line)
         for (const geometry::Path& path : outline.paths)
-            if (path.stroke) paint_line(p.path(path), *line, t->w, t->h);
+            if (path.stroke) paint_line(p.path(path), *line, t->w, t->h, &path);
     p.restore();
 }
 

@@ -3,6 +3,8 @@
 // word is wider than the line), bullets, autofit and anchoring.
 #include "text.hpp"
 
+#include "bidi.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -92,6 +94,7 @@ struct Fragment {
     RunStyle style;
     double width = 0, ascent = 0, descent = 0;
     bool space = false;
+    bool lead = false;  // the bullet and the room after it: at the line's start side, outside reordering
 };
 
 struct Line {
@@ -100,6 +103,7 @@ struct Line {
     double before = 0, after = 0;
     std::string align = "l";
     bool first = false;
+    bool rtl = false;  // the paragraph's direction: right to left
 };
 
 class Layout {
@@ -340,6 +344,59 @@ double spacing(py::handle spc, double size, double fallback) {
 
 namespace {
 
+// Whether the line's order on the page can differ from its logical order: a
+// right-to-left paragraph, or a character at U+0590 or above (the first
+// right-to-left script; UTF-8 lead bytes from 0xD6) that may be one.
+bool may_reorder(const Line& l) {
+    if (l.rtl) return true;
+    return std::any_of(l.fragments.begin(), l.fragments.end(), [](const Fragment& f) {
+        const std::string_view text = utf8_view(f.text, "text");
+        return std::any_of(text.begin(), text.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0xD6; });
+    });
+}
+
+// The line's fragments in drawing order, left to right: its characters' bidi levels
+// resolved in the paragraph's direction, runs of a level reversed, and each
+// fragment cut where its characters' levels change.  The bullet stays at the
+// line's start side.  A left-to-right line without right-to-left characters is
+// drawn as it stands.
+std::vector<Fragment> in_visual_order(Renderer& r, const Line& l) {
+    std::vector<Fragment> lead, body;
+    for (const Fragment& f : l.fragments) (f.lead ? lead : body).push_back(f);
+    std::u32string text;
+    std::vector<std::size_t> owner;  // the fragment each character comes from
+    std::vector<std::size_t> length;  // each fragment's characters
+    for (std::size_t k = 0; k < body.size(); ++k) {
+        const std::u32string part = to_u32(utf8_view(body[k].text, "text"));
+        text += part;
+        owner.insert(owner.end(), part.size(), k);
+        length.push_back(part.size());
+    }
+    if (!l.rtl && !has_right_to_left(text)) return l.fragments;
+    const std::vector<int> levels = bidi_levels(text, l.rtl ? 1 : 0);
+    const std::vector<std::size_t> order = visual_order(text, levels);
+    std::vector<Fragment> out;
+    if (!l.rtl) out = lead;
+    for (std::size_t i = 0; i < order.size();) {
+        // A piece: characters next to each other on the page, of one fragment and level.
+        const std::size_t k = owner[order[i]];
+        const int level = levels[order[i]];
+        std::u32string piece;
+        std::size_t j = i;
+        for (; j < order.size() && owner[order[j]] == k && levels[order[j]] == level; ++j)
+            piece += level % 2 ? mirrored(text[order[j]]) : text[order[j]];
+        Fragment f = body[k];
+        if (j - i != length[k] || level % 2) {
+            f.text = str_from(to_utf8(piece));
+            f.width = r.p.measure(f.font, f.text);
+        }
+        out.push_back(std::move(f));
+        i = j;
+    }
+    if (l.rtl) out.insert(out.end(), lead.rbegin(), lead.rend());
+    return out;
+}
+
 // Lays the body out in the box and draws it (unless `draw` is false); returns the height
 // its lines take.
 double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chain, const BodyProps& bp, double left,
@@ -364,7 +421,20 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
         Sources src = sources_for(r, chain, p_pr, lvl);
         const double mar_l = parse_double(first_attr(src.paragraph, "marL"_n).value_or("0")).value_or(0);
         const double indent = parse_double(first_attr(src.paragraph, "indent"_n).value_or("0")).value_or(0);
-        const std::string align = first_attr(src.paragraph, "algn"_n).value_or("l");
+        // A right-to-left paragraph starts at the right: there its margin, indent and
+        // bullet.  Its alignment is its own, or one given beside its direction; one
+        // inherited from styles written for left-to-right text is mirrored (the
+        // presentation's default "l" is the right side).
+        auto nearest = [&](py::handle name) -> std::pair<std::size_t, std::optional<std::string>> {
+            for (std::size_t k = 0; k < src.paragraph.size(); ++k)
+                if (auto v = get(src.paragraph[k], name)) return {k, v};
+            return {src.paragraph.size(), std::nullopt};
+        };
+        const auto [rtl_at, rtl_attr] = nearest("rtl"_n);
+        const bool rtl = rtl_attr && (*rtl_attr == "1" || *rtl_attr == "true");
+        auto [align_at, align_attr] = nearest("algn"_n);
+        std::string align = align_attr.value_or("l");
+        if (rtl && align_at > rtl_at) align = align == "l" ? "r" : align == "r" ? "l" : align;
         // The runs, each split into words and spaces.
         std::vector<std::vector<Fragment>> segments(1);  // split at a:br
         RunStyle first_style;
@@ -400,6 +470,14 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
                 auto [ascent, descent] = r.p.metrics(font);
                 Fragment f;
                 f.text = str_from(token);
+                if (token.find_first_of("\xD8\xD9\xDA\xDB") != std::string::npos) {
+                    // Arabic letters take the forms that join them, where a face has those.
+                    const std::u32string logical = to_u32(token), joined = join_arabic(logical);
+                    if (joined != logical) {
+                        py::object shaped = str_from(to_utf8(joined));
+                        if (r.p.covers(font, shaped)) f.text = shaped;
+                    }
+                }
                 f.font = font;
                 f.style = token_style;
                 f.space = token == " " || token == "    ";
@@ -496,6 +574,7 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
                 }
                 (void)last;
                 line.align = align;
+                line.rtl = rtl;
                 line.first = first_line;
                 lines.push_back(std::move(line));
                 line = Line();
@@ -573,6 +652,7 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
                 Line& l = lines[start];
                 Fragment b = *bullet;
                 b.space = false;
+                b.lead = true;
                 l.fragments.insert(l.fragments.begin(), b);
                 const double bullet_x = mar_l + indent;
                 l.indent = std::max(bullet_x, 0.0);
@@ -584,6 +664,7 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
                     pad.style = b.style;
                     pad.width = gap;
                     pad.space = true;
+                    pad.lead = true;
                     l.fragments.insert(l.fragments.begin() + 1, pad);
                     l.width += gap;
                 }
@@ -601,11 +682,15 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
     for (const Line& l : lines) {
         y += l.before;
         const double baseline = y + l.ascent;
-        double x = left + l.indent;
+        // The indent is on the line's start side: the left, or the right for right-to-left.
+        double x = left + (l.rtl ? 0 : l.indent);
         const double room = width - l.indent;
         if (l.align == "ctr") x += (room - l.width) / 2;
-        else if (l.align == "r") x += room - l.width;
-        for (const Fragment& f : l.fragments) {
+        else if (l.align == "r" || (l.rtl && l.align != "l")) x += room - l.width;
+        const bool reorder = may_reorder(l);
+        const std::vector<Fragment> reordered = reorder ? in_visual_order(r, l) : std::vector<Fragment>{};
+        const std::vector<Fragment>& visual = reorder ? reordered : l.fragments;
+        for (const Fragment& f : visual) {
             if (!f.space) {
                 const double shift = -f.style.baseline * f.style.size * 1.5;
                 r.p.draw_text(f.text, x, baseline + shift, f.font, f.style.color);
@@ -614,7 +699,7 @@ double lay_out(Renderer& r, py::handle body, const std::vector<py::object>& chai
                     r.p.fill(r.p.rect_path(x, baseline + shift + f.style.size * 0.1, f.width, thick), f.style.color);
                 if (f.style.strike)
                     r.p.fill(r.p.rect_path(x, baseline + shift - f.style.size * 0.3, f.width, thick), f.style.color);
-            } else if (f.style.underline && !l.fragments.empty() && &f != &l.fragments.back()) {
+            } else if (f.style.underline && !visual.empty() && &f != &visual.back()) {
                 const double thick = std::max(f.style.size / 18, 1.0 / r.scale_);
                 r.p.fill(r.p.rect_path(x, baseline + f.style.size * 0.1, f.width, thick), f.style.color);
             }
@@ -719,7 +804,9 @@ void edge(Renderer& r, py::handle ln, double x0, double y0, double x1, double y1
     s.color = *col;
     s.width = std::max(num(ln, "w"_n, 12700), 1.0 / r.scale_);
     s.cap = 2;
-    r.p.stroke(r.p.polygon_path({{x0, y0}, {x1, y1}}, false), s);
+    const std::string cmpd = get(ln, "cmpd"_n).value_or("sng");
+    if (!compound_bands(cmpd).empty()) r.stroke_compound({Polyline{{{x0, y0}, {x1, y1}}, false}}, s, cmpd);
+    else r.p.stroke(r.p.polygon_path({{x0, y0}, {x1, y1}}, false), s);
 }
 
 // The line of a style part's border (a:tcBdr/a:<edge>/a:ln, or a:lnRef to the theme).
@@ -884,10 +971,11 @@ void draw_table(Renderer& r, py::handle tbl, const Transform& t) {
             }
             return chosen;
         };
-        edge(r, border(A "lnL"_n, A "left"_n, A "insideV"_n, left_outer), x0, y0, x0, y1);
+        // Clockwise round the cell, so that a compound border's first stroke is outside.
+        edge(r, border(A "lnL"_n, A "left"_n, A "insideV"_n, left_outer), x0, y1, x0, y0);
         edge(r, border(A "lnR"_n, A "right"_n, A "insideV"_n, right_outer), x1, y0, x1, y1);
         edge(r, border(A "lnT"_n, A "top"_n, A "insideH"_n, top_outer), x0, y0, x1, y0);
-        edge(r, border(A "lnB"_n, A "bottom"_n, A "insideH"_n, bottom_outer), x0, y1, x1, y1);
+        edge(r, border(A "lnB"_n, A "bottom"_n, A "insideH"_n, bottom_outer), x1, y1, x0, y1);
     }
     for (const Cell& cell : cells) {
         py::object body = find(cell.tc, A "txBody"_n);
