@@ -245,6 +245,46 @@ def test_render_deck_writes_the_chosen_slides(tmp_path, test_deck):
         render_deck(prs, tmp_path / "x", format="gif")
 
 
+def test_render_deck_png_files_hold_exactly_the_drawn_pixels(tmp_path, test_deck):
+    """The deck writer encodes PNG itself: every page must decode to render_slide's pixels."""
+    prs = Presentation(str(test_deck))
+    records = render_deck(prs, tmp_path / "png", width=333)
+    assert len(records) == len(prs.slides)
+    for record, slide in zip(records, prs.slides):
+        with Image.open(record["path"]) as im:
+            assert (im.format, im.mode, im.size) == ("PNG", "RGB", (333, 250))
+            assert im.tobytes() == render_slide(prs, slide, width=333).tobytes(), record["slide"]
+    assert not [p.name for p in (tmp_path / "png").iterdir() if not p.name.startswith("slide")]
+
+
+@pytest.mark.parametrize("width", [1, 7, 257])
+def test_png_of_noise_and_odd_sizes_round_trips(tmp_path, width):
+    """A page of random pixels (no runs, few repeats), and pages a few pixels wide."""
+    import random
+
+    height = round(width * 3 / 4) or 1
+    rng = random.Random(width)
+    noise = Image.frombytes("RGB", (width, height), bytes(rng.randrange(256) for _ in range(width * height * 3)))
+    prs = Presentation()
+    slide = blank_slide(prs)
+    stream = io.BytesIO()
+    noise.save(stream, format="PNG")
+    stream.seek(0)
+    slide.shapes.add_picture(stream, 0, 0, prs.slide_width, prs.slide_height)
+    [record] = render_deck(prs, tmp_path, width=width)
+    with Image.open(record["path"]) as im:
+        assert im.size == (width, height)
+        assert im.tobytes() == render_slide(prs, slide, width=width).tobytes()
+
+
+def test_render_deck_leaves_no_partial_file_when_a_write_fails(tmp_path, test_deck):
+    prs = Presentation(str(test_deck))
+    (tmp_path / "slide1.png").mkdir()  # a directory where the file should go: the rename fails
+    with pytest.raises(OSError):
+        render_deck(prs, tmp_path, width=64, slides=[1])
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["slide1.png"]
+
+
 def test_every_test_slide_draws_without_warnings_but_the_wmf(test_deck):
     prs = Presentation(str(test_deck))
     for number, slide in enumerate(prs.slides, start=1):

@@ -31,35 +31,13 @@ def slide_numbers(text: str) -> list[int]:
 def _render_slides(path: str, password: str | None, numbers: list[int], options: Options) -> list[Record]:
     """Open the deck once and write the slides `numbers` (numbered from 1)."""
     from tessaly.opener import open_presentation
-    from tessaly.raster import render_slide
+    from tessaly.raster import render_deck
 
     prs = open_presentation(path, password)
-    slides = list(prs.slides)
-    outdir = Path(options["outdir_of_deck"])
-    ext, pil_format = FORMATS[options["format"]]
-    records: list[Record] = []
-    for number in numbers:
-        slide = slides[number - 1]
-        target = outdir / f"slide{number}.{ext}"
-        if target.exists() and not options["force"]:
-            raise common.CommandError(f"{target} exists (use --force to overwrite)")
-        try:
-            image = render_slide(prs, slide, width=options["width"], dpi=options["dpi"])
-            warnings = list(image.info.get("warnings", []))
-        except Exception as exc:  # the slide frame itself failed: a blank page that says so
-            from PIL import Image
-
-            width = options["width"] or max(1, round((prs.slide_width or 9144000) * options["dpi"] / 914400))
-            height = max(1, round(width * (prs.slide_height or 6858000) / (prs.slide_width or 9144000)))
-            image = Image.new("RGB", (width, height), "white")
-            warnings = [f"slide not drawn ({type(exc).__name__})"]
-        with common._atomic_output(target) as tmp:
-            # zlib's fastest level: a slide's PNG is then a third of its drawing time, not most of it.
-            image.save(tmp, format=pil_format, **({"compress_level": 1} if pil_format == "PNG" else {}))
-        records.append({"slide": number, "path": str(target), "width": image.width, "height": image.height,
-                        "warnings": warnings})
-        image.close()
-    return records
+    # render_deck writes each file whole (a temporary name, then a rename) and gives a
+    # slide that cannot be drawn a blank page with the reason.
+    return render_deck(prs, options["outdir_of_deck"], width=options["width"], dpi=options["dpi"],
+                       slides=numbers, format=options["format"])
 
 
 def _slide_count(path: str, password: str | None) -> int:

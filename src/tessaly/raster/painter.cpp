@@ -1,5 +1,7 @@
 #include "painter.hpp"
 
+#include "png/png.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -40,13 +42,18 @@ py::object stop_lists(const std::vector<Stop>& stops, py::list& positions) {
 
 }  // namespace
 
-Painter::Painter(int width, int height, Argb background) : width_(width), height_(height) {
+Painter::Painter(int width, int height, Argb background, py::object pixels) : width_(width), height_(height) {
     skia_ = import_module("skia"_n);
-    // Opaque pixels with a padding byte: PIL reads them as RGB without a conversion pass.
+    // The library draws straight into a buffer of ours (opaque pixels with a padding
+    // byte), so a page is handed to PIL or the PNG writer without a snapshot copy.
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (is_none(pixels) || !PyByteArray_Check(pixels.ptr()) || static_cast<std::size_t>(PyByteArray_GET_SIZE(pixels.ptr())) != size)
+        pixels = steal(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
+    pixels_ = std::move(pixels);
     py::object info = call(attr(attr(skia_, "ImageInfo"_n), "Make"_n),
                            {integer(width), integer(height), attr(attr(skia_, "ColorType"_n), "kRGB_888x_ColorType"_n),
                             attr(attr(skia_, "AlphaType"_n), "kOpaque_AlphaType"_n)});
-    surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRaster"_n), {info});
+    surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRasterDirect"_n), {info, pixels_, integer(width * 4)});
     if (is_none(surface_)) raise(PyExc_MemoryError, str_from("cannot allocate the slide's pixels"));
     canvas_ = call_method(surface_, "getCanvas"_n);
     call_method(canvas_, "clear"_n, {color_value(background)});
@@ -368,10 +375,20 @@ void Painter::draw_text(py::handle text, double x, double y, py::handle font, Ar
 }
 
 py::object Painter::to_pil(py::handle pil_image_module) {
-    py::object snapshot = call_method(surface_, "makeImageSnapshot"_n);
-    py::object data = call_method(snapshot, "tobytes"_n);
+    call_method(surface_, "flushAndSubmit"_n);
     return call(attr(pil_image_module, "frombytes"_n),
-                {"RGB"_n, tuple({integer(width_), integer(height_)}), data, "raw"_n, "RGBX"_n});
+                {"RGB"_n, tuple({integer(width_), integer(height_)}), pixels_, "raw"_n, "RGBX"_n});
+}
+
+py::object Painter::to_png() {
+    call_method(surface_, "flushAndSubmit"_n);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    std::string encoded;
+    {
+        py::gil_scoped_release unlocked;  // the buffer is ours: nothing else resizes it meanwhile
+        encoded = png::encode_rgbx(data, width_, height_, static_cast<std::size_t>(width_) * 4);
+    }
+    return steal(PyBytes_FromStringAndSize(encoded.data(), static_cast<Py_ssize_t>(encoded.size())));
 }
 
 }  // namespace raster

@@ -40,7 +40,9 @@ struct Stroke {
 
 class Painter {
 public:
-    Painter(int width, int height, Argb background);
+    // `pixels`: a bytearray of width * height * 4 bytes to draw into (a deck's pages
+    // share one); any other value, a new one.
+    Painter(int width, int height, Argb background, py::object pixels = py::none());
 
     void save();
     void restore();
@@ -89,8 +91,12 @@ public:
     std::array<double, 2> metrics(py::handle font);
     void draw_text(py::handle text, double x, double y, py::handle font, Argb color);
 
-    // The pixels as a PIL image (mode RGB).
+    // The pixels as a PIL image (mode RGB, a copy), or as the bytes of a PNG file.
     py::object to_pil(py::handle pil_image_module);
+    py::object to_png();
+    py::handle pixels() const { return pixels_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
 
 private:
     py::object paint(Argb color, bool antialias = true);
@@ -100,6 +106,7 @@ private:
     // `font` with a face that has `character` (UTF-8), or None when no face has it.
     py::object fallback_font(py::handle font, std::string_view character);
     py::object skia_;
+    py::object pixels_;  // declared before the surface that draws into it, so it outlives it
     py::object surface_;
     py::object canvas_;
     int width_, height_;

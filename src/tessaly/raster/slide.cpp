@@ -873,14 +873,13 @@ void Renderer::draw_background() {
 
 // --- the slide ------------------------------------------------------------------------
 
-py::object draw_slide(const Call& c, py::handle prs, py::handle slide, int width, int height,
-                      std::vector<std::string>& warnings) {
+void draw_slide(const Call& c, py::handle prs, py::handle slide, Painter& painter, std::vector<std::string>& warnings) {
+    const int width = painter.width(), height = painter.height();
     py::object slide_width = attr(prs, "slide_width"_n), slide_height = attr(prs, "slide_height"_n);
     const double sw = truthy(slide_width) ? number_value(slide_width, "slide_width") : slide_default_width;
     const double sh = truthy(slide_height) ? number_value(slide_height, "slide_height") : slide_default_height;
     const double dpi = width * 914400.0 / sw;
     py::object ctx = c.load("RenderContext"_n)({prs, slide, {"dpi"_n, real(dpi)}});
-    Painter painter(width, height, 0xFFFFFFFF);
     for (py::object& w : each(attr(ctx, "warnings"_n))) warnings.push_back(utf8_string(w, "a warning"));
     Renderer r(c, painter, ctx, warnings);
     r.slide = borrow(slide);
@@ -915,7 +914,6 @@ py::object draw_slide(const Call& c, py::handle prs, py::handle slide, int width
     }
     r.draw_tree(find(slide_el, P "cSld/" P "spTree"_n), attr(slide, "part"_n), Level::Slide, FillRef{});
     for (const std::string& w : warnings) call_method(ctx, "warn"_n, {str_from(w)});
-    return painter.to_pil(c.global("Image"_n));
 }
 
 }  // namespace raster

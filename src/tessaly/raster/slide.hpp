@@ -4,6 +4,8 @@
 
 #include "bridge.hpp"
 
+#include "painter.hpp"
+
 #include <string>
 #include <vector>
 
@@ -11,9 +13,9 @@ namespace raster {
 
 namespace py = pybind11;
 
-// The slide as a PIL image `width` x `height` pixels; what could not be drawn
-// is appended to `warnings`, one short phrase each.
-py::object draw_slide(const bridge::Call& c, py::handle prs, py::handle slide, int width, int height,
-                      std::vector<std::string>& warnings);
+// The slide drawn onto the painter's page (its whole size); what could not be
+// drawn is appended to `warnings`, one short phrase each.
+void draw_slide(const bridge::Call& c, py::handle prs, py::handle slide, Painter& painter,
+                std::vector<std::string>& warnings);
 
 }  // namespace raster
