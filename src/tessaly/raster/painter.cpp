@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,20 +43,24 @@ py::object stop_lists(const std::vector<Stop>& stops, py::list& positions) {
 
 }  // namespace
 
-Painter::Painter(int width, int height, Argb background, py::object pixels) : width_(width), height_(height) {
+Painter::Painter(int width, int height, Argb background) : width_(width), height_(height) {
     skia_ = import_module("skia"_n);
     // The library draws straight into a buffer of ours (opaque pixels with a padding
     // byte), so a page is handed to PIL or the PNG writer without a snapshot copy.
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (is_none(pixels) || !PyByteArray_Check(pixels.ptr()) || static_cast<std::size_t>(PyByteArray_GET_SIZE(pixels.ptr())) != size)
-        pixels = steal(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
-    pixels_ = std::move(pixels);
+    pixels_ = steal(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
     py::object info = call(attr(attr(skia_, "ImageInfo"_n), "Make"_n),
                            {integer(width), integer(height), attr(attr(skia_, "ColorType"_n), "kRGB_888x_ColorType"_n),
                             attr(attr(skia_, "AlphaType"_n), "kOpaque_AlphaType"_n)});
     surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRasterDirect"_n), {info, pixels_, integer(width * 4)});
     if (is_none(surface_)) raise(PyExc_MemoryError, str_from("cannot allocate the slide's pixels"));
     canvas_ = call_method(surface_, "getCanvas"_n);
+    call_method(canvas_, "clear"_n, {color_value(background)});
+}
+
+void Painter::reset(Argb background) {
+    restore_to(1);
+    reset_matrix();
     call_method(canvas_, "clear"_n, {color_value(background)});
 }
 
@@ -139,6 +144,100 @@ void Painter::fill_radial(py::handle path, geometry::Point center, double radius
     py::object p = paint(0xFF000000);
     call_method(p, "setShader"_n, {shader});
     call_method(canvas_, "drawPath"_n, {path, p});
+}
+
+namespace {
+
+// The gradient's colours at 1024 steps of its 0..1 span, as (r, g, b, a) 0..255, between
+// the stops' colours (not premultiplied, as the library interpolates them).
+std::vector<std::array<float, 4>> gradient_table(const std::vector<Stop>& stops) {
+    std::vector<std::array<float, 4>> table(1024);
+    auto channels = [](Argb c) {
+        return std::array<float, 4>{static_cast<float>((c >> 16) & 0xFF), static_cast<float>((c >> 8) & 0xFF),
+                                    static_cast<float>(c & 0xFF), static_cast<float>(c >> 24)};
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(table.size() - 1);
+        std::size_t k = 0;
+        while (k < stops.size() && stops[k].position < t) ++k;
+        if (k == 0) {
+            table[i] = channels(stops.front().color);
+        } else if (k == stops.size()) {
+            table[i] = channels(stops.back().color);
+        } else {
+            const Stop &a = stops[k - 1], &b = stops[k];
+            const double span = b.position - a.position;
+            const auto f = static_cast<float>(span > 1e-12 ? (t - a.position) / span : 1.0);
+            const auto ca = channels(a.color), cb = channels(b.color);
+            for (int ch = 0; ch < 4; ++ch) table[i][static_cast<std::size_t>(ch)] = ca[ch] + (cb[ch] - ca[ch]) * f;
+        }
+    }
+    return table;
+}
+
+void blend_pixel(std::uint8_t* px, const std::array<float, 4>& c, float opacity = 1.0f) {
+    const float a = c[3] / 255.0f * opacity;
+    for (int ch = 0; ch < 3; ++ch)
+        px[ch] = static_cast<std::uint8_t>(c[static_cast<std::size_t>(ch)] * a + px[ch] * (1.0f - a) + 0.5f);
+}
+
+}  // namespace
+
+void Painter::page_linear(geometry::Point from, geometry::Point to, const std::vector<Stop>& stops) {
+    if (stops.empty()) return;
+    const auto table = gradient_table(stops);
+    const double dx = to.x - from.x, dy = to.y - from.y, length2 = dx * dx + dy * dy;
+    auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+        for (int x = 0; x < width_; ++x) {
+            double t = length2 > 1e-12 ? ((x + 0.5 - from.x) * dx + (y + 0.5 - from.y) * dy) / length2 : 0.0;
+            const auto at = static_cast<std::size_t>(std::clamp(t, 0.0, 1.0) * 1023 + 0.5);
+            blend_pixel(row + 4 * x, table[at]);
+        }
+    }
+}
+
+void Painter::page_radial(geometry::Point centre, double rx, double ry, const std::vector<Stop>& stops) {
+    if (stops.empty()) return;
+    const auto table = gradient_table(stops);
+    rx = std::max(rx, 1e-6);
+    ry = std::max(ry, 1e-6);
+    auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+        const double v = (y + 0.5 - centre.y) / ry;
+        for (int x = 0; x < width_; ++x) {
+            const double u = (x + 0.5 - centre.x) / rx;
+            const auto at = static_cast<std::size_t>(std::clamp(std::sqrt(u * u + v * v), 0.0, 1.0) * 1023 + 0.5);
+            blend_pixel(row + 4 * x, table[at]);
+        }
+    }
+}
+
+void Painter::page_image(py::handle rgba_bytes, int iw, int ih, double x, double y, double opacity) {
+    if (!PyBytes_Check(rgba_bytes.ptr()) || PyBytes_GET_SIZE(rgba_bytes.ptr()) != static_cast<Py_ssize_t>(iw) * ih * 4)
+        raise(PyExc_ValueError, str_from("picture bytes of another size"));
+    const auto* src = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(rgba_bytes.ptr()));
+    auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    const int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
+    const auto fade = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
+    for (int row = std::max(0, -top); row < ih && top + row < height_; ++row) {
+        const std::uint8_t* in = src + static_cast<std::size_t>(row) * static_cast<std::size_t>(iw) * 4;
+        std::uint8_t* out = pixels + (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(width_)) * 4;
+        for (int col = std::max(0, -left); col < iw && left + col < width_; ++col) {
+            const std::uint8_t* p = in + 4 * col;
+            std::uint8_t* q = out + 4 * (left + col);
+            if (p[3] == 255 && fade >= 1.0f) {
+                q[0] = p[0];
+                q[1] = p[1];
+                q[2] = p[2];
+            } else {
+                blend_pixel(q, {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
+                                static_cast<float>(p[3])}, fade);
+            }
+        }
+    }
 }
 
 void Painter::stroke(py::handle path, const Stroke& s) {
@@ -378,6 +477,17 @@ py::object Painter::to_pil(py::handle pil_image_module) {
     call_method(surface_, "flushAndSubmit"_n);
     return call(attr(pil_image_module, "frombytes"_n),
                 {"RGB"_n, tuple({integer(width_), integer(height_)}), pixels_, "raw"_n, "RGBX"_n});
+}
+
+py::object Painter::pixel_copy() const {
+    return steal(PyBytes_FromStringAndSize(PyByteArray_AS_STRING(pixels_.ptr()), PyByteArray_GET_SIZE(pixels_.ptr())));
+}
+
+void Painter::set_pixels(py::handle copy) {
+    if (!PyBytes_Check(copy.ptr()) || PyBytes_GET_SIZE(copy.ptr()) != PyByteArray_GET_SIZE(pixels_.ptr()))
+        raise(PyExc_ValueError, str_from("a page copy of another size"));
+    std::memcpy(PyByteArray_AS_STRING(pixels_.ptr()), PyBytes_AS_STRING(copy.ptr()),
+                static_cast<std::size_t>(PyBytes_GET_SIZE(copy.ptr())));
 }
 
 py::object Painter::to_png() {

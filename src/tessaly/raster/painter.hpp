@@ -40,10 +40,10 @@ struct Stroke {
 
 class Painter {
 public:
-    // `pixels`: a bytearray of width * height * 4 bytes to draw into (a deck's pages
-    // share one); any other value, a new one.
-    Painter(int width, int height, Argb background, py::object pixels = py::none());
+    Painter(int width, int height, Argb background);
 
+    // A new page on the same pixels: the saved states and the matrix dropped, the page cleared.
+    void reset(Argb background);
     void save();
     void restore();
     // The depth of saved states, and a return to it (after a drawing that failed half-way).
@@ -72,6 +72,14 @@ public:
     void shadow(py::handle path, Argb color, double dx, double dy, double blur);
     void clip(py::handle path);
 
+    // Fills of the whole page, drawn straight into its pixels: the library's gradient
+    // and image shaders cost several milliseconds over a page.  Pixel coordinates; the
+    // colours are blended over what the page holds.
+    void page_linear(geometry::Point from, geometry::Point to, const std::vector<Stop>& stops);
+    void page_radial(geometry::Point centre, double rx, double ry, const std::vector<Stop>& stops);
+    // RGBA bytes (not premultiplied) of an `iw` x `ih` picture, its top left corner at (x, y).
+    void page_image(py::handle rgba_bytes, int iw, int ih, double x, double y, double opacity);
+
     // Images: decoded by the caller into RGBA bytes.
     py::object image(py::handle rgba_bytes, int width, int height);
     // The image drawn into the rectangle, with an opacity 0..1; `smooth`: filtered
@@ -95,6 +103,9 @@ public:
     py::object to_pil(py::handle pil_image_module);
     py::object to_png();
     py::handle pixels() const { return pixels_; }
+    // The page's pixels as bytes, and the page set back to such a copy.
+    py::object pixel_copy() const;
+    void set_pixels(py::handle copy);
     int width() const { return width_; }
     int height() const { return height_; }
 

@@ -135,7 +135,8 @@ py::object render_slide(const Call& c) {
     auto [w, h] = pixel_size(prs, c["width"_n], c["dpi"_n]);
     std::vector<std::string> warnings;
     raster::Painter painter(w, h, 0xFFFFFFFF);
-    raster::draw_slide(c, prs, slide, painter, warnings);
+    raster::DeckCache deck;
+    raster::draw_slide(c, prs, slide, painter, warnings, deck);
     py::object image = painter.to_pil(c.global("Image"_n));
     set_item(attr(image, "info"_n), "warnings"_n, warning_list(warnings));
     return image;
@@ -163,7 +164,8 @@ py::object render_deck(const Call& c) {
     py::object wanted = borrow(c["slides"_n]);
     py::object wanted_set = is_none(wanted) ? py::none() : set_of(wanted);
     py::list records;
-    py::object pixels = py::none();  // one page buffer for the whole deck
+    std::optional<raster::Painter> painter;
+    raster::DeckCache deck;
     py::object os = import_module("os"_n);
     long number = 0;
     for (py::object& slide : each(attr(prs, "slides"_n))) {
@@ -172,17 +174,18 @@ py::object render_deck(const Call& c) {
         if (!is_none(wanted_set) && !contains(wanted_set, n)) continue;
         auto [w, h] = pixel_size(prs, c["width"_n], c["dpi"_n]);
         std::vector<std::string> warnings;
-        std::optional<raster::Painter> painter;
-        painter.emplace(w, h, 0xFFFFFFFF, pixels);
-        pixels = borrow(painter->pixels());
+        // One page, its pixels and the library's surface, for all the deck's slides.
+        if (!painter || painter->width() != w || painter->height() != h)
+            painter.emplace(w, h, 0xFFFFFFFF);
+        else
+            painter->reset(0xFFFFFFFF);
         try {
-            raster::draw_slide(c, prs, slide, *painter, warnings);
+            raster::draw_slide(c, prs, slide, *painter, warnings, deck);
         } catch (py::error_already_set& e) {
             // A slide that cannot be drawn at all still gets its page: blank, with the reason.
             if (!matches(e, PyExc_Exception)) throw;
             warnings.push_back("slide not drawn (" + utf8_string(attr(e.type(), "__name__"_n)) + ")");
-            painter.reset();
-            painter.emplace(w, h, 0xFFFFFFFF, pixels);
+            painter->reset(0xFFFFFFFF);
         }
         py::object name = fstring({"slide"_n, field(n), "."_n, str_from(ext)});
         py::object path = truediv(outdir, name);

@@ -327,16 +327,6 @@ void chunk(std::string& out, const char* type, const std::string& body) {
     put_u32(out, static_cast<std::uint32_t>(crc));
 }
 
-// How far a filtered row is from all zeros (bytes read as signed).
-std::uint32_t cost(const std::uint8_t* row, std::size_t n) {
-    std::uint32_t sum = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const auto v = static_cast<std::int8_t>(row[k]);
-        sum += static_cast<std::uint32_t>(v < 0 ? -v : v);
-    }
-    return sum;
-}
-
 // zlib's Adler-32 of `size` bytes, continuing from `adler`: sums over blocks
 // of 32 bytes that the compiler turns into vector code.
 std::uint32_t adler32_of(std::uint32_t adler, const std::uint8_t* p, std::size_t size) {
@@ -387,23 +377,25 @@ std::string deflate(const std::uint8_t* data, std::size_t size) {
 
 std::string encode_rgbx(const std::uint8_t* pixels, int width, int height, std::size_t stride) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
-    // Each row: its filter type, then the row filtered by Sub or Up, whichever is nearer zero.
+    // Each row: its filter type, then the row less the row above (Up); the first row less
+    // its left neighbours (Sub).  Choosing per row between the two saved 3 % of the size
+    // on rendered pages at a fifth more time.
     std::vector<std::uint8_t> filtered((row_bytes + 1) * static_cast<std::size_t>(height));
-    std::vector<std::uint8_t> previous(row_bytes + 1, 0), current(row_bytes + 1), sub(row_bytes), up(row_bytes);
+    std::vector<std::uint8_t> previous(row_bytes + 1, 0), current(row_bytes + 1);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * stride;
         // Four bytes copied a pixel, three kept: the last store runs into the row's spare byte.
-        std::uint8_t* out = current.data();
-        for (int x = 0; x < width; ++x) std::memcpy(out + 3 * x, src + 4 * x, 4);
-        sub[0] = current[0];
-        sub[1] = current[1];
-        sub[2] = current[2];
-        for (std::size_t k = 3; k < row_bytes; ++k) sub[k] = static_cast<std::uint8_t>(current[k] - current[k - 3]);
-        for (std::size_t k = 0; k < row_bytes; ++k) up[k] = static_cast<std::uint8_t>(current[k] - previous[k]);
-        const bool use_up = y > 0 && cost(up.data(), row_bytes) < cost(sub.data(), row_bytes);
+        std::uint8_t* row = current.data();
+        for (int x = 0; x < width; ++x) std::memcpy(row + 3 * x, src + 4 * x, 4);
         std::uint8_t* dst = filtered.data() + static_cast<std::size_t>(y) * (row_bytes + 1);
-        dst[0] = use_up ? 2 : 1;
-        std::memcpy(dst + 1, use_up ? up.data() : sub.data(), row_bytes);
+        if (y == 0) {
+            dst[0] = 1;
+            for (std::size_t k = 0; k < row_bytes; ++k)
+                dst[1 + k] = static_cast<std::uint8_t>(row[k] - (k >= 3 ? row[k - 3] : 0));
+        } else {
+            dst[0] = 2;
+            for (std::size_t k = 0; k < row_bytes; ++k) dst[1 + k] = static_cast<std::uint8_t>(row[k] - previous[k]);
+        }
         std::swap(previous, current);
     }
     std::string png("\x89PNG\r\n\x1a\n", 8);
