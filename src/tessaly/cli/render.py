@@ -28,28 +28,30 @@ def slide_numbers(text: str) -> list[int]:
     return sorted(numbers)
 
 
-def _render_slides(path: str, password: str | None, numbers: list[int], options: Options) -> list[Record]:
-    """Open the deck once and write the slides `numbers` (numbered from 1)."""
-    from tessaly.opener import open_presentation
+def _draw(prs: Any, numbers: list[int], options: Options) -> list[Record]:
+    """Write the slides `numbers` (numbered from 1) of the open deck."""
     from tessaly.raster import render_deck
 
-    prs = open_presentation(path, password)
     # render_deck writes each file whole (a temporary name, then a rename) and gives a
     # slide that cannot be drawn a blank page with the reason.
     return render_deck(prs, options["outdir_of_deck"], width=options["width"], dpi=options["dpi"],
                        slides=numbers, format=options["format"])
 
 
-def _slide_count(path: str, password: str | None) -> int:
+def _render_slides(path: str, password: str | None, numbers: list[int], options: Options) -> list[Record]:
+    """In a worker: open the deck once and write the slides `numbers`."""
     from tessaly.opener import open_presentation
 
-    return len(open_presentation(path, password).slides)
+    return _draw(open_presentation(path, password), numbers, options)
 
 
 def render_work(label: str, path: str, index: int, options: Options) -> list[Record]:
+    from tessaly.opener import open_presentation
+
     common.check_password(path, label, options["password"])
     outdir = common.deck_outdir(options["outdir"], options, index)
-    count = _slide_count(path, options["password"])
+    prs = open_presentation(path, options["password"])
+    count = len(prs.slides)
     wanted = options["slides"]
     numbers = [n for n in wanted if n <= count] if wanted is not None else list(range(1, count + 1))
     if not options["force"]:
@@ -62,14 +64,16 @@ def render_work(label: str, path: str, index: int, options: Options) -> list[Rec
     deck_options = {**options, "outdir_of_deck": str(outdir)}
     jobs = min(options["slide_jobs"], len(numbers))
     if jobs <= 1:
-        return _render_slides(path, options["password"], numbers, deck_options)
-    # One deck, several cores: each worker opens the deck once and draws every jobs-th slide.
+        return _draw(prs, numbers, deck_options)
+    # One deck, several cores: every jobs-th slide each, this process (which has the deck
+    # open already) taking the first share while the workers open the deck and draw theirs.
     from concurrent.futures import ProcessPoolExecutor
 
-    with ProcessPoolExecutor(max_workers=jobs, initializer=common._worker_init) as pool:
-        parts = pool.map(_render_slides, [path] * jobs, [options["password"]] * jobs,
-                         [numbers[i::jobs] for i in range(jobs)], [deck_options] * jobs)
-        records = [record for part in parts for record in part]
+    with ProcessPoolExecutor(max_workers=jobs - 1, initializer=common._worker_init) as pool:
+        parts = pool.map(_render_slides, [path] * (jobs - 1), [options["password"]] * (jobs - 1),
+                         [numbers[i::jobs] for i in range(1, jobs)], [deck_options] * (jobs - 1))
+        records = _draw(prs, numbers[0::jobs], deck_options)
+        records += [record for part in parts for record in part]
     return sorted(records, key=lambda record: record["slide"])
 
 
