@@ -148,37 +148,36 @@ void Painter::fill_radial(py::handle path, geometry::Point center, double radius
 
 namespace {
 
-// The gradient's colours at 1024 steps of its 0..1 span, as (r, g, b, a) 0..255, between
-// the stops' colours (not premultiplied, as the library interpolates them).
-std::vector<std::array<float, 4>> gradient_table(const std::vector<Stop>& stops) {
-    std::vector<std::array<float, 4>> table(1024);
-    auto channels = [](Argb c) {
-        return std::array<float, 4>{static_cast<float>((c >> 16) & 0xFF), static_cast<float>((c >> 8) & 0xFF),
-                                    static_cast<float>(c & 0xFF), static_cast<float>(c >> 24)};
-    };
+// The gradient's colours at 1024 steps of its 0..1 span, between the stops' colours
+// (not premultiplied, as the library interpolates them): r, g, b, a.
+std::vector<std::array<std::uint8_t, 4>> gradient_table(const std::vector<Stop>& stops) {
+    std::vector<std::array<std::uint8_t, 4>> table(1024);
+    auto channel = [](Argb c, int k) { return static_cast<double>((c >> (k == 3 ? 24 : 16 - 8 * k)) & 0xFF); };
     for (std::size_t i = 0; i < table.size(); ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(table.size() - 1);
         std::size_t k = 0;
         while (k < stops.size() && stops[k].position < t) ++k;
-        if (k == 0) {
-            table[i] = channels(stops.front().color);
-        } else if (k == stops.size()) {
-            table[i] = channels(stops.back().color);
-        } else {
-            const Stop &a = stops[k - 1], &b = stops[k];
-            const double span = b.position - a.position;
-            const auto f = static_cast<float>(span > 1e-12 ? (t - a.position) / span : 1.0);
-            const auto ca = channels(a.color), cb = channels(b.color);
-            for (int ch = 0; ch < 4; ++ch) table[i][static_cast<std::size_t>(ch)] = ca[ch] + (cb[ch] - ca[ch]) * f;
-        }
+        const Stop& a = stops[k == 0 ? 0 : k - 1];
+        const Stop& b = stops[k == stops.size() ? k - 1 : k];
+        const double span = b.position - a.position;
+        const double f = k == 0 || k == stops.size() || span <= 1e-12 ? (k == 0 ? 0.0 : 1.0) : (t - a.position) / span;
+        for (int ch = 0; ch < 4; ++ch)
+            table[i][static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(
+                std::lround(channel(a.color, ch) + (channel(b.color, ch) - channel(a.color, ch)) * f));
     }
     return table;
 }
 
-void blend_pixel(std::uint8_t* px, const std::array<float, 4>& c, float opacity = 1.0f) {
-    const float a = c[3] / 255.0f * opacity;
-    for (int ch = 0; ch < 3; ++ch)
-        px[ch] = static_cast<std::uint8_t>(c[static_cast<std::size_t>(ch)] * a + px[ch] * (1.0f - a) + 0.5f);
+// A colour (r, g, b, a) over a page pixel, the alpha scaled by `fade` (0..256).
+inline void blend_pixel(std::uint8_t* px, const std::uint8_t* c, unsigned fade = 256) {
+    const unsigned a = (c[3] * fade + 128) >> 8;
+    if (a >= 255) {
+        px[0] = c[0];
+        px[1] = c[1];
+        px[2] = c[2];
+        return;
+    }
+    for (int ch = 0; ch < 3; ++ch) px[ch] = static_cast<std::uint8_t>((c[ch] * a + px[ch] * (255 - a) + 127) / 255);
 }
 
 }  // namespace
@@ -187,13 +186,15 @@ void Painter::page_linear(geometry::Point from, geometry::Point to, const std::v
     if (stops.empty()) return;
     const auto table = gradient_table(stops);
     const double dx = to.x - from.x, dy = to.y - from.y, length2 = dx * dx + dy * dy;
+    // The position along the gradient is affine in the pixel: t = t0 + x * step.
+    const double step = length2 > 1e-12 ? dx / length2 : 0.0;
     auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
     for (int y = 0; y < height_; ++y) {
         std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+        const double t0 = length2 > 1e-12 ? ((0.5 - from.x) * dx + (y + 0.5 - from.y) * dy) / length2 : 0.0;
         for (int x = 0; x < width_; ++x) {
-            double t = length2 > 1e-12 ? ((x + 0.5 - from.x) * dx + (y + 0.5 - from.y) * dy) / length2 : 0.0;
-            const auto at = static_cast<std::size_t>(std::clamp(t, 0.0, 1.0) * 1023 + 0.5);
-            blend_pixel(row + 4 * x, table[at]);
+            const double t = std::clamp(t0 + x * step, 0.0, 1.0);
+            blend_pixel(row + 4 * x, table[static_cast<std::size_t>(t * 1023 + 0.5)].data());
         }
     }
 }
@@ -209,8 +210,8 @@ void Painter::page_radial(geometry::Point centre, double rx, double ry, const st
         const double v = (y + 0.5 - centre.y) / ry;
         for (int x = 0; x < width_; ++x) {
             const double u = (x + 0.5 - centre.x) / rx;
-            const auto at = static_cast<std::size_t>(std::clamp(std::sqrt(u * u + v * v), 0.0, 1.0) * 1023 + 0.5);
-            blend_pixel(row + 4 * x, table[at]);
+            const double t = std::min(std::sqrt(u * u + v * v), 1.0);
+            blend_pixel(row + 4 * x, table[static_cast<std::size_t>(t * 1023 + 0.5)].data());
         }
     }
 }
@@ -221,22 +222,12 @@ void Painter::page_image(py::handle rgba_bytes, int iw, int ih, double x, double
     const auto* src = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(rgba_bytes.ptr()));
     auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
     const int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
-    const auto fade = static_cast<float>(std::clamp(opacity, 0.0, 1.0));
+    const auto fade = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
     for (int row = std::max(0, -top); row < ih && top + row < height_; ++row) {
         const std::uint8_t* in = src + static_cast<std::size_t>(row) * static_cast<std::size_t>(iw) * 4;
         std::uint8_t* out = pixels + (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(width_)) * 4;
-        for (int col = std::max(0, -left); col < iw && left + col < width_; ++col) {
-            const std::uint8_t* p = in + 4 * col;
-            std::uint8_t* q = out + 4 * (left + col);
-            if (p[3] == 255 && fade >= 1.0f) {
-                q[0] = p[0];
-                q[1] = p[1];
-                q[2] = p[2];
-            } else {
-                blend_pixel(q, {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]),
-                                static_cast<float>(p[3])}, fade);
-            }
-        }
+        for (int col = std::max(0, -left); col < iw && left + col < width_; ++col)
+            blend_pixel(out + 4 * (left + col), in + 4 * col, fade);
     }
 }
 

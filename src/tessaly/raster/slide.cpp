@@ -289,6 +289,23 @@ void Renderer::paint_blip(py::handle path, py::handle blip_fill, py::handle part
     py::object tile = find(blip_fill, A "tile"_n);
     if (!is_none(tile)) {
         // Tiles at the picture's own size (96 dots per inch) scaled by sx/sy, from tx/ty.
+        if (page_fill_) {
+            const double px = p.width() / slide_w, py_ = p.height() / slide_h;
+            const double sx = num(tile, "sx"_n, 100000) / 100000.0, sy = num(tile, "sy"_n, 100000) / 100000.0;
+            const double tw = number_value(attr(pil, "width"_n)) * 9525 * sx * px;
+            const double th = number_value(attr(pil, "height"_n)) * 9525 * sy * py_;
+            const int iw = static_cast<int>(std::lround(tw)), ih = static_cast<int>(std::lround(th));
+            // Tiles of a few pixels would be thousands of copies: the library tiles those.
+            if (iw >= 8 && ih >= 8 && iw <= 8192 && ih <= 8192) {
+                py::object bytes = page_bytes(pil, iw, ih);
+                double x0 = std::fmod(num(tile, "tx"_n, 0) * px, iw), y0 = std::fmod(num(tile, "ty"_n, 0) * py_, ih);
+                if (x0 > 0) x0 -= iw;
+                if (y0 > 0) y0 -= ih;
+                for (double y = y0; y < p.height(); y += ih)
+                    for (double x = x0; x < p.width(); x += iw) p.page_image(bytes, iw, ih, x, y, opacity);
+                return;
+            }
+        }
         py::object img = painter_image(pil);
         const double iw = number_value(call_method(img, "width"_n)) * 9525;
         const double ih = number_value(call_method(img, "height"_n)) * 9525;
