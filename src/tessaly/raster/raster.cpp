@@ -136,6 +136,7 @@ py::object render_slide(const Call& c) {
     std::vector<std::string> warnings;
     raster::Painter painter(w, h, 0xFFFFFFFF);
     raster::DeckCache deck;
+    deck.keep_layers = false;
     raster::draw_slide(c, prs, slide, painter, warnings, deck);
     py::object image = painter.to_pil(c.global("Image"_n));
     set_item(attr(image, "info"_n), "warnings"_n, warning_list(warnings));

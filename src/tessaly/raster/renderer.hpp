@@ -72,6 +72,7 @@ struct DeckCache {
     };
     // (layout, width, height, master's shapes shown)
     std::map<std::tuple<PyObject*, int, int, bool>, Layer> layers;
+    bool keep_layers = true;  // false when one slide alone is drawn
 };
 
 std::optional<Transform> transform_of(py::handle xfrm);

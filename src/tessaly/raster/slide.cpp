@@ -1001,7 +1001,7 @@ void draw_slide(const Call& c, py::handle prs, py::handle slide, Painter& painte
     };
     // Slides on one layout share what lies under their own shapes, unless a slide has a
     // background of its own or maps the theme's colours its own way.
-    const bool shared_layer = !is_none(r.layout) && is_none(find(slide_el, P "cSld/" P "bg"_n)) &&
+    const bool shared_layer = deck.keep_layers && !is_none(r.layout) && is_none(find(slide_el, P "cSld/" P "bg"_n)) &&
                               is_none(find(slide_el, P "clrMapOvr/" A "overrideClrMapping"_n));
     if (shared_layer) {
         auto key = std::make_tuple(r.layout.ptr(), width, height, shows_master);
