@@ -15,6 +15,7 @@ from lxml import etree
 from PIL import Image
 from pptx import Presentation
 from pptx.dml.color import RGBColor
+from pptx.enum.dml import MSO_THEME_COLOR
 from pptx.enum.shapes import MSO_SHAPE
 from pptx.oxml.ns import qn
 from pptx.util import Inches, Pt
@@ -275,6 +276,34 @@ def test_png_of_noise_and_odd_sizes_round_trips(tmp_path, width):
     with Image.open(record["path"]) as im:
         assert im.size == (width, height)
         assert im.tobytes() == render_slide(prs, slide, width=width).tobytes()
+
+
+def test_slides_sharing_a_layout_match_their_own_drawing(tmp_path):
+    """render_deck draws what lies under a layout's slides once and reuses it; each page
+    must still equal the slide drawn alone, whatever the slide changes of that layer."""
+    prs = Presentation()
+    layout = prs.slide_layouts[6]
+    slides = [prs.slides.add_slide(layout) for _ in range(5)]
+    # A band along the master's foot, made on a slide and moved (python-pptx adds no master shapes).
+    band = slides[0].shapes.add_shape(MSO_SHAPE.RECTANGLE, 0, prs.slide_height - Inches(1), prs.slide_width,
+                                      Inches(1))
+    band.fill.solid()
+    band.fill.fore_color.theme_color = MSO_THEME_COLOR.ACCENT_1  # the colour map decides what it shows
+    prs.slide_master.shapes._spTree.append(band._element)
+    slides[1].background.fill.solid()
+    slides[1].background.fill.fore_color.rgb = RGBColor(0x20, 0x60, 0x20)
+    slides[2]._element.set("showMasterSp", "0")
+    slides[3]._element.append(etree.fromstring(
+        f'<p:clrMapOvr xmlns:p="{P_NS}" xmlns:a="{render_decks.A}"><a:overrideClrMapping bg1="dk1" tx1="lt1" '
+        'bg2="dk2" tx2="lt2" accent1="accent6" accent2="accent2" accent3="accent3" accent4="accent4" '
+        'accent5="accent5" accent6="accent1" hlink="hlink" folHlink="folHlink"/></p:clrMapOvr>'))
+    slides[4].shapes.add_shape(MSO_SHAPE.OVAL, Inches(1), Inches(1), Inches(2), Inches(2))
+    records = render_deck(prs, tmp_path, width=200)
+    for record, slide in zip(records, slides):
+        with Image.open(record["path"]) as im:
+            assert im.tobytes() == render_slide(prs, slide, width=200).tobytes(), record["slide"]
+    with Image.open(records[3]["path"]) as plain, Image.open(records[0]["path"]) as mapped:
+        assert plain.getpixel((100, 145)) != mapped.getpixel((100, 145))  # the override shows
 
 
 def test_render_deck_leaves_no_partial_file_when_a_write_fails(tmp_path, test_deck):
