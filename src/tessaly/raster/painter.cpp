@@ -43,6 +43,42 @@ py::object stop_lists(const std::vector<Stop>& stops, py::list& positions) {
 
 }  // namespace
 
+namespace {
+
+// The gradient's colours at 1024 steps of its 0..1 span, between the stops' colours
+// (not premultiplied, as the library interpolates them): r, g, b, a.
+std::vector<std::array<std::uint8_t, 4>> gradient_table(const std::vector<Stop>& stops) {
+    std::vector<std::array<std::uint8_t, 4>> table(1024);
+    auto channel = [](Argb c, int k) { return static_cast<double>((c >> (k == 3 ? 24 : 16 - 8 * k)) & 0xFF); };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(table.size() - 1);
+        std::size_t k = 0;
+        while (k < stops.size() && stops[k].position < t) ++k;
+        const Stop& a = stops[k == 0 ? 0 : k - 1];
+        const Stop& b = stops[k == stops.size() ? k - 1 : k];
+        const double span = b.position - a.position;
+        const double f = k == 0 || k == stops.size() || span <= 1e-12 ? (k == 0 ? 0.0 : 1.0) : (t - a.position) / span;
+        for (int ch = 0; ch < 4; ++ch)
+            table[i][static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(
+                std::lround(channel(a.color, ch) + (channel(b.color, ch) - channel(a.color, ch)) * f));
+    }
+    return table;
+}
+
+// A colour (r, g, b, a) over a page pixel, the alpha scaled by `fade` (0..256).
+inline void blend_pixel(std::uint8_t* px, const std::uint8_t* c, unsigned fade = 256) {
+    const unsigned a = (c[3] * fade + 128) >> 8;
+    if (a >= 255) {
+        px[0] = c[0];
+        px[1] = c[1];
+        px[2] = c[2];
+        return;
+    }
+    for (int ch = 0; ch < 3; ++ch) px[ch] = static_cast<std::uint8_t>((c[ch] * a + px[ch] * (255 - a) + 127) / 255);
+}
+
+}  // namespace
+
 Painter::Painter(int width, int height, Argb background) : width_(width), height_(height) {
     skia_ = import_module("skia"_n);
     // The library draws straight into a buffer of ours (opaque pixels with a padding
@@ -60,18 +96,35 @@ Painter::Painter(int width, int height, Argb background) : width_(width), height
 
 void Painter::reset(Argb background) {
     restore_to(1);
+    clip_stack_.clear();
+    clipped_ = false;
     reset_matrix();
     call_method(canvas_, "clear"_n, {color_value(background)});
 }
 
-void Painter::save() { call_method(canvas_, "save"_n); }
-void Painter::restore() { call_method(canvas_, "restore"_n); }
+void Painter::save() {
+    call_method(canvas_, "save"_n);
+    clip_stack_.push_back(clipped_);
+}
+void Painter::restore() {
+    call_method(canvas_, "restore"_n);
+    if (!clip_stack_.empty()) {
+        clipped_ = clip_stack_.back();
+        clip_stack_.pop_back();
+    }
+}
 long Painter::save_count() {
     return static_cast<long>(number_value(call_method(canvas_, "getSaveCount"_n)));
 }
 void Painter::reset_matrix() { call_method(canvas_, "resetMatrix"_n); }
 
-void Painter::restore_to(long count) { call_method(canvas_, "restoreToCount"_n, {integer(count)}); }
+void Painter::restore_to(long count) {
+    call_method(canvas_, "restoreToCount"_n, {integer(count)});
+    while (!clip_stack_.empty() && static_cast<long>(clip_stack_.size()) >= std::max(count, 1L)) {
+        clipped_ = clip_stack_.back();
+        clip_stack_.pop_back();
+    }
+}
 void Painter::translate(double x, double y) { call_method(canvas_, "translate"_n, {real(x), real(y)}); }
 void Painter::scale(double x, double y) { call_method(canvas_, "scale"_n, {real(x), real(y)}); }
 void Painter::rotate(double degrees) { call_method(canvas_, "rotate"_n, {real(degrees)}); }
@@ -126,7 +179,68 @@ void Painter::fill(py::handle path, Argb color) {
     call_method(canvas_, "drawPath"_n, {path, paint(color)});
 }
 
+bool Painter::fill_gradient(py::handle path, const std::vector<Stop>& stops, bool radial, geometry::Point a,
+                            geometry::Point b, double radius) {
+    if (clipped_ || stops.empty()) return false;
+    auto m = unpack<9>(call_method(call_method(canvas_, "getTotalMatrix"_n), "get9"_n));
+    double v[9];
+    for (int k = 0; k < 9; ++k) v[k] = number_value(m[static_cast<std::size_t>(k)], "a matrix value");
+    if (v[6] != 0 || v[7] != 0 || v[8] != 1) return false;
+    const double det = v[0] * v[4] - v[1] * v[3];
+    if (std::abs(det) < 1e-18) return false;
+    auto [l, t, r, bt] = unpack<4>(call_method(path, "getBounds"_n));
+    const double bx[2] = {number_value(l), number_value(r)}, by[2] = {number_value(t), number_value(bt)};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (double x : bx)
+        for (double y : by) {
+            const double dx = v[0] * x + v[1] * y + v[2], dy = v[3] * x + v[4] * y + v[5];
+            x0 = std::min(x0, dx), x1 = std::max(x1, dx), y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+        }
+    const int left = std::max(0, static_cast<int>(std::floor(x0)) - 1), top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+    const int right = std::min(width_, static_cast<int>(std::ceil(x1)) + 1), bottom = std::min(height_, static_cast<int>(std::ceil(y1)) + 1);
+    if (left >= right || top >= bottom) return true;
+    if (mask_canvas_.is_none()) {
+        mask_ = steal(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(width_) * height_));
+        py::object info = call(attr(attr(skia_, "ImageInfo"_n), "MakeA8"_n), {integer(width_), integer(height_)});
+        mask_surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRasterDirect"_n), {info, mask_, integer(width_)});
+        if (is_none(mask_surface_)) return false;
+        mask_canvas_ = call_method(mask_surface_, "getCanvas"_n);
+        mask_paint_ = paint(0xFFFFFFFF);
+    }
+    auto* cover = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(mask_.ptr()));
+    for (int y = top; y < bottom; ++y)
+        std::memset(cover + static_cast<std::size_t>(y) * width_ + left, 0, static_cast<std::size_t>(right - left));
+    call_method(mask_canvas_, "setMatrix"_n, {call_method(canvas_, "getTotalMatrix"_n)});
+    call_method(mask_canvas_, "drawPath"_n, {path, mask_paint_});
+    // Each covered pixel's centre taken back to the path's units, where the gradient lies.
+    const double ia = v[4] / det, ib = -v[1] / det, ic = -v[3] / det, id = v[0] / det;
+    const auto table = gradient_table(stops);
+    const double gx = b.x - a.x, gy = b.y - a.y, length2 = gx * gx + gy * gy;
+    const double rr = std::max(radius, 1e-9);
+    auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* cov = cover + static_cast<std::size_t>(y) * width_;
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+        for (int x = left; x < right; ++x) {
+            if (cov[x] == 0) continue;
+            const double px = x + 0.5 - v[2], py = y + 0.5 - v[5];
+            const double lx = ia * px + ib * py, ly = ic * px + id * py;
+            double at;
+            if (radial)
+                at = std::hypot(lx - a.x, ly - a.y) / rr;
+            else
+                at = length2 > 1e-12 ? ((lx - a.x) * gx + (ly - a.y) * gy) / length2 : 0.0;
+            const auto& c = table[static_cast<std::size_t>(std::clamp(at, 0.0, 1.0) * 1023 + 0.5)];
+            blend_pixel(row + 4 * x, c.data(), (cov[x] * 256u + 127) / 255);
+        }
+    }
+    return true;
+}
+
 void Painter::fill_linear(py::handle path, geometry::Point from, geometry::Point to, const std::vector<Stop>& stops) {
+    // Drawn here, through the library's coverage alone, when nothing clips the page: its
+    // gradient shader costs several times the pixels' coverage.
+    if (fill_gradient(path, stops, false, from, to, 0)) return;
     py::list positions;
     py::object colors = stop_lists(stops, positions);
     py::object shader = call(attr(attr(skia_, "GradientShader"_n), "MakeLinear"_n),
@@ -137,6 +251,7 @@ void Painter::fill_linear(py::handle path, geometry::Point from, geometry::Point
 }
 
 void Painter::fill_radial(py::handle path, geometry::Point center, double radius, const std::vector<Stop>& stops) {
+    if (fill_gradient(path, stops, true, center, center, radius)) return;
     py::list positions;
     py::object colors = stop_lists(stops, positions);
     py::object shader = call(attr(attr(skia_, "GradientShader"_n), "MakeRadial"_n),
@@ -146,41 +261,6 @@ void Painter::fill_radial(py::handle path, geometry::Point center, double radius
     call_method(canvas_, "drawPath"_n, {path, p});
 }
 
-namespace {
-
-// The gradient's colours at 1024 steps of its 0..1 span, between the stops' colours
-// (not premultiplied, as the library interpolates them): r, g, b, a.
-std::vector<std::array<std::uint8_t, 4>> gradient_table(const std::vector<Stop>& stops) {
-    std::vector<std::array<std::uint8_t, 4>> table(1024);
-    auto channel = [](Argb c, int k) { return static_cast<double>((c >> (k == 3 ? 24 : 16 - 8 * k)) & 0xFF); };
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        const double t = static_cast<double>(i) / static_cast<double>(table.size() - 1);
-        std::size_t k = 0;
-        while (k < stops.size() && stops[k].position < t) ++k;
-        const Stop& a = stops[k == 0 ? 0 : k - 1];
-        const Stop& b = stops[k == stops.size() ? k - 1 : k];
-        const double span = b.position - a.position;
-        const double f = k == 0 || k == stops.size() || span <= 1e-12 ? (k == 0 ? 0.0 : 1.0) : (t - a.position) / span;
-        for (int ch = 0; ch < 4; ++ch)
-            table[i][static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(
-                std::lround(channel(a.color, ch) + (channel(b.color, ch) - channel(a.color, ch)) * f));
-    }
-    return table;
-}
-
-// A colour (r, g, b, a) over a page pixel, the alpha scaled by `fade` (0..256).
-inline void blend_pixel(std::uint8_t* px, const std::uint8_t* c, unsigned fade = 256) {
-    const unsigned a = (c[3] * fade + 128) >> 8;
-    if (a >= 255) {
-        px[0] = c[0];
-        px[1] = c[1];
-        px[2] = c[2];
-        return;
-    }
-    for (int ch = 0; ch < 3; ++ch) px[ch] = static_cast<std::uint8_t>((c[ch] * a + px[ch] * (255 - a) + 127) / 255);
-}
-
-}  // namespace
 
 void Painter::page_linear(geometry::Point from, geometry::Point to, const std::vector<Stop>& stops) {
     if (stops.empty()) return;
@@ -265,6 +345,7 @@ void Painter::shadow(py::handle path, Argb color, double dx, double dy, double b
 }
 
 void Painter::clip(py::handle path) {
+    clipped_ = true;
     call_method(canvas_, "clipPath"_n, {path, attr(attr(skia_, "ClipOp"_n), "kIntersect"_n), py::bool_(true)});
 }
 

@@ -111,6 +111,11 @@ public:
 
 private:
     py::object paint(Argb color, bool antialias = true);
+    // A gradient (linear from a to b, or radial around a) in the path's units, composited
+    // here over the coverage the library draws of the path; false when it must be left to
+    // the library (a clip is set, or the transform has perspective).
+    bool fill_gradient(py::handle path, const std::vector<Stop>& stops, bool radial, geometry::Point a,
+                       geometry::Point b, double radius);
     // The text in pieces of one font each (str, skia.Font): the font's own
     // glyphs, and another face's for characters the font lacks.
     std::vector<std::pair<py::object, py::object>> pieces(py::handle font, py::handle text);
@@ -118,6 +123,12 @@ private:
     py::object fallback_font(py::handle font, std::string_view character);
     py::object skia_;
     py::object pixels_;  // declared before the surface that draws into it, so it outlives it
+    py::object mask_ = py::none();  // one byte a pixel: coverage drawn by the library, on demand
+    py::object mask_surface_ = py::none();
+    py::object mask_canvas_ = py::none();
+    py::object mask_paint_ = py::none();
+    std::vector<bool> clip_stack_;  // whether a clip was set, per saved state
+    bool clipped_ = false;
     py::object surface_;
     py::object canvas_;
     int width_, height_;
