@@ -246,6 +246,45 @@ def test_render_deck_writes_the_chosen_slides(tmp_path, test_deck):
         render_deck(prs, tmp_path / "x", format="gif")
 
 
+GRADIENT_CASES = [
+    # (a:lin angle, rotation, a:path, a point as fractions of the shape's box, the last stop's share there)
+    (0, 0, None, (0.25, 0.5), 0.25),
+    (0, 0, None, (0.75, 0.5), 0.75),
+    (90, 0, None, (0.5, 0.2), 0.2),
+    (45, 0, None, (0.5, 0.5), 0.5),
+    (0, 90, None, (0.5, 0.25), 0.25),  # the gradient turns with the shape: left to right becomes top to bottom
+    (0, 0, "circle", (0.5, 0.5), 0.0),
+    (0, 0, "circle", (0.5, 0.02), 0.68),  # 0.48 of the height from the centre; the radius reaches the corners
+]
+
+
+@pytest.mark.parametrize("angle, rotation, path, where, share", GRADIENT_CASES)
+def test_gradient_fills_of_shapes(angle, rotation, path, where, share):
+    prs = Presentation()
+    slide = blank_slide(prs)
+    box = (Inches(3), Inches(2), Inches(4), Inches(4))
+    shape = slide.shapes.add_shape(MSO_SHAPE.RECTANGLE, *box)
+    shape.shadow.inherit = False
+    shape.line.fill.background()
+    shape.fill.gradient()
+    shape.fill._xPr.find(qn("a:gradFill")).find(qn("a:lin")).set("ang", str(angle * 60000))  # clockwise
+    stops = shape.fill.gradient_stops
+    stops[0].color.rgb, stops[0].position = RGBColor(255, 0, 0), 0.0
+    stops[1].color.rgb, stops[1].position = RGBColor(0, 0, 255), 1.0
+    if path:
+        grad = shape.fill._xPr.find(qn("a:gradFill"))
+        grad.remove(grad.find(qn("a:lin")))
+        grad.append(etree.fromstring(f'<a:path xmlns:a="{render_decks.A}" path="{path}">'
+                                     '<a:fillToRect l="50000" t="50000" r="50000" b="50000"/></a:path>'))
+    shape.rotation = rotation
+    image = render_slide(prs, slide, width=960)
+    px = 96 / 914400
+    x = round((box[0] + where[0] * box[2]) * px)
+    y = round((box[1] + where[1] * box[3]) * px)
+    red, _, blue = image.getpixel((x, y))
+    assert red == pytest.approx(255 * (1 - share), abs=12) and blue == pytest.approx(255 * share, abs=12)
+
+
 def test_render_deck_png_files_hold_exactly_the_drawn_pixels(tmp_path, test_deck):
     """The deck writer encodes PNG itself: every page must decode to render_slide's pixels."""
     prs = Presentation(str(test_deck))

@@ -221,15 +221,13 @@ bool Painter::fill_gradient(py::handle path, const std::vector<Stop>& stops, boo
     for (int y = top; y < bottom; ++y) {
         const std::uint8_t* cov = cover + static_cast<std::size_t>(y) * width_;
         std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
-        for (int x = left; x < right; ++x) {
+        // The pixel centre in the path's units moves by (ia, ic) a pixel along the row.
+        const double px = left + 0.5 - v[2], py = y + 0.5 - v[5];
+        double lx = ia * px + ib * py - a.x, ly = ic * px + id * py - a.y;
+        for (int x = left; x < right; ++x, lx += ia, ly += ic) {
             if (cov[x] == 0) continue;
-            const double px = x + 0.5 - v[2], py = y + 0.5 - v[5];
-            const double lx = ia * px + ib * py, ly = ic * px + id * py;
-            double at;
-            if (radial)
-                at = std::hypot(lx - a.x, ly - a.y) / rr;
-            else
-                at = length2 > 1e-12 ? ((lx - a.x) * gx + (ly - a.y) * gy) / length2 : 0.0;
+            const double at = radial ? std::sqrt(lx * lx + ly * ly) / rr
+                                     : (length2 > 1e-12 ? (lx * gx + ly * gy) / length2 : 0.0);
             const auto& c = table[static_cast<std::size_t>(std::clamp(at, 0.0, 1.0) * 1023 + 0.5)];
             blend_pixel(row + 4 * x, c.data(), (cov[x] * 256u + 127) / 255);
         }
