@@ -38,10 +38,17 @@ def _draw(prs: Any, numbers: list[int], options: Options) -> list[Record]:
                        slides=numbers, format=options["format"])
 
 
+# The deck this process has open while its workers start: a worker forked from it finds
+# the deck here instead of reading it again.
+_open_deck: tuple[str, Any] | None = None
+
+
 def _render_slides(path: str, password: str | None, numbers: list[int], options: Options) -> list[Record]:
     """In a worker: open the deck once and write the slides `numbers`."""
     from tessaly.opener import open_presentation
 
+    if _open_deck is not None and _open_deck[0] == path:
+        return _draw(_open_deck[1], numbers, options)
     return _draw(open_presentation(path, password), numbers, options)
 
 
@@ -67,13 +74,20 @@ def render_work(label: str, path: str, index: int, options: Options) -> list[Rec
         return _draw(prs, numbers, deck_options)
     # One deck, several cores: every jobs-th slide each, this process (which has the deck
     # open already) taking the first share while the workers open the deck and draw theirs.
+    global _open_deck
     from concurrent.futures import ProcessPoolExecutor
 
-    with ProcessPoolExecutor(max_workers=jobs - 1, initializer=common._worker_init) as pool:
-        parts = pool.map(_render_slides, [path] * (jobs - 1), [options["password"]] * (jobs - 1),
-                         [numbers[i::jobs] for i in range(1, jobs)], [deck_options] * (jobs - 1))
-        records = _draw(prs, numbers[0::jobs], deck_options)
-        records += [record for part in parts for record in part]
+    import tessaly.raster  # noqa: F401  (loaded once here, before the workers fork)
+
+    _open_deck = (path, prs)
+    try:
+        with ProcessPoolExecutor(max_workers=jobs - 1, initializer=common._worker_init) as pool:
+            parts = pool.map(_render_slides, [path] * (jobs - 1), [options["password"]] * (jobs - 1),
+                             [numbers[i::jobs] for i in range(1, jobs)], [deck_options] * (jobs - 1))
+            records = _draw(prs, numbers[0::jobs], deck_options)
+            records += [record for part in parts for record in part]
+    finally:
+        _open_deck = None
     return sorted(records, key=lambda record: record["slide"])
 
 
