@@ -73,6 +73,9 @@ struct DeckCache {
     // (layout, width, height, master's shapes shown)
     std::map<std::tuple<PyObject*, int, int, bool>, Layer> layers;
     bool keep_layers = true;  // false when one slide alone is drawn
+    // (layout's or master's element, placeholder type, idx, has idx, matched by idx) ->
+    // (that element, its placeholder or None)
+    std::map<std::tuple<PyObject*, std::string, long, bool, bool>, std::pair<py::object, py::object>> placeholders;
 };
 
 std::optional<Transform> transform_of(py::handle xfrm);

@@ -625,16 +625,25 @@ std::vector<py::object> Renderer::inherited(py::handle el, Level level) {
     std::vector<py::object> chain{borrow(el)};
     auto ph = placeholder_of(el);
     if (!ph || level == Level::Master || is_none(master)) return chain;
-    py::object master_tree = find(attr(master, "_element"_n), P "cSld/" P "spTree"_n);
+    // Every slide's placeholders look into the same few layouts: the answers are kept
+    // for the deck, by the layout's or master's element (which its part holds).
+    auto placeholder_in = [&](py::handle owner, const Placeholder& wanted, bool by_idx) {
+        py::object owner_el = attr(owner, "_element"_n);
+        auto key = std::make_tuple(owner_el.ptr(), wanted.type, wanted.idx.value_or(-1), wanted.idx.has_value(), by_idx);
+        auto found = deck_.placeholders.find(key);
+        if (found != deck_.placeholders.end()) return found->second.second;
+        py::object result = find_placeholder(find(owner_el, P "cSld/" P "spTree"_n), wanted, by_idx);
+        deck_.placeholders.emplace(key, std::make_pair(owner_el, result));
+        return result;
+    };
     if (level == Level::Slide && !is_none(layout)) {
-        py::object layout_ph =
-            find_placeholder(find(attr(layout, "_element"_n), P "cSld/" P "spTree"_n), *ph, true);
+        py::object layout_ph = placeholder_in(layout, *ph, true);
         if (!is_none(layout_ph)) {
             chain.push_back(layout_ph);
             if (auto lph = placeholder_of(layout_ph)) ph = lph;
         }
     }
-    py::object master_ph = find_placeholder(master_tree, *ph, false);
+    py::object master_ph = placeholder_in(master, *ph, false);
     if (!is_none(master_ph)) chain.push_back(master_ph);
     return chain;
 }
