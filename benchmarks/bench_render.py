@@ -1,6 +1,6 @@
 """tessaly render against LibreOffice Impress + pdftoppm, in the same run.
 
-    python benchmarks/bench_render.py [--slides 100] [--width 960] [--jobs 1,2] [--memory 1000]
+    python benchmarks/bench_render.py [--slides 100] [--width 960] [--jobs 1,2] [--repeat 1] [--memory 1000]
 
 Builds a deck of --slides slides (the render test deck's slides over and over:
 backgrounds, placeholders, text, shapes, pictures, a table, a chart) and times,
@@ -8,7 +8,9 @@ in wall-clock seconds:
 
 - `tessaly render DECK OUT --width W --jobs N` for each N of --jobs;
 - `soffice --headless --convert-to pdf` then `pdftoppm -png -scale-to-x W`,
-  the reference pipeline (skipped without them).
+  the reference pipeline (skipped without them);
+
+each the best of --repeat runs, and the ratio LibreOffice / tessaly per --jobs.
 
 Then --memory renders of slides with `render_slide` in one process, with
 traced memory and the process's peak RSS after each quarter (flat means no
@@ -59,6 +61,7 @@ def main() -> None:
     ap.add_argument("--slides", type=int, default=100)
     ap.add_argument("--width", type=int, default=960)
     ap.add_argument("--jobs", default="1,2")
+    ap.add_argument("--repeat", type=int, default=1)
     ap.add_argument("--memory", type=int, default=1000)
     args = ap.parse_args()
     work = Path(tempfile.mkdtemp(prefix="bench-render-"))
@@ -68,18 +71,25 @@ def main() -> None:
     ours = {}
     for jobs in (int(j) for j in args.jobs.split(",")):
         out = work / f"ours{jobs}"
-        ours[jobs] = timed([*tessaly, str(out), "--width", str(args.width), "--jobs", str(jobs), "--force"])
+        ours[jobs] = min(timed([*tessaly, str(out), "--width", str(args.width), "--jobs", str(jobs), "--force"])
+                         for _ in range(args.repeat))
         print(f"tessaly render --jobs {jobs}: {ours[jobs]:.2f} s ({ours[jobs] / args.slides * 1000:.1f} ms a slide)")
     if shutil.which("soffice") and shutil.which("pdftoppm"):
         pdf_dir = work / "lo"
         profile = f"file://{work / 'profile'}"
-        lo = timed(["soffice", f"-env:UserInstallation={profile}", "--headless", "--convert-to", "pdf",
-                    "--outdir", str(pdf_dir), str(deck)])
-        pages = timed(["pdftoppm", "-png", "-scale-to-x", str(args.width), "-scale-to-y", "-1",
-                       str(pdf_dir / "deck.pdf"), str(pdf_dir / "page")])
+        best = None
+        for _ in range(args.repeat):
+            lo = timed(["soffice", f"-env:UserInstallation={profile}", "--headless", "--convert-to", "pdf",
+                        "--outdir", str(pdf_dir), str(deck)])
+            pages = timed(["pdftoppm", "-png", "-scale-to-x", str(args.width), "-scale-to-y", "-1",
+                           str(pdf_dir / "deck.pdf"), str(pdf_dir / "page")])
+            if best is None or lo + pages < sum(best):
+                best = (lo, pages)
+        lo, pages = best
         total = lo + pages
         print(f"soffice + pdftoppm: {total:.2f} s (soffice {lo:.2f} s, pdftoppm {pages:.2f} s)")
-        print(f"ratio (LibreOffice / tessaly --jobs 1): {total / ours[min(ours)]:.1f}x")
+        for jobs, seconds in ours.items():
+            print(f"ratio (LibreOffice / tessaly --jobs {jobs}): {total / seconds:.1f}x")
     else:
         print("soffice or pdftoppm missing: no reference timing")
     if args.memory:

@@ -50,6 +50,19 @@ def test_a_break_of_the_layers_fails_the_check(tree, file, line, error):
     assert f"{CORE / file}:" in result.stderr
 
 
+@pytest.mark.parametrize("folder, line, error", [
+    ("src/tessaly/raster/geometry/geometry.cpp", '#include "bridge.hpp"', "reaches src/bridge/bridge.hpp"),
+    ("src/tessaly/raster/png/png.cpp", "#include <Python.h>", "reaches Python.h"),
+    ("src/tessaly/raster/png/png.cpp", '#include "../painter.hpp"', "outside the PNG writer"),
+])
+def test_the_renderers_pure_libraries_reach_nothing_outside_them(tree, folder, line, error):
+    path = tree / folder
+    path.write_text(line + "\n" + path.read_text())
+    result = run("--check", "--root", tree)
+    assert result.returncode == 1
+    assert f"{folder}: " in result.stderr and error in result.stderr
+
+
 def test_the_unicode_tables_are_the_interpreters():
     result = subprocess.run([sys.executable, str(ROOT / "tools" / "unicode_tables.py"), "--check"],
                             capture_output=True, text=True)

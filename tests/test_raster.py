@@ -15,6 +15,7 @@ from lxml import etree
 from PIL import Image
 from pptx import Presentation
 from pptx.dml.color import RGBColor
+from pptx.enum.dml import MSO_THEME_COLOR
 from pptx.enum.shapes import MSO_SHAPE
 from pptx.oxml.ns import qn
 from pptx.util import Inches, Pt
@@ -243,6 +244,113 @@ def test_render_deck_writes_the_chosen_slides(tmp_path, test_deck):
     assert records[1]["warnings"] == ["picture not decoded (OSError)"]
     with pytest.raises(ValueError, match="format"):
         render_deck(prs, tmp_path / "x", format="gif")
+
+
+GRADIENT_CASES = [
+    # (a:lin angle, rotation, a:path, a point as fractions of the shape's box, the last stop's share there)
+    (0, 0, None, (0.25, 0.5), 0.25),
+    (0, 0, None, (0.75, 0.5), 0.75),
+    (90, 0, None, (0.5, 0.2), 0.2),
+    (45, 0, None, (0.5, 0.5), 0.5),
+    (0, 90, None, (0.5, 0.25), 0.25),  # the gradient turns with the shape: left to right becomes top to bottom
+    (0, 0, "circle", (0.5, 0.5), 0.0),
+    (0, 0, "circle", (0.5, 0.02), 0.68),  # 0.48 of the height from the centre; the radius reaches the corners
+]
+
+
+@pytest.mark.parametrize("angle, rotation, path, where, share", GRADIENT_CASES)
+def test_gradient_fills_of_shapes(angle, rotation, path, where, share):
+    prs = Presentation()
+    slide = blank_slide(prs)
+    box = (Inches(3), Inches(2), Inches(4), Inches(4))
+    shape = slide.shapes.add_shape(MSO_SHAPE.RECTANGLE, *box)
+    shape.shadow.inherit = False
+    shape.line.fill.background()
+    shape.fill.gradient()
+    shape.fill._xPr.find(qn("a:gradFill")).find(qn("a:lin")).set("ang", str(angle * 60000))  # clockwise
+    stops = shape.fill.gradient_stops
+    stops[0].color.rgb, stops[0].position = RGBColor(255, 0, 0), 0.0
+    stops[1].color.rgb, stops[1].position = RGBColor(0, 0, 255), 1.0
+    if path:
+        grad = shape.fill._xPr.find(qn("a:gradFill"))
+        grad.remove(grad.find(qn("a:lin")))
+        grad.append(etree.fromstring(f'<a:path xmlns:a="{render_decks.A}" path="{path}">'
+                                     '<a:fillToRect l="50000" t="50000" r="50000" b="50000"/></a:path>'))
+    shape.rotation = rotation
+    image = render_slide(prs, slide, width=960)
+    px = 96 / 914400
+    x = round((box[0] + where[0] * box[2]) * px)
+    y = round((box[1] + where[1] * box[3]) * px)
+    red, _, blue = image.getpixel((x, y))
+    assert red == pytest.approx(255 * (1 - share), abs=12) and blue == pytest.approx(255 * share, abs=12)
+
+
+def test_render_deck_png_files_hold_exactly_the_drawn_pixels(tmp_path, test_deck):
+    """The deck writer encodes PNG itself: every page must decode to render_slide's pixels."""
+    prs = Presentation(str(test_deck))
+    records = render_deck(prs, tmp_path / "png", width=333)
+    assert len(records) == len(prs.slides)
+    for record, slide in zip(records, prs.slides):
+        with Image.open(record["path"]) as im:
+            assert (im.format, im.mode, im.size) == ("PNG", "RGB", (333, 250))
+            assert im.tobytes() == render_slide(prs, slide, width=333).tobytes(), record["slide"]
+    assert not [p.name for p in (tmp_path / "png").iterdir() if not p.name.startswith("slide")]
+
+
+@pytest.mark.parametrize("width", [1, 7, 257])
+def test_png_of_noise_and_odd_sizes_round_trips(tmp_path, width):
+    """A page of random pixels (no runs, few repeats), and pages a few pixels wide."""
+    import random
+
+    height = round(width * 3 / 4) or 1
+    rng = random.Random(width)
+    noise = Image.frombytes("RGB", (width, height), bytes(rng.randrange(256) for _ in range(width * height * 3)))
+    prs = Presentation()
+    slide = blank_slide(prs)
+    stream = io.BytesIO()
+    noise.save(stream, format="PNG")
+    stream.seek(0)
+    slide.shapes.add_picture(stream, 0, 0, prs.slide_width, prs.slide_height)
+    [record] = render_deck(prs, tmp_path, width=width)
+    with Image.open(record["path"]) as im:
+        assert im.size == (width, height)
+        assert im.tobytes() == render_slide(prs, slide, width=width).tobytes()
+
+
+def test_slides_sharing_a_layout_match_their_own_drawing(tmp_path):
+    """render_deck draws what lies under a layout's slides once and reuses it; each page
+    must still equal the slide drawn alone, whatever the slide changes of that layer."""
+    prs = Presentation()
+    layout = prs.slide_layouts[6]
+    slides = [prs.slides.add_slide(layout) for _ in range(5)]
+    # A band along the master's foot, made on a slide and moved (python-pptx adds no master shapes).
+    band = slides[0].shapes.add_shape(MSO_SHAPE.RECTANGLE, 0, prs.slide_height - Inches(1), prs.slide_width,
+                                      Inches(1))
+    band.fill.solid()
+    band.fill.fore_color.theme_color = MSO_THEME_COLOR.ACCENT_1  # the colour map decides what it shows
+    prs.slide_master.shapes._spTree.append(band._element)
+    slides[1].background.fill.solid()
+    slides[1].background.fill.fore_color.rgb = RGBColor(0x20, 0x60, 0x20)
+    slides[2]._element.set("showMasterSp", "0")
+    slides[3]._element.append(etree.fromstring(
+        f'<p:clrMapOvr xmlns:p="{P_NS}" xmlns:a="{render_decks.A}"><a:overrideClrMapping bg1="dk1" tx1="lt1" '
+        'bg2="dk2" tx2="lt2" accent1="accent6" accent2="accent2" accent3="accent3" accent4="accent4" '
+        'accent5="accent5" accent6="accent1" hlink="hlink" folHlink="folHlink"/></p:clrMapOvr>'))
+    slides[4].shapes.add_shape(MSO_SHAPE.OVAL, Inches(1), Inches(1), Inches(2), Inches(2))
+    records = render_deck(prs, tmp_path, width=200)
+    for record, slide in zip(records, slides):
+        with Image.open(record["path"]) as im:
+            assert im.tobytes() == render_slide(prs, slide, width=200).tobytes(), record["slide"]
+    with Image.open(records[3]["path"]) as plain, Image.open(records[0]["path"]) as mapped:
+        assert plain.getpixel((100, 145)) != mapped.getpixel((100, 145))  # the override shows
+
+
+def test_render_deck_leaves_no_partial_file_when_a_write_fails(tmp_path, test_deck):
+    prs = Presentation(str(test_deck))
+    (tmp_path / "slide1.png").mkdir()  # a directory where the file should go: the rename fails
+    with pytest.raises(OSError):
+        render_deck(prs, tmp_path, width=64, slides=[1])
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["slide1.png"]
 
 
 def test_every_test_slide_draws_without_warnings_but_the_wmf(test_deck):

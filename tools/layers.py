@@ -9,8 +9,9 @@ of its files may reach the interpreter: an include, direct or through
 another file, of the bridge, pybind11 or Python.h is an error.  Its layers
 stand in the order of LAYERS, and a file may include only its own layer's
 files and those of layers below it; a core file in no layer is an error too.
-The slide renderer's geometry library (src/tessaly/raster/geometry/) is held
-to the same: it reaches nothing outside itself.
+The slide renderer's geometry library (src/tessaly/raster/geometry/) and its
+PNG writer (src/tessaly/raster/png/) are held to the same: each reaches
+nothing outside itself.
 The exit status is 1 when a check fails (the errors go to stderr).
 """
 
@@ -25,7 +26,10 @@ BINDING = Path("src/tessaly/fastread")
 BRIDGE = Path("src/bridge")
 # The slide renderer's geometry library: pure computation, run without the GIL too.
 GEOMETRY = Path("src/tessaly/raster/geometry")
+PNG = Path("src/tessaly/raster/png")
 RASTER = Path("src/tessaly/raster")
+# Libraries of the renderer built without Python: (folder, name in the drawing and errors).
+PURE = [(GEOMETRY, "geometry library"), (PNG, "PNG writer")]
 
 # fastread's layers, lowest first: (layer, the file stems that make it up).
 LAYERS = [
@@ -91,13 +95,14 @@ def analyse(root):
             edges[f].append((resolve(root, f, quoted, name, files), quoted, name))
 
     errors = []
-    for f in sorted(f for f in files if f.parent == GEOMETRY):
-        for target, quoted, name in edges[f]:
-            bad = forbidden(quoted, name, target)
-            if bad:
-                errors.append(f"{f}: reaches {bad}")
-            elif target is not None and target.parent != GEOMETRY:
-                errors.append(f"{f}: includes {name}, outside the geometry library")
+    for folder, what in PURE:
+        for f in sorted(f for f in files if f.parent == folder):
+            for target, quoted, name in edges[f]:
+                bad = forbidden(quoted, name, target)
+                if bad:
+                    errors.append(f"{f}: reaches {bad}")
+                elif target is not None and target.parent != folder:
+                    errors.append(f"{f}: includes {name}, outside the {what}")
     core = sorted(f for f in files if f.parent == CORE)
     for f in core:
         if f.stem not in LAYER_OF:
@@ -135,6 +140,8 @@ def group(f):
         return "bridge"
     if f.parent == GEOMETRY:
         return "raster/geometry"
+    if f.parent == PNG:
+        return "raster/png"
     if f.parent == RASTER:
         return "raster (binding)"
     if f.name == "records.hpp":

@@ -40,6 +40,10 @@ def _quiet_stdout() -> None:
 
 
 def main(argv: Sequence[str] | None = None) -> int:
+    # The drawing library loads NumPy, whose BLAS starts a spinning thread per core at
+    # import; the commands do no linear algebra, and those threads took cores from the
+    # slide workers.  A value the user set stays.
+    os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
     parser = build_parser()
     args = parser.parse_args(argv)
     if (getattr(sys.stdout, "encoding", None) or "utf-8").lower().replace("-", "") != "utf8":

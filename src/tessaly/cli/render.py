@@ -28,50 +28,37 @@ def slide_numbers(text: str) -> list[int]:
     return sorted(numbers)
 
 
+def _draw(prs: Any, numbers: list[int], options: Options) -> list[Record]:
+    """Write the slides `numbers` (numbered from 1) of the open deck."""
+    from tessaly.raster import render_deck
+
+    # render_deck writes each file whole (a temporary name, then a rename) and gives a
+    # slide that cannot be drawn a blank page with the reason.
+    return render_deck(prs, options["outdir_of_deck"], width=options["width"], dpi=options["dpi"],
+                       slides=numbers, format=options["format"])
+
+
+# The deck this process has open while its workers start: a worker forked from it finds
+# the deck here instead of reading it again.
+_open_deck: tuple[str, Any] | None = None
+
+
 def _render_slides(path: str, password: str | None, numbers: list[int], options: Options) -> list[Record]:
-    """Open the deck once and write the slides `numbers` (numbered from 1)."""
-    from tessaly.opener import open_presentation
-    from tessaly.raster import render_slide
-
-    prs = open_presentation(path, password)
-    slides = list(prs.slides)
-    outdir = Path(options["outdir_of_deck"])
-    ext, pil_format = FORMATS[options["format"]]
-    records: list[Record] = []
-    for number in numbers:
-        slide = slides[number - 1]
-        target = outdir / f"slide{number}.{ext}"
-        if target.exists() and not options["force"]:
-            raise common.CommandError(f"{target} exists (use --force to overwrite)")
-        try:
-            image = render_slide(prs, slide, width=options["width"], dpi=options["dpi"])
-            warnings = list(image.info.get("warnings", []))
-        except Exception as exc:  # the slide frame itself failed: a blank page that says so
-            from PIL import Image
-
-            width = options["width"] or max(1, round((prs.slide_width or 9144000) * options["dpi"] / 914400))
-            height = max(1, round(width * (prs.slide_height or 6858000) / (prs.slide_width or 9144000)))
-            image = Image.new("RGB", (width, height), "white")
-            warnings = [f"slide not drawn ({type(exc).__name__})"]
-        with common._atomic_output(target) as tmp:
-            # zlib's fastest level: a slide's PNG is then a third of its drawing time, not most of it.
-            image.save(tmp, format=pil_format, **({"compress_level": 1} if pil_format == "PNG" else {}))
-        records.append({"slide": number, "path": str(target), "width": image.width, "height": image.height,
-                        "warnings": warnings})
-        image.close()
-    return records
-
-
-def _slide_count(path: str, password: str | None) -> int:
+    """In a worker: open the deck once and write the slides `numbers`."""
     from tessaly.opener import open_presentation
 
-    return len(open_presentation(path, password).slides)
+    if _open_deck is not None and _open_deck[0] == path:
+        return _draw(_open_deck[1], numbers, options)
+    return _draw(open_presentation(path, password), numbers, options)
 
 
 def render_work(label: str, path: str, index: int, options: Options) -> list[Record]:
+    from tessaly.opener import open_presentation
+
     common.check_password(path, label, options["password"])
     outdir = common.deck_outdir(options["outdir"], options, index)
-    count = _slide_count(path, options["password"])
+    prs = open_presentation(path, options["password"])
+    count = len(prs.slides)
     wanted = options["slides"]
     numbers = [n for n in wanted if n <= count] if wanted is not None else list(range(1, count + 1))
     if not options["force"]:
@@ -84,14 +71,23 @@ def render_work(label: str, path: str, index: int, options: Options) -> list[Rec
     deck_options = {**options, "outdir_of_deck": str(outdir)}
     jobs = min(options["slide_jobs"], len(numbers))
     if jobs <= 1:
-        return _render_slides(path, options["password"], numbers, deck_options)
-    # One deck, several cores: each worker opens the deck once and draws every jobs-th slide.
+        return _draw(prs, numbers, deck_options)
+    # One deck, several cores: every jobs-th slide each, this process (which has the deck
+    # open already) taking the first share while the workers open the deck and draw theirs.
+    global _open_deck
     from concurrent.futures import ProcessPoolExecutor
 
-    with ProcessPoolExecutor(max_workers=jobs, initializer=common._worker_init) as pool:
-        parts = pool.map(_render_slides, [path] * jobs, [options["password"]] * jobs,
-                         [numbers[i::jobs] for i in range(jobs)], [deck_options] * jobs)
-        records = [record for part in parts for record in part]
+    import tessaly.raster  # noqa: F401  (loaded once here, before the workers fork)
+
+    _open_deck = (path, prs)
+    try:
+        with ProcessPoolExecutor(max_workers=jobs - 1, initializer=common._worker_init) as pool:
+            parts = pool.map(_render_slides, [path] * (jobs - 1), [options["password"]] * (jobs - 1),
+                             [numbers[i::jobs] for i in range(1, jobs)], [deck_options] * (jobs - 1))
+            records = _draw(prs, numbers[0::jobs], deck_options)
+            records += [record for part in parts for record in part]
+    finally:
+        _open_deck = None
     return sorted(records, key=lambda record: record["slide"])
 
 

@@ -1,7 +1,10 @@
 #include "painter.hpp"
 
+#include "png/png.hpp"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,26 +43,88 @@ py::object stop_lists(const std::vector<Stop>& stops, py::list& positions) {
 
 }  // namespace
 
+namespace {
+
+// The gradient's colours at 1024 steps of its 0..1 span, between the stops' colours
+// (not premultiplied, as the library interpolates them): r, g, b, a.
+std::vector<std::array<std::uint8_t, 4>> gradient_table(const std::vector<Stop>& stops) {
+    std::vector<std::array<std::uint8_t, 4>> table(1024);
+    auto channel = [](Argb c, int k) { return static_cast<double>((c >> (k == 3 ? 24 : 16 - 8 * k)) & 0xFF); };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const double t = static_cast<double>(i) / static_cast<double>(table.size() - 1);
+        std::size_t k = 0;
+        while (k < stops.size() && stops[k].position < t) ++k;
+        const Stop& a = stops[k == 0 ? 0 : k - 1];
+        const Stop& b = stops[k == stops.size() ? k - 1 : k];
+        const double span = b.position - a.position;
+        const double f = k == 0 || k == stops.size() || span <= 1e-12 ? (k == 0 ? 0.0 : 1.0) : (t - a.position) / span;
+        for (int ch = 0; ch < 4; ++ch)
+            table[i][static_cast<std::size_t>(ch)] = static_cast<std::uint8_t>(
+                std::lround(channel(a.color, ch) + (channel(b.color, ch) - channel(a.color, ch)) * f));
+    }
+    return table;
+}
+
+// A colour (r, g, b, a) over a page pixel, the alpha scaled by `fade` (0..256).
+inline void blend_pixel(std::uint8_t* px, const std::uint8_t* c, unsigned fade = 256) {
+    const unsigned a = (c[3] * fade + 128) >> 8;
+    if (a >= 255) {
+        px[0] = c[0];
+        px[1] = c[1];
+        px[2] = c[2];
+        return;
+    }
+    for (int ch = 0; ch < 3; ++ch) px[ch] = static_cast<std::uint8_t>((c[ch] * a + px[ch] * (255 - a) + 127) / 255);
+}
+
+}  // namespace
+
 Painter::Painter(int width, int height, Argb background) : width_(width), height_(height) {
     skia_ = import_module("skia"_n);
-    // Opaque pixels with a padding byte: PIL reads them as RGB without a conversion pass.
+    // The library draws straight into a buffer of ours (opaque pixels with a padding
+    // byte), so a page is handed to PIL or the PNG writer without a snapshot copy.
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    pixels_ = steal(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size)));
     py::object info = call(attr(attr(skia_, "ImageInfo"_n), "Make"_n),
                            {integer(width), integer(height), attr(attr(skia_, "ColorType"_n), "kRGB_888x_ColorType"_n),
                             attr(attr(skia_, "AlphaType"_n), "kOpaque_AlphaType"_n)});
-    surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRaster"_n), {info});
+    surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRasterDirect"_n), {info, pixels_, integer(width * 4)});
     if (is_none(surface_)) raise(PyExc_MemoryError, str_from("cannot allocate the slide's pixels"));
     canvas_ = call_method(surface_, "getCanvas"_n);
     call_method(canvas_, "clear"_n, {color_value(background)});
 }
 
-void Painter::save() { call_method(canvas_, "save"_n); }
-void Painter::restore() { call_method(canvas_, "restore"_n); }
+void Painter::reset(Argb background) {
+    restore_to(1);
+    clip_stack_.clear();
+    clipped_ = false;
+    reset_matrix();
+    call_method(canvas_, "clear"_n, {color_value(background)});
+}
+
+void Painter::save() {
+    call_method(canvas_, "save"_n);
+    clip_stack_.push_back(clipped_);
+}
+void Painter::restore() {
+    call_method(canvas_, "restore"_n);
+    if (!clip_stack_.empty()) {
+        clipped_ = clip_stack_.back();
+        clip_stack_.pop_back();
+    }
+}
 long Painter::save_count() {
     return static_cast<long>(number_value(call_method(canvas_, "getSaveCount"_n)));
 }
 void Painter::reset_matrix() { call_method(canvas_, "resetMatrix"_n); }
 
-void Painter::restore_to(long count) { call_method(canvas_, "restoreToCount"_n, {integer(count)}); }
+void Painter::restore_to(long count) {
+    call_method(canvas_, "restoreToCount"_n, {integer(count)});
+    while (!clip_stack_.empty() && static_cast<long>(clip_stack_.size()) >= std::max(count, 1L)) {
+        clipped_ = clip_stack_.back();
+        clip_stack_.pop_back();
+    }
+}
 void Painter::translate(double x, double y) { call_method(canvas_, "translate"_n, {real(x), real(y)}); }
 void Painter::scale(double x, double y) { call_method(canvas_, "scale"_n, {real(x), real(y)}); }
 void Painter::rotate(double degrees) { call_method(canvas_, "rotate"_n, {real(degrees)}); }
@@ -114,7 +179,66 @@ void Painter::fill(py::handle path, Argb color) {
     call_method(canvas_, "drawPath"_n, {path, paint(color)});
 }
 
+bool Painter::fill_gradient(py::handle path, const std::vector<Stop>& stops, bool radial, geometry::Point a,
+                            geometry::Point b, double radius) {
+    if (clipped_ || stops.empty()) return false;
+    auto m = unpack<9>(call_method(call_method(canvas_, "getTotalMatrix"_n), "get9"_n));
+    double v[9];
+    for (int k = 0; k < 9; ++k) v[k] = number_value(m[static_cast<std::size_t>(k)], "a matrix value");
+    if (v[6] != 0 || v[7] != 0 || v[8] != 1) return false;
+    const double det = v[0] * v[4] - v[1] * v[3];
+    if (std::abs(det) < 1e-18) return false;
+    auto [l, t, r, bt] = unpack<4>(call_method(path, "getBounds"_n));
+    const double bx[2] = {number_value(l), number_value(r)}, by[2] = {number_value(t), number_value(bt)};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (double x : bx)
+        for (double y : by) {
+            const double dx = v[0] * x + v[1] * y + v[2], dy = v[3] * x + v[4] * y + v[5];
+            x0 = std::min(x0, dx), x1 = std::max(x1, dx), y0 = std::min(y0, dy), y1 = std::max(y1, dy);
+        }
+    const int left = std::max(0, static_cast<int>(std::floor(x0)) - 1), top = std::max(0, static_cast<int>(std::floor(y0)) - 1);
+    const int right = std::min(width_, static_cast<int>(std::ceil(x1)) + 1), bottom = std::min(height_, static_cast<int>(std::ceil(y1)) + 1);
+    if (left >= right || top >= bottom) return true;
+    if (mask_canvas_.is_none()) {
+        mask_ = steal(PyByteArray_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(width_) * height_));
+        py::object info = call(attr(attr(skia_, "ImageInfo"_n), "MakeA8"_n), {integer(width_), integer(height_)});
+        mask_surface_ = call(attr(attr(skia_, "Surface"_n), "MakeRasterDirect"_n), {info, mask_, integer(width_)});
+        if (is_none(mask_surface_)) return false;
+        mask_canvas_ = call_method(mask_surface_, "getCanvas"_n);
+        mask_paint_ = paint(0xFFFFFFFF);
+    }
+    auto* cover = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(mask_.ptr()));
+    for (int y = top; y < bottom; ++y)
+        std::memset(cover + static_cast<std::size_t>(y) * width_ + left, 0, static_cast<std::size_t>(right - left));
+    call_method(mask_canvas_, "setMatrix"_n, {call_method(canvas_, "getTotalMatrix"_n)});
+    call_method(mask_canvas_, "drawPath"_n, {path, mask_paint_});
+    // Each covered pixel's centre taken back to the path's units, where the gradient lies.
+    const double ia = v[4] / det, ib = -v[1] / det, ic = -v[3] / det, id = v[0] / det;
+    const auto table = gradient_table(stops);
+    const double gx = b.x - a.x, gy = b.y - a.y, length2 = gx * gx + gy * gy;
+    const double rr = std::max(radius, 1e-9);
+    auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    for (int y = top; y < bottom; ++y) {
+        const std::uint8_t* cov = cover + static_cast<std::size_t>(y) * width_;
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+        // The pixel centre in the path's units moves by (ia, ic) a pixel along the row.
+        const double px = left + 0.5 - v[2], py = y + 0.5 - v[5];
+        double lx = ia * px + ib * py - a.x, ly = ic * px + id * py - a.y;
+        for (int x = left; x < right; ++x, lx += ia, ly += ic) {
+            if (cov[x] == 0) continue;
+            const double at = radial ? std::sqrt(lx * lx + ly * ly) / rr
+                                     : (length2 > 1e-12 ? (lx * gx + ly * gy) / length2 : 0.0);
+            const auto& c = table[static_cast<std::size_t>(std::clamp(at, 0.0, 1.0) * 1023 + 0.5)];
+            blend_pixel(row + 4 * x, c.data(), (cov[x] * 256u + 127) / 255);
+        }
+    }
+    return true;
+}
+
 void Painter::fill_linear(py::handle path, geometry::Point from, geometry::Point to, const std::vector<Stop>& stops) {
+    // Drawn here, through the library's coverage alone, when nothing clips the page: its
+    // gradient shader costs several times the pixels' coverage.
+    if (fill_gradient(path, stops, false, from, to, 0)) return;
     py::list positions;
     py::object colors = stop_lists(stops, positions);
     py::object shader = call(attr(attr(skia_, "GradientShader"_n), "MakeLinear"_n),
@@ -125,6 +249,7 @@ void Painter::fill_linear(py::handle path, geometry::Point from, geometry::Point
 }
 
 void Painter::fill_radial(py::handle path, geometry::Point center, double radius, const std::vector<Stop>& stops) {
+    if (fill_gradient(path, stops, true, center, center, radius)) return;
     py::list positions;
     py::object colors = stop_lists(stops, positions);
     py::object shader = call(attr(attr(skia_, "GradientShader"_n), "MakeRadial"_n),
@@ -132,6 +257,56 @@ void Painter::fill_radial(py::handle path, geometry::Point center, double radius
     py::object p = paint(0xFF000000);
     call_method(p, "setShader"_n, {shader});
     call_method(canvas_, "drawPath"_n, {path, p});
+}
+
+
+void Painter::page_linear(geometry::Point from, geometry::Point to, const std::vector<Stop>& stops) {
+    if (stops.empty()) return;
+    const auto table = gradient_table(stops);
+    const double dx = to.x - from.x, dy = to.y - from.y, length2 = dx * dx + dy * dy;
+    // The position along the gradient is affine in the pixel: t = t0 + x * step.
+    const double step = length2 > 1e-12 ? dx / length2 : 0.0;
+    auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+        const double t0 = length2 > 1e-12 ? ((0.5 - from.x) * dx + (y + 0.5 - from.y) * dy) / length2 : 0.0;
+        for (int x = 0; x < width_; ++x) {
+            const double t = std::clamp(t0 + x * step, 0.0, 1.0);
+            blend_pixel(row + 4 * x, table[static_cast<std::size_t>(t * 1023 + 0.5)].data());
+        }
+    }
+}
+
+void Painter::page_radial(geometry::Point centre, double rx, double ry, const std::vector<Stop>& stops) {
+    if (stops.empty()) return;
+    const auto table = gradient_table(stops);
+    rx = std::max(rx, 1e-6);
+    ry = std::max(ry, 1e-6);
+    auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    for (int y = 0; y < height_; ++y) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * 4;
+        const double v = (y + 0.5 - centre.y) / ry;
+        for (int x = 0; x < width_; ++x) {
+            const double u = (x + 0.5 - centre.x) / rx;
+            const double t = std::min(std::sqrt(u * u + v * v), 1.0);
+            blend_pixel(row + 4 * x, table[static_cast<std::size_t>(t * 1023 + 0.5)].data());
+        }
+    }
+}
+
+void Painter::page_image(py::handle rgba_bytes, int iw, int ih, double x, double y, double opacity) {
+    if (!PyBytes_Check(rgba_bytes.ptr()) || PyBytes_GET_SIZE(rgba_bytes.ptr()) != static_cast<Py_ssize_t>(iw) * ih * 4)
+        raise(PyExc_ValueError, str_from("picture bytes of another size"));
+    const auto* src = reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(rgba_bytes.ptr()));
+    auto* pixels = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    const int left = static_cast<int>(std::lround(x)), top = static_cast<int>(std::lround(y));
+    const auto fade = static_cast<unsigned>(std::lround(std::clamp(opacity, 0.0, 1.0) * 256));
+    for (int row = std::max(0, -top); row < ih && top + row < height_; ++row) {
+        const std::uint8_t* in = src + static_cast<std::size_t>(row) * static_cast<std::size_t>(iw) * 4;
+        std::uint8_t* out = pixels + (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(width_)) * 4;
+        for (int col = std::max(0, -left); col < iw && left + col < width_; ++col)
+            blend_pixel(out + 4 * (left + col), in + 4 * col, fade);
+    }
 }
 
 void Painter::stroke(py::handle path, const Stroke& s) {
@@ -168,6 +343,7 @@ void Painter::shadow(py::handle path, Argb color, double dx, double dy, double b
 }
 
 void Painter::clip(py::handle path) {
+    clipped_ = true;
     call_method(canvas_, "clipPath"_n, {path, attr(attr(skia_, "ClipOp"_n), "kIntersect"_n), py::bool_(true)});
 }
 
@@ -377,10 +553,31 @@ bool Painter::covers(py::handle font, py::handle text) {
 }
 
 py::object Painter::to_pil(py::handle pil_image_module) {
-    py::object snapshot = call_method(surface_, "makeImageSnapshot"_n);
-    py::object data = call_method(snapshot, "tobytes"_n);
+    call_method(surface_, "flushAndSubmit"_n);
     return call(attr(pil_image_module, "frombytes"_n),
-                {"RGB"_n, tuple({integer(width_), integer(height_)}), data, "raw"_n, "RGBX"_n});
+                {"RGB"_n, tuple({integer(width_), integer(height_)}), pixels_, "raw"_n, "RGBX"_n});
+}
+
+py::object Painter::pixel_copy() const {
+    return steal(PyBytes_FromStringAndSize(PyByteArray_AS_STRING(pixels_.ptr()), PyByteArray_GET_SIZE(pixels_.ptr())));
+}
+
+void Painter::set_pixels(py::handle copy) {
+    if (!PyBytes_Check(copy.ptr()) || PyBytes_GET_SIZE(copy.ptr()) != PyByteArray_GET_SIZE(pixels_.ptr()))
+        raise(PyExc_ValueError, str_from("a page copy of another size"));
+    std::memcpy(PyByteArray_AS_STRING(pixels_.ptr()), PyBytes_AS_STRING(copy.ptr()),
+                static_cast<std::size_t>(PyBytes_GET_SIZE(copy.ptr())));
+}
+
+py::object Painter::to_png() {
+    call_method(surface_, "flushAndSubmit"_n);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(PyByteArray_AS_STRING(pixels_.ptr()));
+    std::string encoded;
+    {
+        py::gil_scoped_release unlocked;  // the buffer is ours: nothing else resizes it meanwhile
+        encoded = png::encode_rgbx(data, width_, height_, static_cast<std::size_t>(width_) * 4);
+    }
+    return steal(PyBytes_FromStringAndSize(encoded.data(), static_cast<Py_ssize_t>(encoded.size())));
 }
 
 }  // namespace raster

@@ -42,6 +42,8 @@ class Painter {
 public:
     Painter(int width, int height, Argb background);
 
+    // A new page on the same pixels: the saved states and the matrix dropped, the page cleared.
+    void reset(Argb background);
     void save();
     void restore();
     // The depth of saved states, and a return to it (after a drawing that failed half-way).
@@ -70,6 +72,14 @@ public:
     void shadow(py::handle path, Argb color, double dx, double dy, double blur);
     void clip(py::handle path);
 
+    // Fills of the whole page, drawn straight into its pixels: the library's gradient
+    // and image shaders cost several milliseconds over a page.  Pixel coordinates; the
+    // colours are blended over what the page holds.
+    void page_linear(geometry::Point from, geometry::Point to, const std::vector<Stop>& stops);
+    void page_radial(geometry::Point centre, double rx, double ry, const std::vector<Stop>& stops);
+    // RGBA bytes (not premultiplied) of an `iw` x `ih` picture, its top left corner at (x, y).
+    void page_image(py::handle rgba_bytes, int iw, int ih, double x, double y, double opacity);
+
     // Images: decoded by the caller into RGBA bytes.
     py::object image(py::handle rgba_bytes, int width, int height);
     // The image drawn into the rectangle, with an opacity 0..1; `smooth`: filtered
@@ -92,17 +102,36 @@ public:
     // the font manager offers for it.
     bool covers(py::handle font, py::handle text);
 
-    // The pixels as a PIL image (mode RGB).
+    // The pixels as a PIL image (mode RGB, a copy), or as the bytes of a PNG file.
     py::object to_pil(py::handle pil_image_module);
+    py::object to_png();
+    py::handle pixels() const { return pixels_; }
+    // The page's pixels as bytes, and the page set back to such a copy.
+    py::object pixel_copy() const;
+    void set_pixels(py::handle copy);
+    int width() const { return width_; }
+    int height() const { return height_; }
 
 private:
     py::object paint(Argb color, bool antialias = true);
+    // A gradient (linear from a to b, or radial around a) in the path's units, composited
+    // here over the coverage the library draws of the path; false when it must be left to
+    // the library (a clip is set, or the transform has perspective).
+    bool fill_gradient(py::handle path, const std::vector<Stop>& stops, bool radial, geometry::Point a,
+                       geometry::Point b, double radius);
     // The text in pieces of one font each (str, skia.Font): the font's own
     // glyphs, and another face's for characters the font lacks.
     std::vector<std::pair<py::object, py::object>> pieces(py::handle font, py::handle text);
     // `font` with a face that has `character` (UTF-8), or None when no face has it.
     py::object fallback_font(py::handle font, std::string_view character);
     py::object skia_;
+    py::object pixels_;  // declared before the surface that draws into it, so it outlives it
+    py::object mask_ = py::none();  // one byte a pixel: coverage drawn by the library, on demand
+    py::object mask_surface_ = py::none();
+    py::object mask_canvas_ = py::none();
+    py::object mask_paint_ = py::none();
+    std::vector<bool> clip_stack_;  // whether a clip was set, per saved state
+    bool clipped_ = false;
     py::object surface_;
     py::object canvas_;
     int width_, height_;

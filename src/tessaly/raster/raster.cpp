@@ -7,6 +7,7 @@
 #include "slide.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,11 @@ py::object render_slide(const Call& c) {
     py::handle prs = c["prs"_n], slide = c["slide"_n];
     auto [w, h] = pixel_size(prs, c["width"_n], c["dpi"_n]);
     std::vector<std::string> warnings;
-    py::object image = raster::draw_slide(c, prs, slide, w, h, warnings);
+    raster::Painter painter(w, h, 0xFFFFFFFF);
+    raster::DeckCache deck;
+    deck.keep_layers = false;
+    raster::draw_slide(c, prs, slide, painter, warnings, deck);
+    py::object image = painter.to_pil(c.global("Image"_n));
     set_item(attr(image, "info"_n), "warnings"_n, warning_list(warnings));
     return image;
 }
@@ -160,6 +165,9 @@ py::object render_deck(const Call& c) {
     py::object wanted = borrow(c["slides"_n]);
     py::object wanted_set = is_none(wanted) ? py::none() : set_of(wanted);
     py::list records;
+    std::optional<raster::Painter> painter;
+    raster::DeckCache deck;
+    py::object os = import_module("os"_n);
     long number = 0;
     for (py::object& slide : each(attr(prs, "slides"_n))) {
         ++number;
@@ -167,21 +175,38 @@ py::object render_deck(const Call& c) {
         if (!is_none(wanted_set) && !contains(wanted_set, n)) continue;
         auto [w, h] = pixel_size(prs, c["width"_n], c["dpi"_n]);
         std::vector<std::string> warnings;
-        py::object image;
+        // One page, its pixels and the library's surface, for all the deck's slides.
+        if (!painter || painter->width() != w || painter->height() != h)
+            painter.emplace(w, h, 0xFFFFFFFF);
+        else
+            painter->reset(0xFFFFFFFF);
         try {
-            image = raster::draw_slide(c, prs, slide, w, h, warnings);
+            raster::draw_slide(c, prs, slide, *painter, warnings, deck);
         } catch (py::error_already_set& e) {
             // A slide that cannot be drawn at all still gets its page: blank, with the reason.
             if (!matches(e, PyExc_Exception)) throw;
             warnings.push_back("slide not drawn (" + utf8_string(attr(e.type(), "__name__"_n)) + ")");
-            image = call(attr(c.global("Image"_n), "new"_n),
-                         {"RGB"_n, tuple({integer(w), integer(h)}), "white"_n});
+            painter->reset(0xFFFFFFFF);
         }
-        py::object path = truediv(outdir, fstring({"slide"_n, field(n), "."_n, str_from(ext)}));
-        if (format == "png")  // zlib's fastest level: compressing otherwise costs more than drawing
-            call_method(image, "save"_n, {path, {"format"_n, "PNG"_n}, {"compress_level"_n, integer(1)}});
-        else
-            call_method(image, "save"_n, {path, {"format"_n, str_from(format == "jpeg" ? "JPEG" : "WEBP")}});
+        py::object name = fstring({"slide"_n, field(n), "."_n, str_from(ext)});
+        py::object path = truediv(outdir, name);
+        // Written next to its place and renamed over it: a run that stops leaves whole files only.
+        py::object partial = truediv(outdir, fstring({"."_n, field(name), "."_n, field(call(attr(os, "getpid"_n))), ".tmp"_n}));
+        try {
+            if (format == "png") {
+                call_method(partial, "write_bytes"_n, {painter->to_png()});
+            } else {
+                py::object image = painter->to_pil(c.global("Image"_n));
+                call_method(image, "save"_n, {partial, {"format"_n, str_from(format == "jpeg" ? "JPEG" : "WEBP")}});
+            }
+            call(attr(os, "replace"_n), {partial, path});
+        } catch (py::error_already_set&) {
+            try {  // the write's own error is the one reported
+                call_method(partial, "unlink"_n, {{"missing_ok"_n, py::bool_(true)}});
+            } catch (py::error_already_set&) {
+            }
+            throw;
+        }
         py::dict record;
         record["slide"_n] = n;
         record["path"_n] = str_of(path);

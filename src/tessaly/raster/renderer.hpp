@@ -10,6 +10,7 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,33 @@ struct Transform {
     double ch_x = 0, ch_y = 0, ch_w = 0, ch_h = 0;
 };
 
+// What a deck's slides share while they are drawn in one go: decoded pictures, and
+// per layout the page under the slides' own shapes (background, master's and
+// layout's shapes) with what could not be drawn of it.
+struct DeckCache {
+    struct Picture {
+        py::object part;     // held, so the key's pointer stays the image part's
+        py::object image;    // RGBA PIL image, or None
+        std::string failure; // the warning when it could not be decoded
+    };
+    std::map<PyObject*, Picture> pictures;  // by image part
+    // Pictures resampled for the painter: (PIL image, width, height, as RGBA bytes) ->
+    // (PIL image, the painter's image or the bytes).
+    std::map<std::tuple<PyObject*, int, int, bool>, std::pair<py::object, py::object>> resampled;
+    double resampled_pixels = 0;
+    struct Layer {
+        py::object layout;
+        py::object pixels;  // bytes, the painter's layout
+        std::vector<std::string> warnings;
+    };
+    // (layout, width, height, master's shapes shown)
+    std::map<std::tuple<PyObject*, int, int, bool>, Layer> layers;
+    bool keep_layers = true;  // false when one slide alone is drawn
+    // (layout's or master's element, placeholder type, idx, has idx, matched by idx) ->
+    // (that element, its placeholder or None)
+    std::map<std::tuple<PyObject*, std::string, long, bool, bool>, std::pair<py::object, py::object>> placeholders;
+};
+
 std::optional<Transform> transform_of(py::handle xfrm);
 py::object fill_child(py::handle props);
 Argb shaded(Argb color, geometry::Fill mode);
@@ -73,7 +101,8 @@ std::vector<geometry::Point> offset(const Polyline& line, double distance, int j
 
 class Renderer {
 public:
-    Renderer(const bridge::Call& call, Painter& painter, py::handle context, std::vector<std::string>& warns);
+    Renderer(const bridge::Call& call, Painter& painter, py::handle context, std::vector<std::string>& warns,
+             DeckCache& deck);
 
     void warn(const std::string& message);
     std::optional<Argb> color(py::handle holder, py::handle placeholder);
@@ -83,6 +112,8 @@ public:
     // The picture for the painter, resampled first to `w` x `h` pixels when given (the
     // library's own upscaling of a small picture over a page is slow).
     py::object painter_image(py::handle pil, int w = 0, int h = 0);
+    // The same picture's RGBA bytes at `w` x `h` pixels, for the painter's page fills.
+    py::object page_bytes(py::handle pil, int w, int h);
     std::vector<Stop> stops(py::handle grad, py::handle placeholder);
 
     void paint_fill(py::handle path, const FillRef& fill, double w, double h, geometry::Fill mode);
@@ -129,11 +160,12 @@ public:
     py::object slide, layout, master;
     double slide_w = 0, slide_h = 0;
     double scale_ = 1;  // pixels per EMU
+    bool page_fill_ = false;  // the fill being painted covers the whole page (a background)
     py::object font_cache = py::dict();
 
 private:
     py::object resolve_color_;
-    std::map<std::pair<PyObject*, std::string>, py::object> images_;
+    DeckCache& deck_;
 };
 
 }  // namespace raster

@@ -68,8 +68,9 @@ py::object find_placeholder(py::handle tree, const Placeholder& wanted, bool by_
 
 // --- the renderer -------------------------------------------------------------------
 
-Renderer::Renderer(const Call& call, Painter& painter, py::handle context, std::vector<std::string>& warns)
-    : c(call), p(painter), ctx(borrow(context)), warnings(warns) {
+Renderer::Renderer(const Call& call, Painter& painter, py::handle context, std::vector<std::string>& warns,
+                   DeckCache& deck)
+    : c(call), p(painter), ctx(borrow(context)), warnings(warns), deck_(deck) {
     resolve_color_ = c.global("resolve_color"_n);
     theme = attr(ctx, "theme"_n);
 }
@@ -92,29 +93,72 @@ std::optional<Argb> Renderer::color(py::handle holder, py::handle placeholder) {
 
 py::object Renderer::image(py::handle part, const std::string& rid) {
     if (is_none(part) || rid.empty()) return none_object();
-    auto key = std::make_pair(part.ptr(), rid);
-    auto found = images_.find(key);
-    if (found != images_.end()) return found->second;
-    py::object result = none_object();
+    // Slides that show one picture relate one image part: it is decoded once a deck.
+    py::object image_part = none_object();
+    DeckCache::Picture entry{none_object(), none_object(), {}};
     try {
-        py::object blob = attr(call_method(part, "related_part"_n, {str_from(rid)}), "blob"_n);
-        py::object pil = c.global("Image"_n);
-        py::object stream = call(attr(import_module("io"_n), "BytesIO"_n), {blob});
-        py::object im = call(attr(pil, "open"_n), {stream});
-        result = call_method(im, "convert"_n, {"RGBA"_n});
+        image_part = call_method(part, "related_part"_n, {str_from(rid)});
     } catch (py::error_already_set& e) {
         if (!matches(e, PyExc_Exception)) throw;
-        warn("picture not decoded (" + type_name(e) + ")");
+        entry.failure = "picture not decoded (" + type_name(e) + ")";
     }
-    images_.emplace(key, result);
+    if (!is_none(image_part)) {
+        auto found = deck_.pictures.find(image_part.ptr());
+        if (found != deck_.pictures.end()) {
+            if (!found->second.failure.empty()) warn(found->second.failure);
+            return found->second.image;
+        }
+        entry.part = image_part;
+        try {
+            py::object blob = attr(image_part, "blob"_n);
+            py::object pil = c.global("Image"_n);
+            py::object stream = call(attr(import_module("io"_n), "BytesIO"_n), {blob});
+            py::object im = call(attr(pil, "open"_n), {stream});
+            entry.image = call_method(im, "convert"_n, {"RGBA"_n});
+        } catch (py::error_already_set& e) {
+            if (!matches(e, PyExc_Exception)) throw;
+            entry.failure = "picture not decoded (" + type_name(e) + ")";
+        }
+    }
+    if (!entry.failure.empty()) warn(entry.failure);
+    py::object result = entry.image;
+    if (!is_none(image_part)) deck_.pictures.emplace(image_part.ptr(), std::move(entry));
     return result;
 }
 
+namespace {
+
+// Pictures kept for a deck's next slides: up to about a dozen pages' worth of pixels.
+constexpr double resampled_budget = 1.0e7;
+
+}  // namespace
+
 py::object Renderer::painter_image(py::handle pil, int w, int h) {
+    auto key = std::make_tuple(pil.ptr(), w, h, false);
+    auto found = deck_.resampled.find(key);
+    if (found != deck_.resampled.end()) return found->second.second;
     py::object im = borrow(pil);
     if (w > 0 && h > 0) im = call_method(im, "resize"_n, {tuple({integer(w), integer(h)}), integer(2)});  // bilinear
-    return p.image(call_method(im, "tobytes"_n), static_cast<int>(number_value(attr(im, "width"_n))),
-                   static_cast<int>(number_value(attr(im, "height"_n))));
+    const int iw = static_cast<int>(number_value(attr(im, "width"_n))), ih = static_cast<int>(number_value(attr(im, "height"_n)));
+    py::object result = p.image(call_method(im, "tobytes"_n), iw, ih);
+    if (deck_.resampled_pixels + static_cast<double>(iw) * ih <= resampled_budget) {
+        deck_.resampled_pixels += static_cast<double>(iw) * ih;
+        deck_.resampled.emplace(key, std::make_pair(borrow(pil), result));
+    }
+    return result;
+}
+
+py::object Renderer::page_bytes(py::handle pil, int w, int h) {
+    auto key = std::make_tuple(pil.ptr(), w, h, true);
+    auto found = deck_.resampled.find(key);
+    if (found != deck_.resampled.end()) return found->second.second;
+    py::object im = call_method(pil, "resize"_n, {tuple({integer(w), integer(h)}), integer(2)});  // bilinear
+    py::object result = call_method(im, "tobytes"_n);
+    if (deck_.resampled_pixels + static_cast<double>(w) * h <= resampled_budget) {
+        deck_.resampled_pixels += static_cast<double>(w) * h;
+        deck_.resampled.emplace(key, std::make_pair(borrow(pil), result));
+    }
+    return result;
 }
 
 // --- fills -----------------------------------------------------------------------
@@ -184,7 +228,12 @@ void Renderer::paint_fill(py::handle path, const FillRef& fill, double w, double
             const double r = num(to, "r"_n, 50000) / 100000.0, b = num(to, "b"_n, 50000) / 100000.0;
             const geometry::Point centre{(l * w + (w - r * w)) / 2, (t * h + (h - b * h)) / 2};
             const double rx = std::max(centre.x, w - centre.x), ry = std::max(centre.y, h - centre.y);
-            p.fill_radial(path, centre, std::hypot(rx, ry), s);
+            if (page_fill_) {
+                const double sx = p.width() / slide_w, sy = p.height() / slide_h, radius = std::hypot(rx, ry);
+                p.page_radial({centre.x * sx, centre.y * sy}, radius * sx, radius * sy, s);
+            } else {
+                p.fill_radial(path, centre, std::hypot(rx, ry), s);
+            }
             return;
         }
         // Linear: the angle is clockwise from the x axis; the gradient spans the box's
@@ -192,7 +241,13 @@ void Renderer::paint_fill(py::handle path, const FillRef& fill, double w, double
         const double angle = num(find(fill.el, A "lin"_n), "ang"_n, 0) / 60000.0 * M_PI / 180.0;
         const double dx = std::cos(angle), dy = std::sin(angle);
         const double half = (std::abs(dx) * w + std::abs(dy) * h) / 2;
-        p.fill_linear(path, {w / 2 - dx * half, h / 2 - dy * half}, {w / 2 + dx * half, h / 2 + dy * half}, s);
+        const geometry::Point from{w / 2 - dx * half, h / 2 - dy * half}, to{w / 2 + dx * half, h / 2 + dy * half};
+        if (page_fill_) {
+            const double sx = p.width() / slide_w, sy = p.height() / slide_h;
+            p.page_linear({from.x * sx, from.y * sy}, {to.x * sx, to.y * sy}, s);
+        } else {
+            p.fill_linear(path, from, to, s);
+        }
     } else if (kind == "pattFill") {
         // A pattern is drawn as the mix of its two colours, weighted by how much of the
         // cell the foreground covers.
@@ -234,6 +289,23 @@ void Renderer::paint_blip(py::handle path, py::handle blip_fill, py::handle part
     py::object tile = find(blip_fill, A "tile"_n);
     if (!is_none(tile)) {
         // Tiles at the picture's own size (96 dots per inch) scaled by sx/sy, from tx/ty.
+        if (page_fill_) {
+            const double px = p.width() / slide_w, py_ = p.height() / slide_h;
+            const double sx = num(tile, "sx"_n, 100000) / 100000.0, sy = num(tile, "sy"_n, 100000) / 100000.0;
+            const double tw = number_value(attr(pil, "width"_n)) * 9525 * sx * px;
+            const double th = number_value(attr(pil, "height"_n)) * 9525 * sy * py_;
+            const int iw = static_cast<int>(std::lround(tw)), ih = static_cast<int>(std::lround(th));
+            // Tiles of a few pixels would be thousands of copies: the library tiles those.
+            if (iw >= 8 && ih >= 8 && iw <= 8192 && ih <= 8192) {
+                py::object bytes = page_bytes(pil, iw, ih);
+                double x0 = std::fmod(num(tile, "tx"_n, 0) * px, iw), y0 = std::fmod(num(tile, "ty"_n, 0) * py_, ih);
+                if (x0 > 0) x0 -= iw;
+                if (y0 > 0) y0 -= ih;
+                for (double y = y0; y < p.height(); y += ih)
+                    for (double x = x0; x < p.width(); x += iw) p.page_image(bytes, iw, ih, x, y, opacity);
+                return;
+            }
+        }
         py::object img = painter_image(pil);
         const double iw = number_value(call_method(img, "width"_n)) * 9525;
         const double ih = number_value(call_method(img, "height"_n)) * 9525;
@@ -255,6 +327,12 @@ void Renderer::paint_blip(py::handle path, py::handle blip_fill, py::handle part
     auto [px_w, px_h] = p.device_size(dw, dh);
     // Resampled to its size on the page, unless that is huge (a crop that keeps a sliver).
     const bool resample = px_w >= 1 && px_h >= 1 && px_w * px_h <= 4.0e7;
+    if (page_fill_ && resample) {
+        const double sx = p.width() / slide_w, sy = p.height() / slide_h;
+        const int iw = static_cast<int>(std::lround(std::max(px_w, 1.0))), ih = static_cast<int>(std::lround(std::max(px_h, 1.0)));
+        p.page_image(page_bytes(pil, iw, ih), iw, ih, (fl - l / sw * fw) * sx, (ft - t / sh * fh) * sy, opacity);
+        return;
+    }
     py::object img = resample ? painter_image(pil, static_cast<int>(std::lround(std::max(px_w, 1.0))),
                                               static_cast<int>(std::lround(std::max(px_h, 1.0))))
                               : painter_image(pil);
@@ -702,16 +780,25 @@ std::vector<py::object> Renderer::inherited(py::handle el, Level level) {
     std::vector<py::object> chain{borrow(el)};
     auto ph = placeholder_of(el);
     if (!ph || level == Level::Master || is_none(master)) return chain;
-    py::object master_tree = find(attr(master, "_element"_n), P "cSld/" P "spTree"_n);
+    // Every slide's placeholders look into the same few layouts: the answers are kept
+    // for the deck, by the layout's or master's element (which its part holds).
+    auto placeholder_in = [&](py::handle owner, const Placeholder& wanted, bool by_idx) {
+        py::object owner_el = attr(owner, "_element"_n);
+        auto key = std::make_tuple(owner_el.ptr(), wanted.type, wanted.idx.value_or(-1), wanted.idx.has_value(), by_idx);
+        auto found = deck_.placeholders.find(key);
+        if (found != deck_.placeholders.end()) return found->second.second;
+        py::object result = find_placeholder(find(owner_el, P "cSld/" P "spTree"_n), wanted, by_idx);
+        deck_.placeholders.emplace(key, std::make_pair(owner_el, result));
+        return result;
+    };
     if (level == Level::Slide && !is_none(layout)) {
-        py::object layout_ph =
-            find_placeholder(find(attr(layout, "_element"_n), P "cSld/" P "spTree"_n), *ph, true);
+        py::object layout_ph = placeholder_in(layout, *ph, true);
         if (!is_none(layout_ph)) {
             chain.push_back(layout_ph);
             if (auto lph = placeholder_of(layout_ph)) ph = lph;
         }
     }
-    py::object master_ph = find_placeholder(master_tree, *ph, false);
+    py::object master_ph = placeholder_in(master, *ph, false);
     if (!is_none(master_ph)) chain.push_back(master_ph);
     return chain;
 }
@@ -1001,6 +1088,11 @@ py::object Renderer::shape_object(py::handle el) {
 
 void Renderer::draw_background() {
     const double w = slide_w, h = slide_h;
+    page_fill_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{page_fill_};
     for (const py::object& owner : {slide, layout, master}) {
         if (is_none(owner)) continue;
         py::object part = attr(owner, "part"_n);
@@ -1028,16 +1120,16 @@ void Renderer::draw_background() {
 
 // --- the slide ------------------------------------------------------------------------
 
-py::object draw_slide(const Call& c, py::handle prs, py::handle slide, int width, int height,
-                      std::vector<std::string>& warnings) {
+void draw_slide(const Call& c, py::handle prs, py::handle slide, Painter& painter, std::vector<std::string>& warnings,
+                DeckCache& deck) {
+    const int width = painter.width(), height = painter.height();
     py::object slide_width = attr(prs, "slide_width"_n), slide_height = attr(prs, "slide_height"_n);
     const double sw = truthy(slide_width) ? number_value(slide_width, "slide_width") : slide_default_width;
     const double sh = truthy(slide_height) ? number_value(slide_height, "slide_height") : slide_default_height;
     const double dpi = width * 914400.0 / sw;
     py::object ctx = c.load("RenderContext"_n)({prs, slide, {"dpi"_n, real(dpi)}});
-    Painter painter(width, height, 0xFFFFFFFF);
     for (py::object& w : each(attr(ctx, "warnings"_n))) warnings.push_back(utf8_string(w, "a warning"));
-    Renderer r(c, painter, ctx, warnings);
+    Renderer r(c, painter, ctx, warnings, deck);
     r.slide = borrow(slide);
     // A slide whose layout (or a layout whose master) cannot be found is drawn on its own.
     auto related = [&](py::handle owner, py::handle name, const char* what) {
@@ -1056,21 +1148,44 @@ py::object draw_slide(const Call& c, py::handle prs, py::handle slide, int width
     r.slide_h = sh;
     r.scale_ = width / sw;
     painter.scale(width / sw, height / sh);
-    r.draw_background();
     py::object slide_el = attr(slide, "_element"_n);
     py::object layout_el = is_none(r.layout) ? none_object() : attr(r.layout, "_element"_n);
     // showMasterSp="0" on the slide hides the layout's and master's shapes; on the layout, the master's.
-    if (get(slide_el, "showMasterSp"_n).value_or("1") != "0" && get(slide_el, "showMasterSp"_n) != "false") {
+    const bool shows_master = get(slide_el, "showMasterSp"_n).value_or("1") != "0" &&
+                              get(slide_el, "showMasterSp"_n) != "false";
+    auto draw_layer = [&] {
+        r.draw_background();
+        if (!shows_master) return;
         const auto layout_shows = get(layout_el, "showMasterSp"_n).value_or("1");
         if (layout_shows != "0" && layout_shows != "false" && !is_none(r.master))
             r.draw_tree(find(attr(r.master, "_element"_n), P "cSld/" P "spTree"_n), attr(r.master, "part"_n),
                         Level::Master, FillRef{});
         if (!is_none(r.layout))
             r.draw_tree(find(layout_el, P "cSld/" P "spTree"_n), attr(r.layout, "part"_n), Level::Layout, FillRef{});
+    };
+    // Slides on one layout share what lies under their own shapes, unless a slide has a
+    // background of its own or maps the theme's colours its own way.
+    const bool shared_layer = deck.keep_layers && !is_none(r.layout) && is_none(find(slide_el, P "cSld/" P "bg"_n)) &&
+                              is_none(find(slide_el, P "clrMapOvr/" A "overrideClrMapping"_n));
+    if (shared_layer) {
+        auto key = std::make_tuple(r.layout.ptr(), width, height, shows_master);
+        auto found = deck.layers.find(key);
+        if (found != deck.layers.end()) {
+            painter.set_pixels(found->second.pixels);
+            for (const std::string& w : found->second.warnings) r.warn(w);
+        } else {
+            const std::size_t before = warnings.size();
+            draw_layer();
+            // A page each: a deck that uses many layouts keeps the first few.
+            if (deck.layers.size() < 16)
+                deck.layers.emplace(key, DeckCache::Layer{r.layout, painter.pixel_copy(),
+                                                      {warnings.begin() + static_cast<std::ptrdiff_t>(before), warnings.end()}});
+        }
+    } else {
+        draw_layer();
     }
     r.draw_tree(find(slide_el, P "cSld/" P "spTree"_n), attr(slide, "part"_n), Level::Slide, FillRef{});
     for (const std::string& w : warnings) call_method(ctx, "warn"_n, {str_from(w)});
-    return painter.to_pil(c.global("Image"_n));
 }
 
 }  // namespace raster

@@ -4,6 +4,9 @@
 
 #include "bridge.hpp"
 
+#include "painter.hpp"
+#include "renderer.hpp"
+
 #include <string>
 #include <vector>
 
@@ -11,9 +14,10 @@ namespace raster {
 
 namespace py = pybind11;
 
-// The slide as a PIL image `width` x `height` pixels; what could not be drawn
-// is appended to `warnings`, one short phrase each.
-py::object draw_slide(const bridge::Call& c, py::handle prs, py::handle slide, int width, int height,
-                      std::vector<std::string>& warnings);
+// The slide drawn onto the painter's page (its whole size); what could not be
+// drawn is appended to `warnings`, one short phrase each.  `deck` keeps what the
+// deck's next slides can reuse.
+void draw_slide(const bridge::Call& c, py::handle prs, py::handle slide, Painter& painter,
+                std::vector<std::string>& warnings, DeckCache& deck);
 
 }  // namespace raster

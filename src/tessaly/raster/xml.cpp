@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 using namespace bridge;
 
@@ -10,9 +12,59 @@ namespace raster {
 
 py::object none_object() { return py::none(); }
 
+namespace {
+
+// The first child of `el` tagged `tag`, or None: lxml's tag-filtered child iterator,
+// which runs in C, where find() compiles and runs a path expression.
+py::object first_child_tagged(py::handle el, py::handle tag) {
+    py::object children = call_method(el, "iterchildren"_n, {tag});
+    PyObject* child = PyIter_Next(children.ptr());
+    if (child == nullptr) {
+        if (PyErr_Occurred()) throw py::error_already_set();
+        return none_object();
+    }
+    return steal(child);
+}
+
+// find() of a path of child steps: the first match in document order over every
+// element the earlier steps reach.
+py::object walk(py::handle el, const std::vector<py::object>& steps, std::size_t at) {
+    if (at + 1 == steps.size()) return first_child_tagged(el, steps[at]);
+    py::object children = call_method(el, "iterchildren"_n, {steps[at]});
+    while (PyObject* raw = PyIter_Next(children.ptr())) {
+        py::object child = steal(raw);
+        py::object found = walk(child, steps, at + 1);
+        if (!is_none(found)) return found;
+    }
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return none_object();
+}
+
+}  // namespace
+
 py::object find(py::handle el, py::handle path) {
     if (is_none(el)) return none_object();
-    return call_method(el, "find"_n, {path});
+    const std::string_view text = utf8_view(path, "a path");
+    // Steps of tags ("{ns}a/{ns}b") are walked here; anything else is lxml's.
+    if (text.empty() || text.front() == '.' || text.find_first_of("*[@") != std::string_view::npos)
+        return call_method(el, "find"_n, {path});
+    std::vector<std::size_t> cuts;
+    bool in_namespace = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '{') in_namespace = true;
+        else if (text[i] == '}') in_namespace = false;
+        else if (text[i] == '/' && !in_namespace) cuts.push_back(i);
+    }
+    if (cuts.empty()) return first_child_tagged(el, path);
+    std::vector<py::object> steps;
+    std::size_t start = 0;
+    cuts.push_back(text.size());
+    for (std::size_t cut : cuts) {
+        if (cut == start) return call_method(el, "find"_n, {path});  // "a//b" and the like
+        steps.push_back(steal(PyUnicode_FromStringAndSize(text.data() + start, static_cast<Py_ssize_t>(cut - start))));
+        start = cut + 1;
+    }
+    return walk(el, steps, 0);
 }
 
 py::object find_all(py::handle el, py::handle path) {
