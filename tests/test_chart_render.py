@@ -91,6 +91,50 @@ def test_every_kind_of_the_kinds_deck_draws_with_only_the_expected_warnings(kind
                 assert warnings == expected.get(key, []), (key, warnings)
 
 
+def _both_readings(shape, size=(400, 300)):
+    """The chart drawn from its part read natively, then read through lxml (a comment in
+    the part makes the scanner decline it)."""
+    from lxml import etree as _etree
+
+    native = chart.render_chart(shape, width=size[0], height=size[1])
+    space = shape.chart._chartSpace
+    comment = _etree.Comment(" read through lxml ")
+    space.insert(0, comment)
+    try:
+        through_lxml = chart.render_chart(shape, width=size[0], height=size[1])
+    finally:
+        space.remove(comment)
+    return native, through_lxml
+
+
+def test_the_native_reading_draws_what_the_lxml_reading_draws(kinds_deck):
+    path, kinds = kinds_deck
+    prs = Presentation(str(path))
+    for number, key, _ in kinds:
+        slide = prs.slides[number - 1]
+        for shape in (s for s in slide.shapes if getattr(s, "has_chart", False)):
+            native, through_lxml = _both_readings(shape)
+            assert native.tobytes() == through_lxml.tobytes(), key
+            assert native.info["warnings"] == through_lxml.info["warnings"], key
+
+
+@pytest.mark.parametrize("idx, value", [
+    (" 2 ", "7"), ("+1", " 3.5e0 "), ("1_0", "4"), (None, "1_000"), ("x", "inf"), ("-1", "2"),
+    ("99999999999999999999", "5"), ("2", "nan"), ("0", "0x10"), ("3", ""), ("1", "١٢"),
+])
+def test_odd_cached_points_are_placed_as_the_lxml_reading_places_them(idx, value):
+    prs, slide, frame = _chart(XL_CHART_TYPE.LINE_MARKERS, [("S", (1, 2, 3, 4))])
+    cache = frame.chart._chartSpace.find(f".//{C}val//{C}numCache")
+    pt = cache.findall(f"{C}pt")[1]
+    if idx is None:
+        del pt.attrib["idx"]
+    else:
+        pt.set("idx", idx)
+    pt.find(f"{C}v").text = value
+    native, through_lxml = _both_readings(frame)
+    assert native.tobytes() == through_lxml.tobytes()
+
+
 def test_charts_command_reports_no_unsupported_kind_and_names_what_it_left_out(kinds_deck, tmp_path):
     path, kinds = kinds_deck
     run = subprocess.run([sys.executable, "-m", "tessaly", "charts", str(path), str(tmp_path / "out")],

@@ -10,10 +10,16 @@
 // finished geometry.
 #include "render.hpp"
 
+#include "../fastread/core/plain.hpp"
+
 #include <algorithm>
+#include <charconv>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <map>
@@ -130,7 +136,8 @@ std::optional<std::string> get(py::handle el, const char* name) {
     return utf8_string(v);
 }
 
-std::optional<std::string> val(py::handle el, std::string_view path) { return get(find(el, path), "val"); }
+template <class E>
+std::optional<std::string> val(const E& el, std::string_view path) { return get(find(el, path), "val"); }
 
 std::optional<double> to_number(const std::optional<std::string>& s) {
     if (!s) return std::nullopt;
@@ -140,11 +147,13 @@ std::optional<double> to_number(const std::optional<std::string>& s) {
     return d;
 }
 
-std::optional<double> num(py::handle el, std::string_view path) { return to_number(val(el, path)); }
+template <class E>
+std::optional<double> num(const E& el, std::string_view path) { return to_number(val(el, path)); }
 
 // CT_Boolean: present without val means true.
-bool flag(py::handle el, std::string_view path, bool absent) {
-    py::object e = find(el, path);
+template <class E>
+bool flag(const E& el, std::string_view path, bool absent) {
+    auto e = find(el, path);
     if (is_none(e)) return absent;
     auto v = get(e, "val");
     return !v || *v == "1" || *v == "true";
@@ -163,6 +172,162 @@ std::string text_of(py::handle el) {
     py::object t = attr(el, "text"_n);
     return is_none(t) ? std::string() : utf8_string(t);
 }
+
+// --- the chart part read natively ---------------------------------------------------------
+//
+// Going over the chart part's elements through lxml costs more than drawing the
+// chart: the part is serialised once (one lxml call) and scanned by fastread's
+// plain-XML scanner into the tree below, which the reading walks in C++. A part
+// the scanner declines (a comment, CDATA, an unusual name) is read through lxml
+// as before; both readings go through the same templated code.
+
+struct Node {
+    std::string_view uri, name;  // namespace URI and local name
+    const char** attrs = nullptr;  // qualified name, value, ..., nullptr
+    std::string text;              // the text before the first child element, as lxml's .text
+    std::vector<const Node*> kids;
+    const Node* parent = nullptr;
+    std::size_t index = 0;  // position among the parent's children
+};
+
+class Doc {
+public:
+    // false when the scanner declines the document or a prefix is unbound
+    bool read(std::string_view xml) {
+        if (!fastread::scan_plain_xml(xml, plain_)) return false;
+        std::vector<std::vector<std::pair<std::string_view, std::string_view>>> scopes;
+        std::vector<Node*> open;
+        for (const auto& e : plain_.events) {
+            if (e.kind == fastread::PlainXml::Start) {
+                const char** at = plain_.attributes(e);
+                scopes.emplace_back();
+                for (const char** a = at; *a != nullptr; a += 2) {
+                    std::string_view qn = a[0];
+                    if (qn == "xmlns") scopes.back().emplace_back("", a[1]);
+                    else if (qn.substr(0, 6) == "xmlns:") scopes.back().emplace_back(qn.substr(6), a[1]);
+                }
+                std::string_view qn = plain_.name(e), prefix;
+                if (auto colon = qn.find(':'); colon != std::string_view::npos) {
+                    prefix = qn.substr(0, colon);
+                    qn = qn.substr(colon + 1);
+                }
+                std::optional<std::string_view> uri;
+                for (auto sc = scopes.rbegin(); sc != scopes.rend() && !uri; ++sc)
+                    for (const auto& [p, u] : *sc)
+                        if (p == prefix) uri = u;
+                if (!uri && !prefix.empty()) return false;
+                Node& n = nodes_.emplace_back();
+                n.uri = uri.value_or("");
+                n.name = qn;
+                n.attrs = at;
+                if (!open.empty()) {
+                    n.parent = open.back();
+                    n.index = open.back()->kids.size();
+                    open.back()->kids.push_back(&n);
+                }
+                open.push_back(&n);
+            } else if (e.kind == fastread::PlainXml::End) {
+                if (open.empty()) return false;
+                open.pop_back();
+                scopes.pop_back();
+            } else if (!open.empty() && open.back()->kids.empty()) {
+                open.back()->text += plain_.text(e);
+            }
+        }
+        return !nodes_.empty();
+    }
+    const Node* root() const { return nodes_.empty() ? nullptr : &nodes_.front(); }
+
+private:
+    fastread::PlainXml plain_;
+    std::deque<Node> nodes_;  // stable addresses
+};
+
+// A step of a path: "c:name", "a:name" or "{uri}name"
+struct Step {
+    std::string_view uri, name;
+};
+
+Step step_of(std::string_view s) {
+    if (s.substr(0, 2) == "c:") return {NS_C, s.substr(2)};
+    if (s.substr(0, 2) == "a:") return {NS_A, s.substr(2)};
+    if (!s.empty() && s[0] == '{') {
+        auto close = s.find('}');
+        if (close != std::string_view::npos) return {s.substr(1, close - 1), s.substr(close + 1)};
+    }
+    return {"", s};
+}
+
+bool is_none(const Node* n) { return n == nullptr; }
+using bridge::is_none;
+
+bool matches(const Node* n, const Step& st) { return n->name == st.name && n->uri == st.uri; }
+
+void descendants(const Node* n, const Step& st, std::vector<const Node*>& out, bool first_only) {
+    for (const Node* k : n->kids) {
+        if (first_only && !out.empty()) return;
+        if (matches(k, st)) out.push_back(k);
+        descendants(k, st, out, first_only);
+    }
+}
+
+// ElementPath as the reading uses it: "x/y/z" (children) and ".//x" (descendants).
+std::vector<const Node*> select(const Node* el, std::string_view path, bool first_only) {
+    std::vector<const Node*> out;
+    if (el == nullptr) return out;
+    if (path.substr(0, 3) == ".//") {
+        descendants(el, step_of(path.substr(3)), out, first_only);
+        return out;
+    }
+    std::vector<const Node*> at{el};
+    std::size_t start = 0;
+    while (true) {
+        auto slash = path.find('/', start);
+        Step st = step_of(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        std::vector<const Node*> next;
+        bool last = slash == std::string_view::npos;
+        for (const Node* a : at)
+            for (const Node* k : a->kids)
+                if (matches(k, st)) {
+                    next.push_back(k);
+                    if (last && first_only) return next;
+                }
+        if (last) return next;
+        at = std::move(next);
+        start = slash + 1;
+    }
+}
+
+const Node* find(const Node* el, std::string_view path) {
+    auto hits = select(el, path, true);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+std::vector<const Node*> findall(const Node* el, std::string_view path) { return select(el, path, false); }
+
+std::optional<std::string> get(const Node* el, const char* name) {
+    if (el == nullptr) return std::nullopt;
+    for (const char** a = el->attrs; *a != nullptr; a += 2)
+        if (std::strcmp(a[0], name) == 0) return std::string(a[1]);
+    return std::nullopt;
+}
+
+std::string local(const Node* el) { return std::string(el->name); }
+std::string text_of(const Node* el) { return el == nullptr ? std::string() : el->text; }
+const std::vector<const Node*>& kids(const Node* el) { return el->kids; }
+std::vector<py::object> kids(py::handle el) {
+    std::vector<py::object> out;
+    for (py::object& k : each(el)) out.push_back(k);
+    return out;
+}
+std::size_t count(const Node* el) { return el == nullptr ? 0 : el->kids.size(); }
+std::size_t count(py::handle el) {
+    Py_ssize_t n = is_none(el) ? 0 : PyObject_Length(el.ptr());
+    if (n < 0) throw py::error_already_set();
+    return static_cast<std::size_t>(n);
+}
+const Node* first_kid(const Node* el) { return el->kids.front(); }
+py::object first_kid(py::handle el) { return item(el, 0); }
 
 // --- colours, fills and lines ---------------------------------------------------------
 
@@ -330,6 +495,8 @@ struct Reader {
         tx1 = from_hex(truthy(t) ? utf8_string(c.str()(t)) : std::string("000000"));
     }
 
+    py::object space;  // the chart part's lxml root, for colours read natively
+
     std::optional<RGBA> color(py::handle color_el) {
         if (is_none(color_el)) return std::nullopt;
         py::object rgba = call(resolve, {color_el, ctx});
@@ -339,17 +506,29 @@ struct Reader {
         if (PyObject_Length(rgba.ptr()) > 3) out.a = ch(3);
         return out;
     }
-
-    // the colour of a fill element (solidFill, gs, fgClr): its first child
-    std::optional<RGBA> first_color(py::handle el) {
-        if (is_none(el) || PyObject_Length(el.ptr()) < 1) return std::nullopt;
-        return color(item(el, 0));
+    // a colour element of the native reading is resolved on its lxml twin, found by
+    // its child positions (the scanner takes no comments, so positions agree)
+    std::optional<RGBA> color(const Node* color_el) {
+        if (color_el == nullptr) return std::nullopt;
+        std::vector<std::size_t> steps;
+        for (const Node* n = color_el; n->parent != nullptr; n = n->parent) steps.push_back(n->index);
+        py::object el = space;
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it) el = item(el, integer(static_cast<long>(*it)));
+        return color(el);
     }
 
-    Fill fill(py::handle spPr, Chart& chart) {
+    // the colour of a fill element (solidFill, gs, fgClr): its first child
+    template <class E>
+    std::optional<RGBA> first_color(const E& el) {
+        if (is_none(el) || count(el) < 1) return std::nullopt;
+        return color(first_kid(el));
+    }
+
+    template <class E>
+    Fill fill(const E& spPr, Chart& chart) {
         Fill f;
         if (is_none(spPr)) return f;
-        for (py::object& ch : each(spPr)) {
+        for (auto& ch : kids(spPr)) {
             std::string name = local(ch);
             if (name == "noFill") {
                 f.kind = Fill::None;
@@ -359,7 +538,7 @@ struct Reader {
                     f.color = *col;
                 }
             } else if (name == "gradFill") {
-                for (py::object& gs : findall(ch, "a:gsLst/a:gs")) {
+                for (auto& gs : findall(ch, "a:gsLst/a:gs")) {
                     double pos = to_number(get(gs, "pos")).value_or(0) / 100000.0;
                     if (auto col = first_color(gs)) f.stops.emplace_back(pos, *col);
                 }
@@ -384,9 +563,10 @@ struct Reader {
         return f;
     }
 
-    Line line(py::handle spPr) {
+    template <class E>
+    Line line(const E& spPr) {
         Line l;
-        py::object ln = find(spPr, "a:ln");
+        auto ln = find(spPr, "a:ln");
         if (is_none(ln)) return l;
         l.set = true;
         if (auto w = to_number(get(ln, "w"))) l.width_pt = *w / 12700.0;
@@ -404,11 +584,12 @@ struct Reader {
     }
 
     // size (points) and colour of a txPr's first run properties
-    void text_props(py::handle owner, double& size_pt, std::optional<RGBA>& color_out) {
+    template <class E>
+    void text_props(const E& owner, double& size_pt, std::optional<RGBA>& color_out) {
         // only the element's own text properties: a title's or an axis's inside it are theirs
-        py::object txpr = find(owner, "c:txPr");
+        auto txpr = find(owner, "c:txPr");
         if (is_none(txpr)) return;
-        py::object rpr = find(txpr, "a:p/a:pPr/a:defRPr");
+        auto rpr = find(txpr, "a:p/a:pPr/a:defRPr");
         if (is_none(rpr)) rpr = find(txpr, ".//a:defRPr");
         if (is_none(rpr)) return;
         if (auto sz = to_number(get(rpr, "sz"))) size_pt = *sz / 100.0;
@@ -729,23 +910,25 @@ std::string flat_kind(const std::string& k) {
     return k;
 }
 
-std::string rich_text(py::handle tx) {
+template <class E>
+std::string rich_text(const E& tx) {
     std::string out;
-    py::object rich = find(tx, "c:rich");
+    auto rich = find(tx, "c:rich");
     if (!is_none(rich)) {
-        for (py::object& p : findall(rich, "a:p")) {
+        for (auto& p : findall(rich, "a:p")) {
             std::string line;
-            for (py::object& t : findall(p, ".//a:t")) line += text_of(t);
+            for (auto& t : findall(p, ".//a:t")) line += text_of(t);
             if (!out.empty()) out += "\n";
             out += line;
         }
         return out;
     }
-    py::object v = find(tx, ".//c:v");
+    auto v = find(tx, ".//c:v");
     return text_of(v);
 }
 
-Labels read_labels(Reader& r, py::handle dlbls, Chart& chart, const Labels* inherit) {
+template <class E>
+Labels read_labels(Reader& r, const E& dlbls, Chart& chart, const Labels* inherit) {
     Labels l = inherit ? *inherit : Labels{};
     if (is_none(dlbls)) return l;
     l.set = true;
@@ -754,7 +937,7 @@ Labels read_labels(Reader& r, py::handle dlbls, Chart& chart, const Labels* inhe
         return l;
     }
     auto pick = [&](const char* path, bool& out) {
-        py::object e = find(dlbls, path);
+        auto e = find(dlbls, path);
         if (!is_none(e)) out = flag(dlbls, path, false);
     };
     pick("c:showVal", l.value);
@@ -762,27 +945,142 @@ Labels read_labels(Reader& r, py::handle dlbls, Chart& chart, const Labels* inhe
     pick("c:showCatName", l.category);
     pick("c:showSerName", l.series);
     if (auto p = val(dlbls, "c:dLblPos")) l.pos = *p;
-    py::object sep = find(dlbls, "c:separator");
+    auto sep = find(dlbls, "c:separator");
     if (!is_none(sep)) l.separator = text_of(sep);
-    py::object nf = find(dlbls, "c:numFmt");
+    auto nf = find(dlbls, "c:numFmt");
     if (!is_none(nf) && get(nf, "sourceLinked").value_or("0") != "1") l.format = get(nf, "formatCode").value_or("");
     r.text_props(dlbls, l.size_pt, l.color);
     (void)chart;
     return l;
 }
 
-void read_points(Reader& r, py::handle ser, Series& s) {
-    py::object placed = r.c.global("_placed_points"_n);
+// A point of a data cache as _placed_points gives it: None, a number or a text.
+struct Point {
+    enum Kind { None, Number, Text } kind = None;
+    double number = 0;
+    std::string text;
+};
+
+std::string_view stripped(std::string_view t) {
+    const char* ws = " \t\n\r\f\v";
+    auto a = t.find_first_not_of(ws);
+    if (a == std::string_view::npos) return {};
+    return t.substr(a, t.find_last_not_of(ws) - a + 1);
+}
+
+// Python's float(text) (or int(text)): the plain forms here, anything else
+// (underscores, "inf", non-ASCII digits) by Python itself.
+std::optional<double> py_number(Reader& r, const std::string& text, bool integral) {
+    std::string_view t = stripped(text);
+    if (!t.empty() && t[0] == '+' && t.size() > 1 && t[1] != '-' && t[1] != '+') t.remove_prefix(1);
+    bool plain = !t.empty();
+    bool digit = false, dot = false, exp = false;
+    for (std::size_t i = 0; i < t.size() && plain; ++i) {
+        char ch = t[i];
+        if (ch >= '0' && ch <= '9') digit = true;
+        else if (ch == '-' && (i == 0 || t[i - 1] == 'e' || t[i - 1] == 'E')) continue;
+        else if (ch == '+' && i > 0 && (t[i - 1] == 'e' || t[i - 1] == 'E')) continue;
+        else if (ch == '.' && !dot && !exp && !integral) dot = true;
+        else if ((ch == 'e' || ch == 'E') && digit && !exp && !integral) { exp = true; digit = false; }
+        else plain = false;
+    }
+    if (plain && digit) {
+        if (integral) {
+            long long v = 0;
+            auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return static_cast<double>(v);
+            if (res.ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
+        } else {
+            double v = 0;
+            auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return v;
+        }
+    }
+    py::object parse_errors = tuple({PyExc_TypeError, PyExc_ValueError, PyExc_OverflowError});
+    py::object got = try_except(
+        [&] {
+            py::object v = integral ? r.c.int_()(str_from(text)) : r.c.float_()(str_from(text));
+            return integral && !is_none(v) ? r.c.float_()(v) : v;
+        },
+        parse_errors, [](py::handle) { return py::none(); });
+    if (is_none(got)) return std::nullopt;
+    return number_value(got);
+}
+
+// The points of a data reference placed by their idx, as _placed_points places them.
+std::vector<Point> placed(Reader& r, const Node* ref) {
+    std::vector<Point> out;
+    const Node* cache = nullptr;
+    for (const char* path : {"c:numRef/c:numCache", "c:numLit", "c:strRef/c:strCache", "c:strLit",
+                             "c:multiLvlStrRef/c:multiLvlStrCache"}) {
+        cache = find(ref, path);
+        if (cache != nullptr) break;
+    }
+    if (cache == nullptr) return out;
+    bool numeric = cache->name == "numCache" || cache->name == "numLit";
+    const Node* level = cache->name == "multiLvlStrCache" ? find(cache, "c:lvl") : cache;
+    std::map<long long, Point> points;
+    long long position = -1;
+    for (const Node* pt : findall(level, "c:pt")) {
+        auto idx = get(pt, "idx");
+        std::optional<double> at = idx ? py_number(r, *idx, true) : std::nullopt;
+        position = at ? static_cast<long long>(std::clamp(*at, -4e18, 4e18)) : position + 1;
+        if (!(position >= 0 && position < 1048576)) continue;
+        const Node* v = find(pt, "c:v");
+        Point p;
+        if (numeric) {
+            if (v != nullptr) {
+                if (auto d = py_number(r, v->text, false)) {
+                    p.kind = Point::Number;
+                    p.number = *d;
+                }
+            }
+        } else {
+            p.kind = Point::Text;
+            p.text = v == nullptr ? std::string() : v->text;
+        }
+        points[position] = std::move(p);
+    }
+    long long n = 0;
+    if (auto cnt = get(find(cache, "c:ptCount"), "val"))
+        if (auto d = py_number(r, *cnt, true)) n = static_cast<long long>(std::clamp(*d, -4e18, 4e18));
+    if (!points.empty()) n = std::max(n, points.rbegin()->first + 1);
+    n = std::min(n, 1048576LL);
+    for (long long i = 0; i < n; ++i) {
+        auto it = points.find(i);
+        out.push_back(it == points.end() ? Point{} : it->second);
+    }
+    return out;
+}
+
+std::vector<Point> placed(Reader& r, py::handle ref) {
+    std::vector<Point> out;
+    for (py::object& p : each(call(r.c.global("_placed_points"_n), {ref}))) {
+        Point q;
+        if (PyFloat_Check(p.ptr()) || PyLong_Check(p.ptr())) {
+            q.kind = Point::Number;
+            q.number = number_value(p);
+        } else if (PyUnicode_Check(p.ptr())) {
+            q.kind = Point::Text;
+            q.text = utf8_string(p);
+        }
+        out.push_back(std::move(q));
+    }
+    return out;
+}
+
+template <class E>
+void read_points(Reader& r, const E& ser, Series& s) {
     auto numbers = [&](const char* ref, std::vector<std::optional<double>>& out, std::string* format) {
-        py::object el = find(ser, ref);
+        auto el = find(ser, ref);
         if (is_none(el)) return false;
-        for (py::object& p : each(call(placed, {el}))) {
-            if (PyFloat_Check(p.ptr()) || PyLong_Check(p.ptr())) out.push_back(number_value(p));
-            else if (PyUnicode_Check(p.ptr())) out.push_back(to_number(utf8_string(p)));
+        for (const Point& p : placed(r, el)) {
+            if (p.kind == Point::Number) out.push_back(p.number);
+            else if (p.kind == Point::Text) out.push_back(to_number(p.text));
             else out.push_back(std::nullopt);
         }
         if (format) {
-            py::object fc = find(el, ".//c:formatCode");
+            auto fc = find(el, ".//c:formatCode");
             if (!is_none(fc)) *format = text_of(fc);
         }
         return true;
@@ -791,47 +1089,47 @@ void read_points(Reader& r, py::handle ser, Series& s) {
     numbers("c:yVal", s.vals, &s.val_format);
     numbers("c:bubbleSize", s.sizes, nullptr);
     for (const char* ref : {"c:cat", "c:xVal"}) {
-        py::object el = find(ser, ref);
+        auto el = find(ser, ref);
         if (is_none(el)) continue;
-        py::object fc = find(el, ".//c:formatCode");
+        auto fc = find(el, ".//c:formatCode");
         if (!is_none(fc)) s.cat_format = text_of(fc);
         bool numeric = !is_none(find(el, "c:numRef")) || !is_none(find(el, "c:numLit"));
         s.cats_numeric = numeric;
-        for (py::object& p : each(call(placed, {el}))) {
-            if (is_none(p)) {
+        for (const Point& p : placed(r, el)) {
+            if (p.kind == Point::None) {
                 s.cats.emplace_back();
                 s.cat_numbers.push_back(std::nan(""));
                 s.xs.push_back(std::nullopt);
-            } else if (PyUnicode_Check(p.ptr())) {
-                std::string t = utf8_string(p);
-                s.cats.push_back(t);
-                auto n = to_number(t);
+            } else if (p.kind == Point::Text) {
+                s.cats.push_back(p.text);
+                auto n = to_number(p.text);
                 s.cat_numbers.push_back(n.value_or(std::nan("")));
                 s.xs.push_back(n);
             } else {
-                double d = number_value(p);
-                s.cats.push_back(format_number(d, s.cat_format));
-                s.cat_numbers.push_back(d);
-                s.xs.push_back(d);
+                s.cats.push_back(format_number(p.number, s.cat_format));
+                s.cat_numbers.push_back(p.number);
+                s.xs.push_back(p.number);
             }
         }
         break;
     }
 }
 
-Marker read_marker(Reader& r, py::handle ser, Chart& chart) {
+template <class E>
+Marker read_marker(Reader& r, const E& ser, Chart& chart) {
     Marker m;
-    py::object el = find(ser, "c:marker");
+    auto el = find(ser, "c:marker");
     if (is_none(el)) return m;
     m.symbol = val(el, "c:symbol").value_or("");
     m.size = num(el, "c:size").value_or(5);
-    py::object sp = find(el, "c:spPr");
+    auto sp = find(el, "c:spPr");
     m.fill = r.fill(sp, chart);
     m.line = r.line(sp);
     return m;
 }
 
-Chart read_chart(Reader& r, py::handle space) {
+template <class E>
+Chart read_chart(Reader& r, const E& space) {
     Chart chart;
     chart.text = r.tx1;
     std::optional<RGBA> col;
@@ -842,22 +1140,22 @@ Chart read_chart(Reader& r, py::handle space) {
         chart.style = static_cast<int>(*st2) - 100;
     chart.space_fill = r.fill(find(space, "c:spPr"), chart);
     chart.space_line = r.line(find(space, "c:spPr"));
-    py::object ch = find(space, "c:chart");
+    auto ch = find(space, "c:chart");
     if (is_none(ch)) raise(PyExc_ValueError, str_from("chart part has no c:chart element"));
     chart.auto_deleted = flag(ch, "c:autoTitleDeleted", false);
-    py::object title = find(ch, "c:title");
+    auto title = find(ch, "c:title");
     if (!is_none(title)) {
         chart.has_title = true;
-        py::object tx = find(title, "c:tx");
+        auto tx = find(title, "c:tx");
         if (!is_none(tx)) chart.title = rich_text(tx);
         chart.title_pt = 0;
-        py::object rpr = find(title, ".//a:defRPr");
+        auto rpr = find(title, ".//a:defRPr");
         if (!is_none(rpr)) {
             if (auto sz = to_number(get(rpr, "sz"))) chart.title_pt = *sz / 100.0;
             if (auto tc = r.first_color(find(rpr, "a:solidFill"))) chart.title_color = tc;
             if (auto b = get(rpr, "b")) chart.title_bold = *b == "1" || *b == "true";
         }
-        py::object run = find(title, ".//a:r/a:rPr");
+        auto run = find(title, ".//a:r/a:rPr");
         if (!is_none(run)) {
             if (auto sz = to_number(get(run, "sz"))) chart.title_pt = *sz / 100.0;
             if (auto tc = r.first_color(find(run, "a:solidFill"))) chart.title_color = tc;
@@ -865,20 +1163,20 @@ Chart read_chart(Reader& r, py::handle space) {
         }
     }
     chart.blanks = val(ch, "c:dispBlanksAs").value_or("gap");
-    py::object legend = find(ch, "c:legend");
+    auto legend = find(ch, "c:legend");
     if (!is_none(legend)) {
         chart.legend = true;
         chart.legend_pos = val(legend, "c:legendPos").value_or("r");
         chart.legend_overlay = flag(legend, "c:overlay", false);
-        for (py::object& e : findall(legend, "c:legendEntry"))
+        for (auto& e : findall(legend, "c:legendEntry"))
             if (flag(e, "c:delete", false)) chart.legend_deleted.push_back(static_cast<int>(num(e, "c:idx").value_or(-1)));
         r.text_props(legend, chart.legend_pt, chart.legend_color);
     }
-    py::object pa = find(ch, "c:plotArea");
+    auto pa = find(ch, "c:plotArea");
     if (is_none(pa)) raise(PyExc_ValueError, str_from("chart part has no c:plotArea element"));
     chart.plot_fill = r.fill(find(pa, "c:spPr"), chart);
     chart.plot_line = r.line(find(pa, "c:spPr"));
-    py::object ml = find(pa, "c:layout/c:manualLayout");
+    auto ml = find(pa, "c:layout/c:manualLayout");
     if (!is_none(ml)) {
         auto x = num(ml, "c:x"), y = num(ml, "c:y"), w = num(ml, "c:w"), h = num(ml, "c:h");
         if (x && y && w && h && *w > 0.05 && *h > 0.05) {
@@ -887,7 +1185,7 @@ Chart read_chart(Reader& r, py::handle space) {
         }
     }
     int series_count = 0;
-    for (py::object& el : each(pa)) {
+    for (auto& el : kids(pa)) {
         std::string kind = local(el);
         if (kind.size() < 5 || kind.compare(kind.size() - 5, 5, "Chart") != 0) {
             if (kind == "catAx" || kind == "valAx" || kind == "dateAx" || kind == "serAx") {
@@ -904,12 +1202,12 @@ Chart read_chart(Reader& r, py::handle space) {
                 ax.major_grid = !is_none(find(el, "c:majorGridlines"));
                 ax.minor_grid = !is_none(find(el, "c:minorGridlines"));
                 ax.grid_line = r.line(find(el, "c:majorGridlines/c:spPr"));
-                py::object t = find(el, "c:title");
+                auto t = find(el, "c:title");
                 if (!is_none(t)) {
-                    py::object tx = find(t, "c:tx");
+                    auto tx = find(t, "c:tx");
                     ax.title = is_none(tx) ? std::string("Axis Title") : rich_text(tx);
                 }
-                py::object nf = find(el, "c:numFmt");
+                auto nf = find(el, "c:numFmt");
                 if (!is_none(nf)) {
                     ax.format = get(nf, "formatCode").value_or("");
                     ax.source_linked = get(nf, "sourceLinked").value_or("0") == "1";
@@ -948,33 +1246,33 @@ Chart read_chart(Reader& r, py::handle space) {
         p.first_angle = num(el, "c:firstSliceAng").value_or(0);
         p.bubble_scale = num(el, "c:bubbleScale").value_or(100);
         p.labels = read_labels(r, find(el, "c:dLbls"), chart, nullptr);
-        for (py::object& ax : findall(el, "c:axId")) p.ax_ids.push_back(static_cast<long>(to_number(get(ax, "val")).value_or(0)));
-        for (py::object& ser : findall(el, "c:ser")) {
+        for (auto& ax : findall(el, "c:axId")) p.ax_ids.push_back(static_cast<long>(to_number(get(ax, "val")).value_or(0)));
+        for (auto& ser : findall(el, "c:ser")) {
             Series s;
             s.idx = static_cast<int>(num(ser, "c:idx").value_or(series_count));
             ++series_count;
-            py::object tx = find(ser, "c:tx");
+            auto tx = find(ser, "c:tx");
             if (!is_none(tx)) s.name = rich_text(tx);
-            py::object sp = find(ser, "c:spPr");
+            auto sp = find(ser, "c:spPr");
             s.fill = r.fill(sp, chart);
             s.line = r.line(sp);
             s.marker = read_marker(r, ser, chart);
             s.smooth = flag(ser, "c:smooth", false);
             s.explosion = num(ser, "c:explosion").value_or(0);
             s.invert_neg = flag(ser, "c:invertIfNegative", false);
-            for (py::object& dpt : findall(ser, "c:dPt")) {
+            for (auto& dpt : findall(ser, "c:dPt")) {
                 int i = static_cast<int>(num(dpt, "c:idx").value_or(-1));
                 if (i < 0) continue;
-                py::object dsp = find(dpt, "c:spPr");
+                auto dsp = find(dpt, "c:spPr");
                 Fill f = r.fill(dsp, chart);
                 if (f.kind != Fill::Auto) s.pt_fill[i] = f;
                 Line l = r.line(dsp);
                 if (l.set) s.pt_line[i] = l;
                 if (auto ex = num(dpt, "c:explosion")) s.pt_explosion[i] = *ex;
             }
-            py::object dl = find(ser, "c:dLbls");
+            auto dl = find(ser, "c:dLbls");
             s.labels = read_labels(r, dl, chart, &p.labels);
-            for (py::object& one : findall(dl, "c:dLbl")) {
+            for (auto& one : findall(dl, "c:dLbl")) {
                 int i = static_cast<int>(num(one, "c:idx").value_or(-1));
                 if (i >= 0) s.pt_labels[i] = read_labels(r, one, chart, &s.labels);
             }
@@ -2457,7 +2755,11 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(x) || !std::isfinite(y))
         raise(PyExc_ValueError, str_from("box must be (x, y, width, height) with a positive, finite width and height"));
     Reader rd(c, ctx);
+    rd.space = space;
     Chart chart = [&] {
+        Doc doc;
+        py::object xml = call(attr(import_module("lxml.etree"_n), "tostring"_n), {space, {"encoding"_n, "unicode"_n}});
+        if (doc.read(utf8_string(xml))) return read_chart(rd, doc.root());
         Indexing indexing;
         return read_chart(rd, space);
     }();
