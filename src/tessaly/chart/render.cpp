@@ -195,29 +195,34 @@ public:
     // false when the scanner declines the document or a prefix is unbound
     bool read(std::string_view xml) {
         if (!fastread::scan_plain_xml(xml, plain_)) return false;
-        std::vector<std::vector<std::pair<std::string_view, std::string_view>>> scopes;
+        // prefix declarations in scope, innermost last; `marks` says where each open element's begin
+        std::vector<std::pair<std::string_view, std::string_view>> scopes;
+        std::vector<std::size_t> marks;
         std::vector<Node*> open;
         for (const auto& e : plain_.events) {
             if (e.kind == fastread::PlainXml::Start) {
                 const char** at = plain_.attributes(e);
-                scopes.emplace_back();
+                marks.push_back(scopes.size());
                 for (const char** a = at; *a != nullptr; a += 2) {
+                    if (std::strncmp(a[0], "xmlns", 5) != 0) continue;
                     std::string_view qn = a[0];
-                    if (qn == "xmlns") scopes.back().emplace_back("", a[1]);
-                    else if (qn.substr(0, 6) == "xmlns:") scopes.back().emplace_back(qn.substr(6), a[1]);
+                    if (qn.size() == 5) scopes.emplace_back("", a[1]);
+                    else if (qn[5] == ':') scopes.emplace_back(qn.substr(6), a[1]);
                 }
                 std::string_view qn = plain_.name(e), prefix;
                 if (auto colon = qn.find(':'); colon != std::string_view::npos) {
                     prefix = qn.substr(0, colon);
                     qn = qn.substr(colon + 1);
                 }
-                std::optional<std::string_view> uri;
-                for (auto sc = scopes.rbegin(); sc != scopes.rend() && !uri; ++sc)
-                    for (const auto& [p, u] : *sc)
-                        if (p == prefix) uri = u;
-                if (!uri && !prefix.empty()) return false;
+                const std::string_view* uri = nullptr;
+                for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+                    if (sc->first == prefix) {
+                        uri = &sc->second;
+                        break;
+                    }
+                if (uri == nullptr && !prefix.empty()) return false;
                 Node& n = nodes_.emplace_back();
-                n.uri = uri.value_or("");
+                n.uri = uri == nullptr ? std::string_view() : *uri;
                 n.name = qn;
                 n.attrs = at;
                 if (!open.empty()) {
@@ -229,7 +234,8 @@ public:
             } else if (e.kind == fastread::PlainXml::End) {
                 if (open.empty()) return false;
                 open.pop_back();
-                scopes.pop_back();
+                scopes.resize(marks.back());
+                marks.pop_back();
             } else if (!open.empty() && open.back()->kids.empty()) {
                 open.back()->text += plain_.text(e);
             }
@@ -263,47 +269,45 @@ using bridge::is_none;
 
 bool matches(const Node* n, const Step& st) { return n->name == st.name && n->uri == st.uri; }
 
-void descendants(const Node* n, const Step& st, std::vector<const Node*>& out, bool first_only) {
-    for (const Node* k : n->kids) {
-        if (first_only && !out.empty()) return;
-        if (matches(k, st)) out.push_back(k);
-        descendants(k, st, out, first_only);
-    }
-}
-
 // ElementPath as the reading uses it: "x/y/z" (children) and ".//x" (descendants).
-std::vector<const Node*> select(const Node* el, std::string_view path, bool first_only) {
-    std::vector<const Node*> out;
-    if (el == nullptr) return out;
+// Each match goes to `hit`, which says whether to go on.
+template <class Hit>
+bool walk(const Node* el, std::string_view path, Hit&& hit) {
     if (path.substr(0, 3) == ".//") {
-        descendants(el, step_of(path.substr(3)), out, first_only);
-        return out;
+        Step st = step_of(path.substr(3));
+        auto down = [&](auto&& self, const Node* n) -> bool {
+            for (const Node* k : n->kids) {
+                if (matches(k, st) && !hit(k)) return false;
+                if (!self(self, k)) return false;
+            }
+            return true;
+        };
+        return down(down, el);
     }
-    std::vector<const Node*> at{el};
-    std::size_t start = 0;
-    while (true) {
-        auto slash = path.find('/', start);
-        Step st = step_of(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
-        std::vector<const Node*> next;
-        bool last = slash == std::string_view::npos;
-        for (const Node* a : at)
-            for (const Node* k : a->kids)
-                if (matches(k, st)) {
-                    next.push_back(k);
-                    if (last && first_only) return next;
-                }
-        if (last) return next;
-        at = std::move(next);
-        start = slash + 1;
+    auto slash = path.find('/');
+    Step st = step_of(path.substr(0, slash));
+    for (const Node* k : el->kids) {
+        if (!matches(k, st)) continue;
+        if (slash == std::string_view::npos) {
+            if (!hit(k)) return false;
+        } else if (!walk(k, path.substr(slash + 1), hit)) {
+            return false;
+        }
     }
+    return true;
 }
 
 const Node* find(const Node* el, std::string_view path) {
-    auto hits = select(el, path, true);
-    return hits.empty() ? nullptr : hits.front();
+    const Node* found = nullptr;
+    if (el != nullptr) walk(el, path, [&](const Node* n) { found = n; return false; });
+    return found;
 }
 
-std::vector<const Node*> findall(const Node* el, std::string_view path) { return select(el, path, false); }
+std::vector<const Node*> findall(const Node* el, std::string_view path) {
+    std::vector<const Node*> out;
+    if (el != nullptr) walk(el, path, [&](const Node* n) { out.push_back(n); return true; });
+    return out;
+}
 
 std::optional<std::string> get(const Node* el, const char* name) {
     if (el == nullptr) return std::nullopt;
