@@ -417,3 +417,48 @@ def test_legend_positions(position, where):
     # the legend's square of series B is the small region of its colour; the columns are wider
     squares = [b for b in _blobs(img, ACCENT2) if b[2] - b[0] < 25 and b[3] - b[1] < 25]
     assert len(squares) == 1 and where(squares[0][0], squares[0][1], *img.size), (position, squares)
+
+
+def _kind_shape(kinds_deck, key):
+    path, kinds = kinds_deck
+    prs = Presentation(str(path))
+    number = next(n for n, k, _ in kinds if k == key)
+    return prs, next(s for s in prs.slides[number - 1].shapes if getattr(s, "has_chart", False))
+
+
+def test_path_gradients_grow_from_their_focus():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (10, 10, 10, 10))])
+    light, dark = (0xFF, 0xE6, 0x99), (0xC5, 0x5A, 0x11)
+    ser = frame.chart.plots[0].series[0]
+    ser.format.fill.solid()
+    sp = ser._element.find(f"{C}spPr")
+    for child in list(sp):
+        sp.remove(child)
+    grad = etree.fromstring(
+        '<a:gradFill xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:gsLst>'
+        '<a:gs pos="0"><a:srgbClr val="FFE699"/></a:gs><a:gs pos="100000"><a:srgbClr val="C55A11"/></a:gs>'
+        '</a:gsLst><a:path path="circle"><a:fillToRect l="50000" t="50000" r="50000" b="50000"/></a:path>'
+        '</a:gradFill>')
+    sp.append(grad)
+
+    def bar_pixels():
+        img = chart.render_chart(frame, width=400, height=300)
+        px = img.load()
+        # the first bar: columns where the bar's colours are, then its middle and its top
+        xs = [x for x in range(img.width // 4) if px[x, img.height // 2][2] < 0xB0 and px[x, img.height // 2][3] == 255]
+        x0, x1 = min(xs), max(xs)
+        ys = [y for y in range(img.height) if px[(x0 + x1) // 2, y][2] < 0xB0 and px[(x0 + x1) // 2, y][3] == 255]
+        y0, y1 = min(ys), max(ys)
+        dist = lambda p, c: sum(abs(p[i] - c[i]) for i in range(3))  # noqa: E731
+        return img.info["warnings"], dist(px[(x0 + x1) // 2, (y0 + y1) // 2], light), dist(px[x0 + 1, y0 + 1], dark), \
+            dist(px[x0 + 1, y0 + 1], light)
+
+    warnings, centre_to_light, corner_to_dark, _ = bar_pixels()
+    assert warnings == [] and centre_to_light < 45 and corner_to_dark < 45
+    # a focus in the top left corner: that corner is the light one
+    grad.find("{http://schemas.openxmlformats.org/drawingml/2006/main}path").set("path", "rect")
+    to = grad.find(".//{http://schemas.openxmlformats.org/drawingml/2006/main}fillToRect")
+    for side, v in (("l", "0"), ("t", "0"), ("r", "100000"), ("b", "100000")):
+        to.set(side, v)
+    _, _, _, corner_to_light = bar_pixels()
+    assert corner_to_light < 45

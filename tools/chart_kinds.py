@@ -521,6 +521,18 @@ def colours(d: Deck) -> None:
     ln = s1._element.find(qn("c:spPr")).find(qn("a:ln"))
     ln.append(_el('<a:prstDash val="dash"/>'))
     _legend(chart, "b")
+    chart = d.chart("gradient-radial", "Path gradients: a circle from the centre, a rectangle from a corner",
+                    T.COLUMN_CLUSTERED, _cat_data({"Circle": [120, 95, 143.5, 80], "Rectangle": [134, 101, 128, 97.25]}))
+    for ser, path, focus in ((chart.plots[0].series[0], "circle", 'l="50000" t="50000" r="50000" b="50000"'),
+                             (chart.plots[0].series[1], "rect", 'l="0" t="0" r="100000" b="100000"')):
+        ser.format.fill.solid()
+        sp = ser._element.find(qn("c:spPr"))
+        for child in list(sp):
+            sp.remove(child)
+        sp.append(_el('<a:gradFill rotWithShape="1"><a:gsLst><a:gs pos="0"><a:srgbClr val="FFE699"/></a:gs>'
+                      '<a:gs pos="100000"><a:srgbClr val="C55A11"/></a:gs></a:gsLst>'
+                      f'<a:path path="{path}"><a:fillToRect {focus}/></a:path></a:gradFill>'))
+    _legend(chart, "b")
     chart = d.chart("plot-area-fill", "Chart and plot area fills, rounded corners off", T.LINE_MARKERS,
                     _cat_data({"Margin": [4.5, 3.2, 0.5, 2.0, 6.25, 7.5]}, MONTHS))
     space = _space(chart)

@@ -13,6 +13,7 @@
 #include "../fastread/core/plain.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <deque>
 #include <cmath>
@@ -358,6 +359,8 @@ struct Fill {
     RGBA color;
     std::vector<std::pair<double, RGBA>> stops;
     double angle = 90;  // degrees, clockwise from the x axis
+    std::string path;   // a path gradient: "circle", "rect" or "shape"; "" for a linear one
+    std::array<double, 4> focus{0.5, 0.5, 0.5, 0.5};  // a:fillToRect l, t, r, b: insets, fractions of the box
 };
 
 struct Line {
@@ -552,7 +555,17 @@ struct Reader {
                     f.kind = Fill::Gradient;
                     f.color = f.stops[f.stops.size() / 2].second;
                     f.angle = to_number(get(find(ch, "a:lin"), "ang")).value_or(5400000) / 60000.0;
-                    if (!is_none(find(ch, "a:path"))) chart.warn("radial gradients drawn linear");
+                    auto path = find(ch, "a:path");
+                    if (!is_none(path)) {
+                        f.path = get(path, "path").value_or("shape");
+                        f.focus = {0, 0, 0, 0};  // no a:fillToRect: the whole box, so its centre
+                        auto to = find(path, "a:fillToRect");
+                        if (!is_none(to)) {
+                            const char* sides[] = {"l", "t", "r", "b"};
+                            for (int i = 0; i < 4; ++i)
+                                f.focus[static_cast<std::size_t>(i)] = to_number(get(to, sides[i])).value_or(0) / 100000.0;
+                        }
+                    }
                 }
             } else if (name == "pattFill") {
                 if (auto col = first_color(find(ch, "a:fgClr"))) {
@@ -1332,8 +1345,26 @@ struct Canvas {
         }
         return p;
     }
-    // a fill over a box: solid, or a linear gradient at its angle
+    // a fill over a box: solid, a linear gradient at its angle, or a path gradient
     py::object fill_paint(const Fill& f, RGBA fallback, const Box& box) {
+        if (f.kind == Fill::Gradient && f.stops.size() >= 2 && !f.path.empty()) {
+            // The first stop sits on the focus (the centre of the a:fillToRect rectangle),
+            // the last reaches the farthest corner of the box; a "rect" or "shape" path is
+            // drawn as the circle that covers the same box.
+            double cx = box.l + box.w() * (f.focus[0] + (1 - f.focus[0] - f.focus[2]) / 2);
+            double cy = box.t + box.h() * (f.focus[1] + (1 - f.focus[1] - f.focus[3]) / 2);
+            double dx = std::max(cx - box.l, box.r - cx), dy = std::max(cy - box.t, box.b - cy);
+            double radius = std::max(1e-3, std::hypot(dx, dy));
+            py::list colors, positions;
+            for (const auto& [pos, col] : f.stops) {
+                colors.append(integer(argb(col)));
+                positions.append(real(std::clamp(pos, 0.0, 1.0)));
+            }
+            py::object centre = call(attr(skia, "Point"_n), {real(cx), real(cy)});
+            py::object shader =
+                call_method(attr(skia, "GradientShader"_n), "MakeRadial"_n, {centre, real(radius), colors, positions});
+            return call(Paint, {{"AntiAlias"_n, Py_True}, {"Shader"_n, shader}});
+        }
         if (f.kind == Fill::Gradient && f.stops.size() >= 2) {
             double a = f.angle * PI / 180.0;
             double dx = std::cos(a), dy = std::sin(a);
