@@ -462,3 +462,19 @@ def test_path_gradients_grow_from_their_focus():
         to.set(side, v)
     _, _, _, corner_to_light = bar_pixels()
     assert corner_to_light < 45
+
+
+def test_a_date_axis_places_points_at_their_dates(kinds_deck):
+    _, shape = _kind_shape(kinds_deck, "date-axis-months")
+    img = chart.render_chart(shape, width=800, height=500)
+    centres = [(x0 + x1) / 2 for x0, x1, _, _ in _runs(img, ACCENT1)]
+    # Jan Feb Mar, (Apr May empty), Jun Jul Aug, (Sep Oct Nov empty), Dec, (Jan empty), Feb 2025
+    months = [0, 1, 2, 5, 6, 7, 11, 13]
+    assert len(centres) == len(months)
+    step = (centres[-1] - centres[0]) / (months[-1] - months[0])
+    for c, m in zip(centres, months):
+        assert abs(c - (centres[0] + step * m)) < 2, (centres, months)
+    # a line over a date axis runs on over days without a point: no gap
+    _, shape = _kind_shape(kinds_deck, "date-axis")
+    line = _runs(chart.render_chart(shape, width=800, height=500), ACCENT1)
+    assert line[0][1] - line[0][0] > 500  # one unbroken run over the plot (the legend's sample after it)

@@ -396,6 +396,18 @@ def data_features(d: Deck) -> None:
     if axis is not None:
         axis.find(qn("c:numFmt")).set("formatCode", "mmm yy")
         axis.find(qn("c:numFmt")).set("sourceLinked", "0")
+    months = [dt.date(2024, m, 1) for m in (1, 2, 3, 6, 7, 8, 12)] + [dt.date(2025, 2, 1)]
+    chart = d.chart("date-axis-months", "A date axis in months: columns at their months, empty months left free, "
+                    "a label every 2 months", T.COLUMN_CLUSTERED,
+                    _cat_data({"Orders": [42, 48, 51, 39, 57, 60, 66, 58]}, months, "0"))
+    axis = _plot_area(chart).find(qn("c:dateAx"))
+    if axis is not None:
+        axis.find(qn("c:numFmt")).set("formatCode", "mmm yyyy")
+        axis.find(qn("c:numFmt")).set("sourceLinked", "0")
+        axis.find(qn("c:baseTimeUnit")).set("val", "months") if axis.find(qn("c:baseTimeUnit")) is not None else \
+            axis.find(qn("c:lblOffset")).addnext(_el('<c:baseTimeUnit val="months"/>'))
+        axis.find(qn("c:baseTimeUnit")).addnext(_el('<c:majorUnit val="2"/>'))
+        axis.find(qn("c:majorUnit")).addnext(_el('<c:majorTimeUnit val="months"/>'))
 
 
 # --- axes ----------------------------------------------------------------------------------------

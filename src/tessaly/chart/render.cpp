@@ -444,6 +444,7 @@ struct Axis {
     std::string crosses = "autoZero";
     std::optional<double> crosses_at;
     std::string cross_between;
+    std::string base_unit, major_time_unit;  // c:dateAx: "days", "months", "years" ("" automatic)
     std::string tick_pos = "nextTo";
     int skip = 0;
     std::optional<double> rotation;  // degrees
@@ -655,6 +656,17 @@ void civil_from_serial(double serial, int& y, int& m, int& d) {
     d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     y = static_cast<int>(yy + (m <= 2 ? 1 : 0));
+}
+
+// The inverse of civil_from_serial for dates from 1 March 1900 on (and the serial days before).
+double serial_from_civil(int y, int m, int d) {
+    long yy = y - (m <= 2 ? 1 : 0);
+    long era = (yy >= 0 ? yy : yy - 399) / 400;
+    long yoe = yy - era * 400;
+    long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    long days = era * 146097 + doe - 719468 + 25569;
+    return static_cast<double>(days < 61 ? days - 1 : days);
 }
 
 const char* MONTHS[] = {"January", "February", "March", "April", "May", "June", "July",
@@ -1234,6 +1246,8 @@ Chart read_chart(Reader& r, const E& space) {
                 ax.crosses_at = num(el, "c:crossesAt");
                 ax.cross_between = val(el, "c:crossBetween").value_or("");
                 ax.tick_pos = val(el, "c:tickLblPos").value_or("nextTo");
+                ax.base_unit = val(el, "c:baseTimeUnit").value_or("");
+                ax.major_time_unit = val(el, "c:majorTimeUnit").value_or("");
                 ax.skip = static_cast<int>(num(el, "c:tickLblSkip").value_or(0));
                 if (auto rot = to_number(get(find(el, "c:txPr/a:bodyPr"), "rot"))) ax.rotation = *rot / 60000.0;
                 r.text_props(el, ax.size_pt, ax.text_color);
@@ -1605,6 +1619,8 @@ struct Frame {  // a pair of axes and the plots drawn on them
     int skip = 1;
     double rot = 0;
     double cat_band = 0;
+    std::vector<bool> present;  // date axes: whether a slot holds a point (empty: every slot does)
+    int major_slots = 0;        // date axes: label every so many slots (0: as the labels fit)
 };
 
 struct Painter {
@@ -2047,8 +2063,103 @@ CatLayout layout_categories(Canvas& cv, const std::vector<std::string>& cats, co
     return out;
 }
 
+// A date axis places each point at its date: one slot per base unit (day, month or
+// year) from the first date to the last, the points moved to their slots, slots
+// without a point left empty (a line goes on over them; a blank value stays a gap).
+void place_by_date(Frame& f) {
+    if (f.xy || f.cat == nullptr || f.cat->type != "dateAx") return;
+    const Series* first = nullptr;
+    for (Plot* p : f.plots)
+        for (const Series& ser : p->series)
+            if (!first && ser.cats_numeric && !ser.cat_numbers.empty()) first = &ser;
+    if (first == nullptr) return;
+    std::vector<double> dates = first->cat_numbers;
+    bool any = false;
+    for (double d : dates) any = any || !std::isnan(d);
+    if (!any) return;
+    std::string unit = f.cat->base_unit;
+    if (unit.empty()) {  // months when every date is the first of its month, years when every one is 1 January
+        bool firsts = true, januaries = true;
+        for (double d : dates) {
+            if (std::isnan(d)) continue;
+            int y, m, dd;
+            civil_from_serial(d, y, m, dd);
+            firsts = firsts && dd == 1;
+            januaries = januaries && dd == 1 && m == 1;
+        }
+        unit = januaries ? "years" : firsts ? "months" : "days";
+    }
+    auto slot_of = [&](double d) -> double {
+        int y, m, dd;
+        civil_from_serial(d, y, m, dd);
+        if (unit == "years") return y;
+        if (unit == "months") return y * 12.0 + (m - 1);
+        return std::floor(d);
+    };
+    double lo = 0, hi = 0;
+    bool seen = false;
+    for (double d : dates) {
+        if (std::isnan(d)) continue;
+        double k = slot_of(d);
+        lo = seen ? std::min(lo, k) : k;
+        hi = seen ? std::max(hi, k) : k;
+        seen = true;
+    }
+    if (f.cat->min) lo = std::min(lo, slot_of(*f.cat->min));
+    if (f.cat->max) hi = std::max(hi, slot_of(*f.cat->max));
+    if (hi - lo >= 20000) return;  // more slots than a plot can show: one per category as before
+    int n = static_cast<int>(hi - lo) + 1;
+    std::string code = !f.cat->format.empty() && !f.cat->source_linked ? f.cat->format
+                       : !first->cat_format.empty()                     ? first->cat_format
+                       : !f.cat->format.empty()                         ? f.cat->format
+                                                                        : "m/d/yyyy";
+    f.cats.assign(static_cast<std::size_t>(n), std::string());
+    for (int k = 0; k < n; ++k) {
+        double key = lo + k, serial;
+        if (unit == "years") serial = serial_from_civil(static_cast<int>(key), 1, 1);
+        else if (unit == "months") serial = serial_from_civil(static_cast<int>(std::floor(key / 12)), static_cast<int>(std::fmod(key, 12)) + 1, 1);
+        else serial = key;
+        f.cats[static_cast<std::size_t>(k)] = format_number(serial, code);
+    }
+    f.present.assign(static_cast<std::size_t>(n), false);
+    std::vector<int> slot(dates.size(), -1);
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if (!std::isnan(dates[i])) {
+            slot[i] = static_cast<int>(slot_of(dates[i]) - lo);
+            f.present[static_cast<std::size_t>(slot[i])] = true;
+        }
+    for (Plot* p : f.plots)
+        for (Series& ser : p->series) {
+            std::vector<std::optional<double>> vals(static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < ser.vals.size() && i < slot.size(); ++i)
+                if (slot[i] >= 0 && !vals[static_cast<std::size_t>(slot[i])]) vals[static_cast<std::size_t>(slot[i])] = ser.vals[i];
+            ser.vals = std::move(vals);
+            ser.cats = f.cats;
+            // per-point formats and labels follow their points to the slots
+            std::map<int, Fill> pf;
+            std::map<int, Line> pl;
+            std::map<int, Labels> plb;
+            for (auto& [i, v] : ser.pt_fill) if (i < static_cast<int>(slot.size()) && slot[static_cast<std::size_t>(i)] >= 0) pf[slot[static_cast<std::size_t>(i)]] = v;
+            for (auto& [i, v] : ser.pt_line) if (i < static_cast<int>(slot.size()) && slot[static_cast<std::size_t>(i)] >= 0) pl[slot[static_cast<std::size_t>(i)]] = v;
+            for (auto& [i, v] : ser.pt_labels) if (i < static_cast<int>(slot.size()) && slot[static_cast<std::size_t>(i)] >= 0) plb[slot[static_cast<std::size_t>(i)]] = v;
+            ser.pt_fill = std::move(pf);
+            ser.pt_line = std::move(pl);
+            ser.pt_labels = std::move(plb);
+        }
+    f.n_cat = n;
+    if (f.cat->major && *f.cat->major >= 1) {
+        std::string mu = f.cat->major_time_unit.empty() ? unit : f.cat->major_time_unit;
+        double per = 1;  // base units in one major unit
+        if (unit == "days") per = mu == "months" ? 30.4375 : mu == "years" ? 365.25 : 1;
+        else if (unit == "months") per = mu == "years" ? 12 : mu == "days" ? 1 / 30.4375 : 1;
+        else per = mu == "years" ? 1 : mu == "months" ? 1 / 12.0 : 1 / 365.25;
+        f.major_slots = std::max(1, static_cast<int>(std::lround(*f.cat->major * per)));
+    }
+}
+
 void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
     double lh_base = cv.line_height(font_px(0));
+    for (Frame& f : fs) place_by_date(f);
     // scales with a first guess of the plot's size
     for (Frame& f : fs) {
         double lo, hi, xlo, xhi;
@@ -2068,7 +2179,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             }
         }
         if (f.n_cat == 0) f.n_cat = 1;
-        if (!f.xy && f.cat && !f.cat->format.empty() && !f.cat->source_linked) {
+        if (!f.xy && f.present.empty() && f.cat && !f.cat->format.empty() && !f.cat->source_linked) {
             for (Plot* p : f.plots)
                 for (const Series& ser : p->series)
                     if (ser.cats_numeric && !ser.cat_numbers.empty()) {
@@ -2168,7 +2279,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         f.cat_band = (f.horizontal ? pb.h() : pb.w()) / f.n_cat;
         CatLayout l = layout_categories(cv, f.cats, f.cat, f.cat_band, font_px(f.cat->size_pt), f.horizontal);
         f.rot = l.rot;
-        f.skip = l.skip;
+        f.skip = f.major_slots > 0 ? f.major_slots : l.skip;
     }
     // the final scales may have wider labels than the first guess: make room for them
     if (!(manual && chart.plot_layout && chart.plot_layout_inner)) {
@@ -2427,17 +2538,25 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
             pts.push_back(Pt{xpos(i), ypos(top)});
             base.push_back({xpos(i), ypos(below)});
         }
+        // on a date axis, slots without a date are passed over, not gaps
+        std::vector<std::optional<Pt>> drawn_pts;
+        std::vector<Pt> drawn_base;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            if (!f.present.empty() && !f.present[i]) continue;
+            drawn_pts.push_back(pts[i]);
+            drawn_base.push_back(base[i]);
+        }
         if (area) {
             Fill fl = fill_of(p, ser, -1, 0);
             py::object path = cv.path();
             bool started = false;
-            for (const auto& pt : pts) {
+            for (const auto& pt : drawn_pts) {
                 if (!pt) continue;
                 if (!started) cv.move(path, *pt);
                 else cv.line_to(path, *pt);
                 started = true;
             }
-            for (auto it = base.rbegin(); it != base.rend(); ++it) cv.line_to(path, *it);
+            for (auto it = drawn_base.rbegin(); it != drawn_base.rend(); ++it) cv.line_to(path, *it);
             cv.close(path);
             if (started) {
                 cv.draw_path(path, cv.fill_paint(fl, fl.color, pb));
@@ -2446,13 +2565,13 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
             }
         } else {
             RGBA col = line_color(p, ser);
-            if (!ser.line.none) polyline(pts, ser.smooth, chart.blanks == "span", cv.stroke(col, line_width(ser), ser.line.dashed));
+            if (!ser.line.none) polyline(drawn_pts, ser.smooth, chart.blanks == "span", cv.stroke(col, line_width(ser), ser.line.dashed));
             if (p.markers && ser.marker.symbol != "none")
-                for (const auto& pt : pts) if (pt) marker(*pt, p, ser, col);
+                for (const auto& pt : drawn_pts) if (pt) marker(*pt, p, ser, col);
         }
         for (int i = 0; i < n; ++i) {
             const Labels& lb = labels_at(ser, i);
-            if (!lb.any() || !pts[static_cast<std::size_t>(i)]) continue;
+            if (!lb.any() || !pts[static_cast<std::size_t>(i)] || (!f.present.empty() && !f.present[static_cast<std::size_t>(i)])) continue;
             std::string t = label_text(lb, ser, i, raw_vals[static_cast<std::size_t>(i)], total[static_cast<std::size_t>(i)],
                                        f.cats[static_cast<std::size_t>(i)]);
             Pt at = *pts[static_cast<std::size_t>(i)];
