@@ -478,3 +478,32 @@ def test_a_date_axis_places_points_at_their_dates(kinds_deck):
     _, shape = _kind_shape(kinds_deck, "date-axis")
     line = _runs(chart.render_chart(shape, width=800, height=500), ACCENT1)
     assert line[0][1] - line[0][0] > 500  # one unbroken run over the plot (the legend's sample after it)
+
+
+def _style_colours(style):
+    """The colours of the three columns of a three-series chart in c:style `style`, left to right."""
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [(f"S{i}", (8, 8, 8, 8)) for i in range(3)])
+    space = frame.chart._chartSpace
+    el = space.find(f"{C}style")
+    if el is None:
+        el = etree.Element(f"{C}style")
+        space.insert(0, el)
+    el.set("val", str(style))
+    img = chart.render_chart(frame, width=400, height=300)
+    row = [img.getpixel((x, img.height // 2)) for x in range(img.width // 3)]
+    runs = []
+    for p in row:  # colours that hold for at least 5 pixels in a row: the columns
+        if runs and runs[-1][0] == p:
+            runs[-1][1] += 1
+        else:
+            runs.append([p, 1])
+    return [p[:3] for p, n in runs if n >= 5 and p[3] == 255]
+
+
+def test_every_chart_style_has_a_palette_repeating_every_eight_styles():
+    base = {s: _style_colours(s) for s in range(1, 9)}
+    assert base[2] == [ACCENT1, ACCENT2, (0x9B, 0xBB, 0x59)]
+    for s in (1, *range(3, 9)):  # greys, then one accent from dark to light: three different columns
+        assert len(base[s]) == 3 and len(set(base[s])) == 3, (s, base[s])
+    for s in range(9, 49):
+        assert _style_colours(s) == base[(s - 1) % 8 + 1], s
