@@ -1620,6 +1620,7 @@ struct Frame {  // a pair of axes and the plots drawn on them
     double rot = 0;
     double cat_band = 0;
     std::vector<bool> present;  // date axes: whether a slot holds a point (empty: every slot does)
+    std::vector<int> month_of;  // date axes in days whose labels show no day: each slot's month
     int major_slots = 0;        // date axes: label every so many slots (0: as the labels fit)
 };
 
@@ -2063,6 +2064,18 @@ CatLayout layout_categories(Canvas& cv, const std::vector<std::string>& cats, co
     return out;
 }
 
+// The category label after the one at i: `skip` slots on, or on a date axis in days
+// whose format shows no day, the first day of a later month.
+int next_label(const Frame& f, int i) {
+    if (f.month_of.empty()) return i + f.skip;
+    int months = std::max(1, static_cast<int>(std::ceil(f.skip / 30.4375 - 1e-9)));
+    for (int k = i + 1; k < f.n_cat; ++k) {
+        int m = f.month_of[static_cast<std::size_t>(k)];
+        if (m != f.month_of[static_cast<std::size_t>(k - 1)] && (m - f.month_of[0]) % months == 0) return k;
+    }
+    return f.n_cat;
+}
+
 // A date axis places each point at its date: one slot per base unit (day, month or
 // year) from the first date to the last, the points moved to their slots, slots
 // without a point left empty (a line goes on over them; a blank value stays a gap).
@@ -2120,6 +2133,19 @@ void place_by_date(Frame& f) {
         else if (unit == "months") serial = serial_from_civil(static_cast<int>(std::floor(key / 12)), static_cast<int>(std::fmod(key, 12)) + 1, 1);
         else serial = key;
         f.cats[static_cast<std::size_t>(k)] = format_number(serial, code);
+    }
+    bool shows_day = false, quoted = false;
+    for (char ch : code) {
+        if (ch == '"') quoted = !quoted;
+        if (!quoted && (ch == 'd' || ch == 'D')) shows_day = true;
+    }
+    if (unit == "days" && !shows_day && !f.cat->major) {
+        f.month_of.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            int y, m, dd;
+            civil_from_serial(lo + k, y, m, dd);
+            f.month_of[static_cast<std::size_t>(k)] = y * 12 + m - 1;
+        }
     }
     f.present.assign(static_cast<std::size_t>(n), false);
     std::vector<int> slot(dates.size(), -1);
@@ -2385,7 +2411,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             } else if (f.horizontal) {
                 double x = low ? pb.l : high ? pb.r : pb.l + fr_cross * pb.w();
                 if (f.vs.reversed && !low && !high) x = pb.l + fr_cross * pb.w();
-                for (int i = 0; i < f.n_cat; i += f.skip) {
+                for (int i = 0; i < f.n_cat; i = next_label(f, i)) {
                     double fr = f.between ? (i + 0.5) / f.n_cat : (f.n_cat == 1 ? 0.5 : static_cast<double>(i) / (f.n_cat - 1));
                     if (f.cat->reversed) fr = 1 - fr;
                     double y = pb.b - fr * pb.h();
@@ -2399,7 +2425,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
                 if (low) y = f.vs.reversed ? pb.t : pb.b;
                 if (high) y = f.vs.reversed ? pb.b : pb.t;
                 double ly = up ? y - cfs * 0.3 : y + cfs * 0.3;
-                for (int i = 0; i < f.n_cat; i += f.skip) {
+                for (int i = 0; i < f.n_cat; i = next_label(f, i)) {
                     double fr = f.between ? (i + 0.5) / f.n_cat : (f.n_cat == 1 ? 0.5 : static_cast<double>(i) / (f.n_cat - 1));
                     if (f.cat->reversed) fr = 1 - fr;
                     double x = pb.l + fr * pb.w();
@@ -2900,9 +2926,50 @@ void Painter::render() {
 
 // --- the module's functions ----------------------------------------------------------------------
 
+// python-pptx finds a frame's chart part and its height through several XPath
+// searches each; for a graphic frame that holds its own p:xfrm and c:chart reference
+// the same answers come from two element lookups. Anything else asks python-pptx.
+py::object frame_element(py::handle shape) {
+    py::object el = attr(shape, "_element"_n, py::none());
+    if (is_none(el) || !PyObject_HasAttrString(el.ptr(), "find")) return py::none();
+    return el;
+}
+
+py::object chart_space(py::handle shape) {
+    py::object el = frame_element(shape);
+    if (!is_none(el)) {
+        py::object ref = call_method(el, "find"_n, {str_from(std::string("{") + NS_A + "}graphic/{" + NS_A + "}graphicData/{" +
+                                                           NS_C + "}chart")});
+        py::object rid = is_none(ref) ? py::none()
+                                      : call_method(ref, "get"_n, {"{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"_n});
+        py::object part = is_none(rid) ? py::none() : attr(shape, "part"_n, py::none());
+        if (!is_none(part)) {
+            py::object related = call_method(part, "related_part"_n, {rid});
+            py::object space = attr(related, "_element"_n, py::none());
+            if (!is_none(space)) return space;
+        }
+    }
+    return attr(attr(shape, "chart"_n), "_chartSpace"_n);
+}
+
+py::object frame_height(py::handle shape) {
+    py::object el = frame_element(shape);
+    if (!is_none(el)) {
+        py::object ext = call_method(el, "find"_n, {"{http://schemas.openxmlformats.org/presentationml/2006/main}xfrm/"
+                                                    "{http://schemas.openxmlformats.org/drawingml/2006/main}ext"_n});
+        auto cy = get(ext, "cy");
+        if (cy) {
+            long long v = 0;
+            auto res = std::from_chars(cy->data(), cy->data() + cy->size(), v);
+            if (res.ec == std::errc() && res.ptr == cy->data() + cy->size() && v >= 0) return integer(static_cast<long>(v));
+        }
+    }
+    return attr(shape, "height"_n, py::none());
+}
+
 std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shape, py::handle box, py::handle ctx) {
     py::object skia = import_module("skia"_n);
-    py::object space = attr(attr(shape, "chart"_n), "_chartSpace"_n);
+    py::object space = chart_space(shape);
     auto b = unpack<4>(box);
     double x = number_value(b[0], "box x"), y = number_value(b[1], "box y");
     double w = number_value(b[2], "box width"), h = number_value(b[3], "box height");
@@ -2919,7 +2986,7 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     }();
     // points to pixels: the box holds the shape's frame
     double emu_h = 0;
-    py::object height = attr(shape, "height"_n, py::none());
+    py::object height = frame_height(shape);
     if (!is_none(height)) emu_h = number_value(height, "shape height");
     double scale = emu_h > 0 ? h / (emu_h / 12700.0) : number_value(attr(ctx, "dpi"_n, integer(96))) / 72.0;
     Canvas cv;
