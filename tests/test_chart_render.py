@@ -507,3 +507,78 @@ def test_every_chart_style_has_a_palette_repeating_every_eight_styles():
         assert len(base[s]) == 3 and len(set(base[s])) == 3, (s, base[s])
     for s in range(9, 49):
         assert _style_colours(s) == base[(s - 1) % 8 + 1], s
+
+
+def _with_analysis(frame, xml, axis=(0, 5)):
+    """Trendline or error-bar XML added to the first series, the value axis fixed to `axis`."""
+    ser = frame.chart._chartSpace.find(f".//{C}ser")
+    el = etree.fromstring(f'<r xmlns:c="{C[1:-1]}" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">'
+                          f'{xml}</r>')[0]
+    ser.find(f"{C}val").addprevious(el)
+    va = frame.chart.value_axis
+    va.minimum_scale, va.maximum_scale = axis
+    return el
+
+
+def _rows(img, rgb, x, tol=40):
+    px = img.load()
+    return [y for y in range(img.height) if sum(abs(px[x, y][i] - rgb[i]) for i in range(3)) <= tol and px[x, y][3] > 200]
+
+
+GREEN, MAGENTA = (0x00, 0xB0, 0x50), (0xFF, 0x00, 0xFF)
+_PEN = '<c:spPr><a:ln w="19050"><a:solidFill><a:srgbClr val="{}"/></a:solidFill></a:ln></c:spPr>'
+
+
+@pytest.mark.parametrize("trend, fitted", [
+    ('<c:trendlineType val="linear"/>', (1.3, 2.1, 2.9, 3.7)),  # least squares through 1, 3, 2, 4
+    ('<c:trendlineType val="movingAvg"/><c:period val="2"/>', (None, 2, 2.5, 3)),
+    ('<c:trendlineType val="poly"/><c:order val="3"/>', (1, 3, 2, 4)),  # a cubic through four points is exact
+])
+def test_trendlines_follow_their_fit(trend, fitted):
+    prs, slide, frame = _chart(XL_CHART_TYPE.LINE, [("S", (1, 3, 2, 4))], size=(4_000_000, 3_000_000))
+    _with_analysis(frame, f'<c:trendline>{_PEN.format("00B050")}{trend}</c:trendline>')
+    img = chart.render_chart(frame, width=400, height=300)
+    # the same values drawn as a series, in a chart of the same axes
+    ref_values = [v if v is not None else 0 for v in fitted]
+    prs2, slide2, ref = _chart(XL_CHART_TYPE.LINE, [("S", ref_values)], size=(4_000_000, 3_000_000))
+    ref.chart.value_axis.minimum_scale, ref.chart.value_axis.maximum_scale = 0, 5
+    ref_img = chart.render_chart(ref, width=400, height=300)
+    assert img.info["warnings"] == []
+    (x0, x1, _, _), = [r for r in _runs(ref_img, ACCENT1) if r[1] - r[0] > 100]
+    # at the second and third categories (vertices of the reference line; a moving average
+    # of period 2 begins at the second, so it is read at the third only)
+    for k in (2,) if fitted[0] is None else (1, 2):
+        x = round(x0 + (x1 - x0) * k / 3)
+        want, got = _rows(ref_img, ACCENT1, x), _rows(img, GREEN, x)
+        assert got and abs(sum(got) / len(got) - sum(want) / len(want)) < 2, (k, got, want)
+    if fitted[0] is None:
+        assert _rows(img, GREEN, x0 + 8) == [], "a moving average starts at its period"
+
+
+@pytest.mark.parametrize("bars, extent", [
+    ('<c:errBarType val="both"/><c:errValType val="fixedVal"/><c:val val="1"/>', (1, 3)),
+    ('<c:errBarType val="plus"/><c:errValType val="percentage"/><c:val val="50"/>', (2, 3)),
+    ('<c:errBarType val="minus"/><c:errValType val="cust"/><c:minus><c:numLit><c:ptCount val="4"/>'
+     '<c:pt idx="0"><c:v>2</c:v></c:pt></c:numLit></c:minus>', (0, 2)),
+])
+def test_error_bars_reach_their_values(bars, extent):
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (2, 2, 2, 2))])
+    _with_analysis(frame, f'<c:errBars>{bars}<c:noEndCap val="1"/>{_PEN.format("FF00FF")}</c:errBars>')
+    img = chart.render_chart(frame, width=400, height=300)
+    runs = _runs(img, ACCENT1)
+    x0, x1, top, bottom = runs[0]
+    if runs[1][0] - x1 <= 6:  # an error bar over the whole column splits it in two
+        x1 = runs[1][1]
+    unit = (bottom - top) / 2  # the column stands from 0 to 2
+    mid = (x0 + x1) // 2
+    rows = sorted({y for x in (mid - 1, mid, mid + 1) for y in _rows(img, MAGENTA, x, tol=90)})
+    assert rows, "no error bar"
+    assert abs(min(rows) - (bottom - extent[1] * unit)) < 3 and abs(max(rows) - (bottom - extent[0] * unit)) < 3
+
+
+def test_trendlines_and_error_bars_of_a_pie_are_named_as_left_out():
+    prs, slide, frame = _chart(XL_CHART_TYPE.PIE, [("S", (1, 2, 3, 4))])
+    ser = frame.chart._chartSpace.find(f".//{C}ser")
+    ser.find(f"{C}val").addprevious(etree.fromstring(
+        f'<c:errBars xmlns:c="{C[1:-1]}"><c:errBarType val="both"/><c:errValType val="fixedVal"/></c:errBars>'))
+    assert chart.render_chart(frame, width=200, height=200).info["warnings"] == ["error bars not drawn"]

@@ -391,7 +391,27 @@ struct Marker {
     Line line;
 };
 
+struct Trend {
+    std::string type = "linear";  // linear, exp, log, poly, power, movingAvg
+    int order = 2, period = 2;
+    double forward = 0, backward = 0;
+    std::optional<double> intercept;
+    Line line;
+};
+
+struct ErrBars {
+    std::string dir = "y";  // x or y
+    std::string type = "both";  // both, plus, minus
+    std::string val_type = "fixedVal";  // fixedVal, percentage, stdDev, stdErr, cust
+    double value = 1;
+    bool end_cap = true;
+    std::vector<std::optional<double>> plus, minus;  // cust
+    Line line;
+};
+
 struct Series {
+    std::vector<Trend> trends;
+    std::vector<ErrBars> err_bars;
     std::string name;
     int idx = 0;
     std::vector<std::optional<double>> vals, xs, sizes;
@@ -1307,8 +1327,34 @@ Chart read_chart(Reader& r, const E& space) {
                 int i = static_cast<int>(num(one, "c:idx").value_or(-1));
                 if (i >= 0) s.pt_labels[i] = read_labels(r, one, chart, &s.labels);
             }
-            if (!is_none(find(ser, "c:trendline"))) chart.warn("trendlines not drawn");
-            if (!is_none(find(ser, "c:errBars"))) chart.warn("error bars not drawn");
+            for (auto& t : findall(ser, "c:trendline")) {
+                Trend tr;
+                tr.type = val(t, "c:trendlineType").value_or("linear");
+                tr.order = static_cast<int>(std::clamp(num(t, "c:order").value_or(2), 2.0, 6.0));
+                tr.period = static_cast<int>(std::clamp(num(t, "c:period").value_or(2), 2.0, 255.0));
+                tr.forward = std::max(0.0, num(t, "c:forward").value_or(0));
+                tr.backward = std::max(0.0, num(t, "c:backward").value_or(0));
+                tr.intercept = num(t, "c:intercept");
+                tr.line = r.line(find(t, "c:spPr"));
+                s.trends.push_back(tr);
+            }
+            for (auto& e : findall(ser, "c:errBars")) {
+                ErrBars eb;
+                eb.dir = val(e, "c:errDir").value_or("y");
+                eb.type = val(e, "c:errBarType").value_or("both");
+                eb.val_type = val(e, "c:errValType").value_or("fixedVal");
+                eb.value = std::fabs(num(e, "c:val").value_or(eb.val_type == "percentage" ? 5 : 1));
+                eb.end_cap = !flag(e, "c:noEndCap", false);
+                for (auto [ref, out] : {std::pair{"c:plus", &eb.plus}, std::pair{"c:minus", &eb.minus}}) {
+                    auto el = find(e, ref);
+                    if (is_none(el)) continue;
+                    for (const Point& pt : placed(r, el))
+                        out->push_back(pt.kind == Point::Number ? std::optional<double>(pt.number)
+                                       : pt.kind == Point::Text ? to_number(pt.text) : std::nullopt);
+                }
+                eb.line = r.line(find(e, "c:spPr"));
+                s.err_bars.push_back(eb);
+            }
             read_points(r, ser, s);
             p.series.push_back(std::move(s));
         }
@@ -2025,6 +2071,13 @@ struct Painter {
         return ax ? ax->format : std::string();
     }
 
+    // --- trendlines and error bars
+    void trend_lines(const Series& ser, RGBA color, const std::vector<double>& xs, const std::vector<double>& ys,
+                     double lo, double hi, const std::function<Pt(double, double)>& to_px);
+    void error_bars(const Series& ser, const std::vector<std::optional<double>>& yvals,
+                    const std::vector<std::optional<double>>& xvals,
+                    const std::function<std::optional<std::pair<Pt, Pt>>(int, double, double, char)>& ends);
+
     // --- the whole chart
     void render();
     void cartesian(std::vector<Frame>& fs, Box plot_area, bool manual);
@@ -2460,6 +2513,9 @@ void Painter::bars(Frame& f, Plot& p, const Box& pb) {
     double bw = stacked ? band / (1 + gap) : band / (nser - (nser - 1) * ov + gap);
     double step = stacked ? 0 : bw * (1 - ov);
     double cluster = bw + (nser - 1) * step;
+    // per series, each bar's centre across the category axis and the value its end stands at
+    std::vector<std::vector<std::optional<std::pair<double, double>>>> ends(
+        static_cast<std::size_t>(nser), std::vector<std::optional<std::pair<double, double>>>(static_cast<std::size_t>(n)));
     for (int i = 0; i < n; ++i) {
         double fr = (i + 0.5) / n;
         if (f.cat->reversed) fr = 1 - fr;
@@ -2494,6 +2550,8 @@ void Painter::bars(Frame& f, Plot& p, const Box& pb) {
                 double left = centre - cluster / 2 + slot * step;
                 r = {left, pb.b - std::max(a, b) * pb.h(), left + bw, pb.b - std::min(a, b) * pb.h()};
             }
+            ends[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
+                std::pair{f.horizontal ? (r.t + r.b) / 2 : (r.l + r.r) / 2, to};
             Fill fl = fill_of(p, ser, i, n);
             fill_box(fl, r);
             auto lt = ser.pt_line.find(i);
@@ -2526,6 +2584,33 @@ void Painter::bars(Frame& f, Plot& p, const Box& pb) {
             }
         }
     }
+    auto value_px = [&](double centre, double v) {
+        double fr = f.vs.frac(v);
+        return f.horizontal ? Pt{pb.l + fr * pb.w(), centre} : Pt{centre, pb.b - fr * pb.h()};
+    };
+    for (int k = 0; k < nser; ++k) {
+        const Series& ser = p.series[static_cast<std::size_t>(k)];
+        if (ser.trends.empty() && ser.err_bars.empty()) continue;
+        const auto& se = ends[static_cast<std::size_t>(k)];
+        std::vector<std::optional<double>> values(static_cast<std::size_t>(n));
+        std::vector<double> tx, ty;
+        for (int i = 0; i < n; ++i)
+            if (se[static_cast<std::size_t>(i)]) {
+                values[static_cast<std::size_t>(i)] = se[static_cast<std::size_t>(i)]->second;
+                tx.push_back(i + 1);
+                ty.push_back(se[static_cast<std::size_t>(i)]->second);
+            }
+        trend_lines(ser, fill_of(p, ser, -1, 0).color, tx, ty, 1, n, [&](double x, double y) {
+            double fr = (x - 0.5) / n;  // categories from 1, at their centres
+            if (f.cat->reversed) fr = 1 - fr;
+            return value_px(f.horizontal ? pb.b - fr * pb.h() : pb.l + fr * pb.w(), y);
+        });
+        error_bars(ser, values, {}, [&](int i, double lo, double hi, char dir) -> std::optional<std::pair<Pt, Pt>> {
+            const auto& e = se[static_cast<std::size_t>(i)];
+            if (!e || dir != 'y') return std::nullopt;
+            return std::pair{value_px(e->first, lo), value_px(e->first, hi)};
+        });
+    }
 }
 
 void Painter::lines(Frame& f, Plot& p, const Box& pb) {
@@ -2547,6 +2632,7 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
         std::vector<std::optional<Pt>> pts;
         std::vector<Pt> base;
         std::vector<double> raw_vals;
+        std::vector<std::optional<double>> plotted;  // the value drawn at each point, none at a gap
         for (int i = 0; i < n; ++i) {
             std::optional<double> v;
             if (i < static_cast<int>(ser.vals.size())) v = ser.vals[static_cast<std::size_t>(i)];
@@ -2555,6 +2641,7 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
             if (!v && !stacked && !area && chart.blanks != "zero") {
                 pts.emplace_back();
                 base.push_back({xpos(i), ypos(f.cross)});
+                plotted.emplace_back();
                 continue;
             }
             double val = percent ? (total[static_cast<std::size_t>(i)] > 0 ? raw / total[static_cast<std::size_t>(i)] : 0) : raw;
@@ -2563,6 +2650,8 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
             if (stacked) acc[static_cast<std::size_t>(i)] = top;
             pts.push_back(Pt{xpos(i), ypos(top)});
             base.push_back({xpos(i), ypos(below)});
+            bool absent = !f.present.empty() && !f.present[static_cast<std::size_t>(i)];
+            plotted.push_back(v && !absent ? std::optional<double>(top) : std::nullopt);
         }
         // on a date axis, slots without a date are passed over, not gaps
         std::vector<std::optional<Pt>> drawn_pts;
@@ -2594,6 +2683,24 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
             if (!ser.line.none) polyline(drawn_pts, ser.smooth, chart.blanks == "span", cv.stroke(col, line_width(ser), ser.line.dashed));
             if (p.markers && ser.marker.symbol != "none")
                 for (const auto& pt : drawn_pts) if (pt) marker(*pt, p, ser, col);
+        }
+        if (!ser.trends.empty() || !ser.err_bars.empty()) {
+            auto at = [&](double x, double y) {  // x counts categories from 1
+                double fr = f.between ? (x - 0.5) / n : (n == 1 ? 0.5 : (x - 1) / (n - 1));
+                if (f.cat->reversed) fr = 1 - fr;
+                return Pt{pb.l + fr * pb.w(), ypos(y)};
+            };
+            std::vector<double> tx, ty;
+            for (int i = 0; i < n; ++i)
+                if (plotted[static_cast<std::size_t>(i)]) {
+                    tx.push_back(i + 1);
+                    ty.push_back(*plotted[static_cast<std::size_t>(i)]);
+                }
+            trend_lines(ser, area ? fill_of(p, ser, -1, 0).color : line_color(p, ser), tx, ty, 1, n, at);
+            error_bars(ser, plotted, {}, [&](int i, double lo, double hi, char dir) -> std::optional<std::pair<Pt, Pt>> {
+                if (dir != 'y') return std::nullopt;
+                return std::pair{at(i + 1, lo), at(i + 1, hi)};
+            });
         }
         for (int i = 0; i < n; ++i) {
             const Labels& lb = labels_at(ser, i);
@@ -2653,6 +2760,27 @@ void Painter::xy(Frame& f, Plot& p, const Box& pb) {
             bool markers_on = ser.marker.symbol != "none";
             if (markers_on) for (const auto& pt : pts) if (pt) marker(*pt, p, ser, col);
         }
+        if (!ser.trends.empty() || !ser.err_bars.empty()) {
+            auto at = [&](double x, double y) { return Pt{pb.l + f.xs.frac(x) * pb.w(), pb.b - f.vs.frac(y) * pb.h()}; };
+            std::vector<double> tx, ty;
+            std::vector<std::optional<double>> xv(pts.size()), yv(pts.size());
+            for (std::size_t i = 0; i < pts.size(); ++i) {
+                if (!pts[i]) continue;
+                xv[i] = i < ser.xs.size() && ser.xs[i] ? *ser.xs[i] : static_cast<double>(i + 1);
+                yv[i] = *ser.vals[i];
+                tx.push_back(*xv[i]);
+                ty.push_back(*yv[i]);
+            }
+            if (!tx.empty())
+                trend_lines(ser, bubble ? fill_of(p, ser, -1, 0).color : line_color(p, ser), tx, ty,
+                            *std::min_element(tx.begin(), tx.end()), *std::max_element(tx.begin(), tx.end()), at);
+            error_bars(ser, yv, xv, [&](int i, double lo, double hi, char dir) -> std::optional<std::pair<Pt, Pt>> {
+                auto k = static_cast<std::size_t>(i);
+                if (!xv[k]) return std::nullopt;
+                if (dir == 'x') return std::pair{at(lo, *yv[k]), at(hi, *yv[k])};
+                return std::pair{at(*xv[k], lo), at(*xv[k], hi)};
+            });
+        }
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const Labels& lb = labels_at(ser, static_cast<int>(i));
             if (!lb.any() || !pts[i]) continue;
@@ -2667,9 +2795,151 @@ void Painter::xy(Frame& f, Plot& p, const Box& pb) {
     }
 }
 
+// --- trendlines and error bars ----------------------------------------------------------------------
+
+// Least squares through (x, y): the coefficients of a polynomial of `order`, lowest first
+// (with `intercept`, the constant is fixed and only the linear term is fitted).
+std::optional<std::vector<double>> least_squares(const std::vector<double>& x, const std::vector<double>& y, int order,
+                                                 std::optional<double> intercept) {
+    std::size_t n = x.size();
+    if (n < 2) return std::nullopt;
+    if (intercept && order == 1) {
+        double sxx = 0, sxy = 0;
+        for (std::size_t i = 0; i < n; ++i) { sxx += x[i] * x[i]; sxy += x[i] * (y[i] - *intercept); }
+        if (sxx == 0) return std::nullopt;
+        return std::vector<double>{*intercept, sxy / sxx};
+    }
+    std::size_t k = static_cast<std::size_t>(order) + 1;
+    if (n < k) return std::nullopt;
+    std::vector<std::vector<double>> a(k, std::vector<double>(k + 1, 0.0));
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> pw(2 * k, 1.0);
+        for (std::size_t j = 1; j < 2 * k; ++j) pw[j] = pw[j - 1] * x[i];
+        for (std::size_t r = 0; r < k; ++r) {
+            for (std::size_t c = 0; c < k; ++c) a[r][c] += pw[r + c];
+            a[r][k] += pw[r] * y[i];
+        }
+    }
+    for (std::size_t col = 0; col < k; ++col) {  // Gaussian elimination with partial pivoting
+        std::size_t best = col;
+        for (std::size_t r = col + 1; r < k; ++r) if (std::fabs(a[r][col]) > std::fabs(a[best][col])) best = r;
+        if (std::fabs(a[best][col]) < 1e-300) return std::nullopt;
+        std::swap(a[col], a[best]);
+        for (std::size_t r = 0; r < k; ++r) {
+            if (r == col) continue;
+            double f = a[r][col] / a[col][col];
+            for (std::size_t c = col; c <= k; ++c) a[r][c] -= f * a[col][c];
+        }
+    }
+    std::vector<double> out(k);
+    for (std::size_t r = 0; r < k; ++r) out[r] = a[r][k] / a[r][r];
+    for (double v : out) if (!std::isfinite(v)) return std::nullopt;
+    return out;
+}
+
+void Painter::trend_lines(const Series& ser, RGBA color, const std::vector<double>& xs, const std::vector<double>& ys,
+                          double lo, double hi, const std::function<Pt(double, double)>& to_px) {
+    for (const Trend& t : ser.trends) {
+        RGBA col = t.line.has_color ? t.line.color : color;
+        if (t.line.none) continue;
+        py::object pen = cv.stroke(col, (t.line.width_pt > 0 ? t.line.width_pt : 1.5) * s, t.line.set ? t.line.dashed : true);
+        std::vector<std::optional<Pt>> pts;
+        if (t.type == "movingAvg") {
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                if (i + 1 < static_cast<std::size_t>(t.period)) continue;
+                double sum = 0;
+                for (std::size_t k = i + 1 - static_cast<std::size_t>(t.period); k <= i; ++k) sum += ys[k];
+                pts.push_back(to_px(xs[i], sum / t.period));
+            }
+            polyline(pts, false, true, pen);
+            continue;
+        }
+        // the fit in transformed coordinates: y' = poly(x')
+        bool log_x = t.type == "log" || t.type == "power", log_y = t.type == "exp" || t.type == "power";
+        std::vector<double> fx, fy;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if ((log_x && xs[i] <= 0) || (log_y && ys[i] <= 0)) continue;
+            fx.push_back(log_x ? std::log(xs[i]) : xs[i]);
+            fy.push_back(log_y ? std::log(ys[i]) : ys[i]);
+        }
+        std::optional<double> fixed;
+        if (t.intercept && (t.type == "linear" || (t.type == "exp" && *t.intercept > 0)))
+            fixed = t.type == "exp" ? std::log(*t.intercept) : *t.intercept;
+        auto coef = least_squares(fx, fy, t.type == "poly" ? t.order : 1, fixed);
+        if (!coef) continue;
+        double from = lo - t.backward, to = hi + t.forward;
+        if (log_x) from = std::max(from, to * 1e-6);
+        if (!(to > from)) continue;
+        for (int k = 0; k <= 96; ++k) {
+            double x = from + (to - from) * k / 96.0;
+            double xx = log_x ? std::log(x) : x, y = 0, p = 1;
+            for (double c : *coef) { y += c * p; p *= xx; }
+            if (log_y) y = std::exp(y);
+            if (std::isfinite(y)) pts.push_back(to_px(x, y));
+            else pts.emplace_back();
+        }
+        polyline(pts, false, false, pen);
+    }
+}
+
+// `ends(i, low, high, dir)` gives the pixel ends of point i's bar from value low to high
+// along `dir` ('x' or 'y'), or nothing where the point has none.
+void Painter::error_bars(const Series& ser, const std::vector<std::optional<double>>& yvals,
+                         const std::vector<std::optional<double>>& xvals,
+                         const std::function<std::optional<std::pair<Pt, Pt>>(int, double, double, char)>& ends) {
+    for (const ErrBars& eb : ser.err_bars) {
+        if (eb.line.none) continue;
+        const auto& values = eb.dir == "x" ? xvals : yvals;
+        double mean = 0, sd = 0;
+        int n = 0;
+        for (const auto& v : values) if (v) { mean += *v; ++n; }
+        if (n == 0) continue;
+        mean /= n;
+        for (const auto& v : values) if (v) sd += (*v - mean) * (*v - mean);
+        sd = n > 1 ? std::sqrt(sd / (n - 1)) : 0;
+        RGBA col = eb.line.has_color ? eb.line.color : mix(rd.tx1, 0.35);
+        py::object pen = cv.stroke(col, (eb.line.width_pt > 0 ? eb.line.width_pt : 0.75) * s, eb.line.dashed);
+        double cap = 3.5 * s;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!values[i]) continue;
+            double v = *values[i], centre = v, up = eb.value, down = eb.value;
+            if (eb.val_type == "percentage") up = down = std::fabs(v) * eb.value / 100;
+            else if (eb.val_type == "stdDev") { centre = mean; up = down = sd * eb.value; }
+            else if (eb.val_type == "stdErr") up = down = n > 0 ? sd / std::sqrt(static_cast<double>(n)) : 0;
+            else if (eb.val_type == "cust") {
+                up = i < eb.plus.size() && eb.plus[i] ? *eb.plus[i] : 0;
+                down = i < eb.minus.size() && eb.minus[i] ? *eb.minus[i] : 0;
+            }
+            if (eb.type == "plus") down = 0;
+            if (eb.type == "minus") up = 0;
+            char dir = eb.dir == "x" ? 'x' : 'y';
+            auto e = ends(static_cast<int>(i), centre - down, centre + up, dir);
+            if (!e) continue;
+            auto [a, b] = *e;
+            cv.draw_line(a, b, pen);
+            if (!eb.end_cap) continue;
+            bool along_x = std::fabs(b.x - a.x) > std::fabs(b.y - a.y);
+            for (const auto& [end, amount] : {std::pair{a, down}, std::pair{b, up}}) {
+                if (amount == 0) continue;
+                if (along_x) cv.draw_line({end.x, end.y - cap}, {end.x, end.y + cap}, pen);
+                else cv.draw_line({end.x - cap, end.y}, {end.x + cap, end.y}, pen);
+            }
+        }
+    }
+}
+
 // --- pies and doughnuts ------------------------------------------------------------------------
 
+// Kinds whose trendlines and error bars are not drawn say so.
+void warn_left_out(Chart& chart, const Plot& p) {
+    for (const Series& ser : p.series) {
+        if (!ser.trends.empty()) chart.warn("trendlines not drawn");
+        if (!ser.err_bars.empty()) chart.warn("error bars not drawn");
+    }
+}
+
 void Painter::pie(Plot& p, const Box& area) {
+    warn_left_out(chart, p);
     if (p.series.empty()) return;
     bool doughnut = p.kind == "doughnutChart";
     std::vector<Series*> rings;
@@ -2766,6 +3036,7 @@ void Painter::pie(Plot& p, const Box& area) {
 // --- radar ----------------------------------------------------------------------------------------
 
 void Painter::radar(Plot& p, const Box& area) {
+    warn_left_out(chart, p);
     Axis* a0 = p.ax_ids.size() > 0 ? axis(p.ax_ids[0]) : nullptr;
     Axis* a1 = p.ax_ids.size() > 1 ? axis(p.ax_ids[1]) : nullptr;
     Axis* cat = a0 && a0->type != "valAx" ? a0 : a1;
