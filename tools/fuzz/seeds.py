@@ -135,6 +135,12 @@ def deck_charts(prs):
         '<a:gs pos="0"><a:srgbClr val="FFE699"/></a:gs><a:gs pos="100000"><a:srgbClr val="C55A11"/></a:gs>'
         '</a:gsLst><a:path path="circle"><a:fillToRect l="50000" t="50000" r="50000" b="50000"/></a:path>'
         '</a:gradFill>'))
+    # a trendline and error bars, in the order the series schema keeps them
+    for xml in ('<c:trendline><c:trendlineType val="poly"/><c:order val="2"/></c:trendline>',
+                '<c:errBars><c:errBarType val="both"/><c:errValType val="cust"/><c:plus><c:numLit><c:ptCount val="4"/>'
+                '<c:pt idx="1"><c:v>2</c:v></c:pt></c:numLit></c:plus><c:val val="1"/></c:errBars>'):
+        el = etree.fromstring(f'<r xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart">{xml}</r>')[0]
+        ser._element.find(qn("c:cat")).addprevious(el)
 
 
 def deck_placeholders(prs):
