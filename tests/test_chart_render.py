@@ -582,3 +582,15 @@ def test_trendlines_and_error_bars_of_a_pie_are_named_as_left_out():
     ser.find(f"{C}val").addprevious(etree.fromstring(
         f'<c:errBars xmlns:c="{C[1:-1]}"><c:errBarType val="both"/><c:errValType val="fixedVal"/></c:errBars>'))
     assert chart.render_chart(frame, width=200, height=200).info["warnings"] == ["error bars not drawn"]
+
+
+def test_trendlines_follow_the_series_in_the_legend(kinds_deck):
+    _, shape = _kind_shape(kinds_deck, "trendlines-error-bars")
+    img = chart.render_chart(shape, width=800, height=520)
+    legend = img.crop((0, img.height - 40, img.width, img.height))
+    dark_red = [x for x in range(legend.width) for y in range(legend.height)
+                if sum(abs(legend.getpixel((x, y))[i] - (0xC0, 0x00, 0x00)[i]) for i in range(3)) < 40]
+    series_red = [x for x in range(legend.width) for y in range(legend.height)
+                  if sum(abs(legend.getpixel((x, y))[i] - ACCENT2[i]) for i in range(3)) < 20]
+    # the moving average's sample (its own dark red) comes after the series' samples
+    assert dark_red and series_red and min(dark_red) > max(series_red)

@@ -79,6 +79,11 @@ NOTES: dict[str, str] = {
                 "greys.",
     "six-series": "The sixth series is white: the deck's accent6 is white.",
     "fills-outlines": "Gradient, empty fill and dashed outline as the XML says, in the legend too.",
+    "trendlines-error-bars": "Trendlines and error bars where the XML puts them, the moving average from its "
+                             "second point; LibreOffice also writes each trendline's equation and lists "
+                             "trendlines in the legend, which we leave out.",
+    "trendlines-scatter": "The polynomial and exponential fits and the 10 % error bars in x and y; the value axis "
+                          "is not widened for the error bars, so the top one is cut at the axis maximum.",
     "gradient-radial": "Path gradients drawn radial: the circle from the bar's centre, the rectangle from its top "
                        "left corner (the a:fillToRect focus).",
     "plot-area-fill": "The chart's fill and border and the plot area's fill are drawn.",

@@ -3,9 +3,9 @@
 // with a secondary axis, 3-D kinds flat), drawn with skia onto a canvas the
 // caller hands over, inside a rectangle.
 //
-// Reading goes through the module's own cache readers (_placed_points) and
-// lxml for the rest of the chart part; colours through resolve_color and the
-// render context's theme; fonts through find_font. The chart is read into
+// The chart part is serialised once and read natively (lxml only for parts the
+// plain-XML scanner declines, and for colours: resolve_color and the render
+// context's theme); fonts through find_font. The chart is read into
 // plain C++ records first, laid out in pixels, then drawn: skia sees only
 // finished geometry.
 #include "render.hpp"
@@ -392,6 +392,7 @@ struct Marker {
 };
 
 struct Trend {
+    std::string name;             // c:name; "" for the name a presentation program makes up
     std::string type = "linear";  // linear, exp, log, poly, power, movingAvg
     int order = 2, period = 2;
     double forward = 0, backward = 0;
@@ -1336,6 +1337,7 @@ Chart read_chart(Reader& r, const E& space) {
                 tr.backward = std::max(0.0, num(t, "c:backward").value_or(0));
                 tr.intercept = num(t, "c:intercept");
                 tr.line = r.line(find(t, "c:spPr"));
+                tr.name = text_of(find(t, "c:name"));
                 s.trends.push_back(tr);
             }
             for (auto& e : findall(ser, "c:errBars")) {
@@ -1818,10 +1820,11 @@ struct Painter {
         bool line = false;
         const Plot* plot = nullptr;
         const Series* ser = nullptr;
+        const Trend* trend = nullptr;  // a trendline's entry
     };
 
     std::vector<Entry> legend_entries() {
-        std::vector<Entry> out;
+        std::vector<Entry> out, trends;
         int index = 0;
         for (Plot& p : chart.plots) {
             if (varies(p) && !p.series.empty()) {
@@ -1852,8 +1855,26 @@ struct Painter {
                 e.plot = &p;
                 e.ser = &ser;
                 out.push_back(e);
+                if (p.kind == "pieChart" || p.kind == "doughnutChart" || p.kind == "radarChart") continue;
+                // trendlines follow every series in the legend, named as a presentation program names them
+                for (const Trend& t : ser.trends) {
+                    if (t.line.none) continue;
+                    Entry te = e;
+                    static const std::map<std::string, std::string> kinds = {
+                        {"linear", "Linear"}, {"exp", "Expon."}, {"log", "Log."}, {"poly", "Poly."}, {"power", "Power"}};
+                    auto k = kinds.find(t.type);
+                    std::string kind = t.type == "movingAvg" ? std::to_string(t.period) + " per. Mov. Avg."
+                                       : k != kinds.end()   ? k->second
+                                                            : t.type;
+                    te.name = t.name.empty() ? kind + " (" + e.name + ")" : t.name;
+                    te.line = true;
+                    te.color = t.line.has_color ? t.line.color : e.line ? line_color(p, ser) : e.fill.color;
+                    te.trend = &t;
+                    trends.push_back(te);
+                }
             }
         }
+        out.insert(out.end(), trends.begin(), trends.end());
         return out;
     }
 
@@ -1924,7 +1945,12 @@ struct Painter {
             for (const auto& [at, i] : placed) {
                 const Entry& e = entries[i];
                 double cy = at.y + pitch / 2;
-                if (e.line) {
+                if (e.trend) {
+                    const Line& tl = e.trend->line;
+                    cv.draw_line({at.x, cy}, {at.x + sw, cy},
+                                 cv.stroke(e.color, std::min((tl.width_pt > 0 ? tl.width_pt : 1.5) * s, fs * 0.3),
+                                           tl.set ? tl.dashed : true));
+                } else if (e.line) {
                     cv.draw_line({at.x, cy}, {at.x + sw, cy}, cv.stroke(e.color, std::min(line_width(*e.ser), fs * 0.3)));
                     if (e.plot && (e.plot->kind != "lineChart" || e.plot->markers) && e.ser->marker.symbol != "none" &&
                         (e.plot->kind != "scatterChart" || true))
