@@ -80,8 +80,8 @@ NOTES: dict[str, str] = {
     "six-series": "The sixth series is white: the deck's accent6 is white.",
     "fills-outlines": "Gradient, empty fill and dashed outline as the XML says, in the legend too.",
     "trendlines-error-bars": "Trendlines and error bars where the XML puts them, the moving average from its "
-                             "second point; LibreOffice also writes each trendline's equation and lists "
-                             "trendlines in the legend, which we leave out.",
+                             "second point, trendlines in the legend after the series; LibreOffice also writes each "
+                             "trendline's equation, which this XML does not ask for (no c:dispEq).",
     "trendlines-scatter": "The polynomial and exponential fits and the 10 % error bars in x and y; the value axis "
                           "is not widened for the error bars, so the top one is cut at the axis maximum.",
     "gradient-radial": "Path gradients drawn radial: the circle from the bar's centre, the rectangle from its top "
