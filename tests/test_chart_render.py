@@ -515,8 +515,9 @@ def _with_analysis(frame, xml, axis=(0, 5)):
     el = etree.fromstring(f'<r xmlns:c="{C[1:-1]}" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">'
                           f'{xml}</r>')[0]
     ser.find(f"{C}val").addprevious(el)
-    va = frame.chart.value_axis
-    va.minimum_scale, va.maximum_scale = axis
+    if axis is not None:
+        va = frame.chart.value_axis
+        va.minimum_scale, va.maximum_scale = axis
     return el
 
 
@@ -594,3 +595,18 @@ def test_trendlines_follow_the_series_in_the_legend(kinds_deck):
                   if sum(abs(legend.getpixel((x, y))[i] - ACCENT2[i]) for i in range(3)) < 20]
     # the moving average's sample (its own dark red) comes after the series' samples
     assert dark_red and series_red and min(dark_red) > max(series_red)
+
+
+def test_an_automatic_value_axis_makes_room_for_error_bars():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (4, 4, 4, 4))])
+    _with_analysis(frame, '<c:errBars><c:errBarType val="plus"/><c:errValType val="fixedVal"/><c:val val="3"/>'
+                          f'<c:noEndCap val="1"/>{_PEN.format("FF00FF")}</c:errBars>', axis=None)
+    img = chart.render_chart(frame, width=400, height=300)
+    runs = _runs(img, ACCENT1)
+    x0, x1, top, bottom = runs[0]
+    if runs[1][0] - x1 <= 6:
+        x1 = runs[1][1]
+    unit = (bottom - top) / 4
+    mid = (x0 + x1) // 2
+    rows = sorted({y for x in (mid - 1, mid, mid + 1) for y in _rows(img, MAGENTA, x, tol=90)})
+    assert rows and abs(min(rows) - (bottom - 7 * unit)) < 3  # reaches 7, not cut at an axis maximum of 5

@@ -82,8 +82,8 @@ NOTES: dict[str, str] = {
     "trendlines-error-bars": "Trendlines and error bars where the XML puts them, the moving average from its "
                              "second point, trendlines in the legend after the series; LibreOffice also writes each "
                              "trendline's equation, which this XML does not ask for (no c:dispEq).",
-    "trendlines-scatter": "The polynomial and exponential fits and the 10 % error bars in x and y; the value axis "
-                          "is not widened for the error bars, so the top one is cut at the axis maximum.",
+    "trendlines-scatter": "The polynomial and exponential fits and the 10 % error bars in x and y, the axes "
+                          "widened to hold the error bars; trendlines in the legend.",
     "gradient-radial": "Path gradients drawn radial: the circle from the bar's centre, the rectangle from its top "
                        "left corner (the a:fillToRect focus).",
     "plot-area-fill": "The chart's fill and border and the plot area's fill are drawn.",

@@ -1474,8 +1474,17 @@ struct Canvas {
         font(size, bold);
         return metrics[std::lround(size * 8) * 2 + (bold ? 1 : 0)];
     }
+    // text widths by font and text: layout measures the same labels several times
+    std::map<std::pair<long, std::string>, double> widths;
     double width(const std::string& s, double size, bool bold = false) {
         if (s.empty()) return 0;
+        auto key = std::make_pair(std::lround(size * 8) * 2 + (bold ? 1 : 0), s);
+        if (auto hit = widths.find(key); hit != widths.end()) return hit->second;
+        double w = measure(s, size, bold);
+        widths.emplace(std::move(key), w);
+        return w;
+    }
+    double measure(const std::string& s, double size, bool bold) {
         double w = 0;
         std::size_t start = 0;
         while (true) {  // the widest line
@@ -1650,6 +1659,34 @@ Scale auto_scale(double lo, double hi, const Axis* ax, double length_px, double 
 }
 
 // --- drawing ------------------------------------------------------------------------------------
+
+// Each point's error bar as (low, high) values, none where the point has none.
+std::vector<std::optional<std::pair<double, double>>> err_spans(const ErrBars& eb,
+                                                                const std::vector<std::optional<double>>& values) {
+    std::vector<std::optional<std::pair<double, double>>> out(values.size());
+    double mean = 0, sd = 0;
+    int n = 0;
+    for (const auto& v : values) if (v) { mean += *v; ++n; }
+    if (n == 0) return out;
+    mean /= n;
+    for (const auto& v : values) if (v) sd += (*v - mean) * (*v - mean);
+    sd = n > 1 ? std::sqrt(sd / (n - 1)) : 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) continue;
+        double v = *values[i], centre = v, up = eb.value, down = eb.value;
+        if (eb.val_type == "percentage") up = down = std::fabs(v) * eb.value / 100;
+        else if (eb.val_type == "stdDev") { centre = mean; up = down = sd * eb.value; }
+        else if (eb.val_type == "stdErr") up = down = sd / std::sqrt(static_cast<double>(n));
+        else if (eb.val_type == "cust") {
+            up = i < eb.plus.size() && eb.plus[i] ? *eb.plus[i] : 0;
+            down = i < eb.minus.size() && eb.minus[i] ? *eb.minus[i] : 0;
+        }
+        if (eb.type == "plus") down = 0;
+        if (eb.type == "minus") up = 0;
+        out[i] = std::pair{centre - down, centre + up};
+    }
+    return out;
+}
 
 struct Frame {  // a pair of axes and the plots drawn on them
     Axis* cat = nullptr;  // the category axis, or the x value axis of scatter and bubble
@@ -2051,6 +2088,26 @@ struct Painter {
                     if (f.val && f.val->log_base && *ser.vals[i] <= 0) continue;
                     take(*ser.vals[i], lo, hi, any);
                     if (f.xy) take(i < ser.xs.size() && ser.xs[i] ? *ser.xs[i] : static_cast<double>(i + 1), xlo, xhi, xany);
+                }
+                // the scale makes room for error bars, as it does for the points
+                for (const ErrBars& eb : ser.err_bars) {
+                    bool along_x = eb.dir == "x";
+                    if (eb.line.none || (along_x && !f.xy)) continue;
+                    std::vector<std::optional<double>> values = ser.vals;
+                    if (along_x)
+                        for (std::size_t i = 0; i < values.size(); ++i)
+                            if (values[i]) values[i] = i < ser.xs.size() && ser.xs[i] ? *ser.xs[i] : static_cast<double>(i + 1);
+                    for (const auto& span : err_spans(eb, values)) {
+                        if (!span) continue;
+                        for (double v : {span->first, span->second}) {
+                            if (!std::isfinite(v)) continue;
+                            if (along_x) {
+                                if (!(f.cat && f.cat->log_base && v <= 0)) take(v, xlo, xhi, xany);
+                            } else if (!(f.val && f.val->log_base && v <= 0)) {
+                                take(v, lo, hi, any);
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -2915,38 +2972,23 @@ void Painter::error_bars(const Series& ser, const std::vector<std::optional<doub
                          const std::function<std::optional<std::pair<Pt, Pt>>(int, double, double, char)>& ends) {
     for (const ErrBars& eb : ser.err_bars) {
         if (eb.line.none) continue;
-        const auto& values = eb.dir == "x" ? xvals : yvals;
-        double mean = 0, sd = 0;
-        int n = 0;
-        for (const auto& v : values) if (v) { mean += *v; ++n; }
-        if (n == 0) continue;
-        mean /= n;
-        for (const auto& v : values) if (v) sd += (*v - mean) * (*v - mean);
-        sd = n > 1 ? std::sqrt(sd / (n - 1)) : 0;
+        auto spans = err_spans(eb, eb.dir == "x" ? xvals : yvals);
         RGBA col = eb.line.has_color ? eb.line.color : mix(rd.tx1, 0.35);
         py::object pen = cv.stroke(col, (eb.line.width_pt > 0 ? eb.line.width_pt : 0.75) * s, eb.line.dashed);
         double cap = 3.5 * s;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            if (!values[i]) continue;
-            double v = *values[i], centre = v, up = eb.value, down = eb.value;
-            if (eb.val_type == "percentage") up = down = std::fabs(v) * eb.value / 100;
-            else if (eb.val_type == "stdDev") { centre = mean; up = down = sd * eb.value; }
-            else if (eb.val_type == "stdErr") up = down = n > 0 ? sd / std::sqrt(static_cast<double>(n)) : 0;
-            else if (eb.val_type == "cust") {
-                up = i < eb.plus.size() && eb.plus[i] ? *eb.plus[i] : 0;
-                down = i < eb.minus.size() && eb.minus[i] ? *eb.minus[i] : 0;
-            }
-            if (eb.type == "plus") down = 0;
-            if (eb.type == "minus") up = 0;
-            char dir = eb.dir == "x" ? 'x' : 'y';
-            auto e = ends(static_cast<int>(i), centre - down, centre + up, dir);
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            if (!spans[i]) continue;
+            auto [lo, hi] = *spans[i];
+            auto e = ends(static_cast<int>(i), lo, hi, eb.dir == "x" ? 'x' : 'y');
             if (!e) continue;
             auto [a, b] = *e;
             cv.draw_line(a, b, pen);
             if (!eb.end_cap) continue;
             bool along_x = std::fabs(b.x - a.x) > std::fabs(b.y - a.y);
-            for (const auto& [end, amount] : {std::pair{a, down}, std::pair{b, up}}) {
-                if (amount == 0) continue;
+            bool ends_drawn[] = {eb.type != "plus", eb.type != "minus"};
+            for (int k = 0; k < 2; ++k) {
+                if (!ends_drawn[k]) continue;
+                Pt end = k == 0 ? a : b;
                 if (along_x) cv.draw_line({end.x, end.y - cap}, {end.x, end.y + cap}, pen);
                 else cv.draw_line({end.x - cap, end.y}, {end.x + cap, end.y}, pen);
             }
