@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace bridge;
@@ -1396,7 +1397,16 @@ struct Canvas {
         paints[key] = p;
         return p;
     }
+    // stroke paints by colour, width and dash: a chart strokes with few pens many times
+    std::map<std::tuple<long, double, bool>, py::object> strokes;
     py::object stroke(RGBA c, double width, bool dashed = false) {
+        auto key = std::make_tuple(argb(c), std::max(0.5, width), dashed);
+        if (auto hit = strokes.find(key); hit != strokes.end()) return hit->second;
+        py::object p = make_stroke(c, width, dashed);
+        strokes.emplace(key, p);
+        return p;
+    }
+    py::object make_stroke(RGBA c, double width, bool dashed) {
         py::object p = call(Paint, {{"AntiAlias"_n, Py_True}, {"Color"_n, integer(argb(c))},
                                     {"Style"_n, stroke_style}, {"StrokeWidth"_n, real(std::max(0.5, width))}});
         call_method(p, "setStrokeJoin"_n, {attr(attr(skia, "Paint"_n), "kRound_Join"_n)});
