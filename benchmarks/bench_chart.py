@@ -16,12 +16,14 @@ Then --memory calls of `draw_chart` on one chart, with traced memory and
 allocated blocks after each quarter (flat means no leak).
 
 Then the renderer (`paint_chart`, every kind): tools/chart_kinds.py's deck, one
-chart per kind and feature. Each chart's drawing is recorded once with
-skia.PictureRecorder; the floor is that picture played back alone onto a raster
-canvas of the chart's size, the native cost is `paint_chart` onto the same
-canvas (reading the chart part, layout, and the same drawing calls). Best of
---repeat per chart, ratio native / floor per kind (`--kinds-only` skips the
-rest).
+chart per kind and feature, each onto a raster canvas of the chart's size. The
+native cost is `paint_chart` (reading the chart part, layout, and the drawing
+calls). Its floor is the same kind as draw_chart's: every skia call that
+`paint_chart` made (constructors, measuring, drawing), recorded once through a
+stand-in for the skia module and replayed from plain Python, checked to draw the
+same pixels. The stricter floor is that drawing recorded with
+skia.PictureRecorder and played back natively. Best of --repeat per chart, both
+ratios per kind (`--kinds-only` skips the rest, `--kind WORD` picks charts).
 """
 
 import argparse
@@ -141,6 +143,114 @@ def record_floor(shape, ctx):
     return replay
 
 
+class _SkiaLog:
+    """Every skia call of one paint_chart, as the source of a plain-Python replay.
+
+    Stands in for the skia module while paint_chart runs: classes, static
+    functions and the objects they make are proxies that call the real library
+    (so measuring and drawing happen for real) and write each call down as one
+    line of Python. The replay is those lines compiled into one function: the
+    same calls with the same arguments, nothing else.
+    """
+
+    _PLAIN = (type(None), bool, int, str)
+
+    def __init__(self):
+        self.lines = []
+        self.space = {}  # the replay's constants: classes, unbound methods, typefaces, enum values
+        self.names = {}  # id of a constant -> its name in the replay
+        self.count = 0
+
+    def const(self, value):
+        if id(value) not in self.names:
+            self.names[id(value)] = f"k{len(self.names)}"
+            self.space[self.names[id(value)]] = value
+        return self.names[id(value)]
+
+    def expr(self, value):
+        if isinstance(value, _Proxy):
+            return value._name
+        if isinstance(value, list):
+            return "[" + ", ".join(self.expr(v) for v in value) + "]"
+        if isinstance(value, tuple):
+            return "(" + "".join(self.expr(v) + ", " for v in value) + ")"
+        if isinstance(value, self._PLAIN) or (isinstance(value, float) and abs(value) < float("inf")):
+            return repr(value)  # a float's repr reads back as the same float
+        return self.const(value)
+
+    def call(self, fn, head, args, kwargs, logged=None):
+        """fn(*args, **kwargs) for real, logged as head(*logged, **kwargs); skia results come back as proxies."""
+        result = fn(*_unwrapped(args), **_unwrapped(kwargs))
+        logged = args if logged is None else logged
+        text = ", ".join([self.expr(a) for a in logged] + [f"{k}={self.expr(v)}" for k, v in kwargs.items()])
+        if isinstance(result, self._PLAIN + (float,)):
+            self.lines.append(f"{head}({text})")
+            return result
+        self.count += 1
+        self.lines.append(f"s{self.count} = {head}({text})")
+        return _Proxy(self, result, f"s{self.count}")
+
+    def replay(self):
+        source = "def replay(canvas):\n" + "".join(f"    {line}\n" for line in self.lines) + "    return None\n"
+        space = dict(self.space)
+        exec(compile(source, "<skia replay>", "exec"), space)
+        return space["replay"]
+
+
+def _unwrapped(value):
+    if isinstance(value, _Proxy):
+        return value._real
+    if isinstance(value, (list, tuple)):
+        return type(value)(_unwrapped(v) for v in value)
+    if isinstance(value, dict):
+        return {k: _unwrapped(v) for k, v in value.items()}
+    return value
+
+
+class _Proxy:
+    """A skia object made while recording, or the canvas: its calls are logged."""
+
+    def __init__(self, log, real, name):
+        self._log, self._real, self._name = log, real, name
+
+    def __getattr__(self, name):
+        value = getattr(self._real, name)
+        if not callable(value):  # a property read (font metrics) is a library call too
+            self._log.lines.append(f"{self._name}.{name}")
+            return value
+        unbound = self._log.const(getattr(type(self._real), name))
+        return lambda *a, **k: self._log.call(value, unbound, a, k, (self,) + a)
+
+
+class _Namespace:
+    """The skia module, one of its classes or a static function: calls through it are logged."""
+
+    def __init__(self, log, real):
+        self._log, self._real = log, real
+
+    def __getattr__(self, name):
+        value = getattr(self._real, name)
+        return _Namespace(self._log, value) if callable(value) else value
+
+    def __call__(self, *args, **kwargs):
+        return self._log.call(self._real, self._log.const(self._real), args, kwargs)
+
+
+def record_skia(shape, box, ctx):
+    """paint_chart's skia calls onto a canvas of box's size, as a replay(canvas) function."""
+    import skia
+
+    log = _SkiaLog()
+    surface = skia.Surface(box[2], box[3])
+    saved = sys.modules["skia"]
+    sys.modules["skia"] = _Namespace(log, skia)
+    try:
+        chart.paint_chart(_Proxy(log, surface.getCanvas(), "canvas"), shape, box, ctx)
+    finally:
+        sys.modules["skia"] = saved
+    return log.replay(), len(log.lines)
+
+
 def timed(fn):
     # CPU time of this process: other work on the machine does not count.
     start = time.process_time()
@@ -148,7 +258,7 @@ def timed(fn):
     return time.process_time() - start
 
 
-def bench_renderer(repeat):
+def bench_renderer(repeat, only=None):
     import skia
 
     sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
@@ -160,14 +270,13 @@ def bench_renderer(repeat):
         prs = Presentation(path)
         rows = []
         for number, key, _ in kinds:
+            if only and not any(word in key for word in only):
+                continue
             slide = prs.slides[number - 1]
             for shape in (s for s in slide.shapes if getattr(s, "has_chart", False)):
                 ctx = RenderContext(prs, slide, dpi=96)
                 w, h = max(1, round(ctx.LX(shape.width))), max(1, round(ctx.LY(shape.height)))
                 box = (0, 0, w, h)
-                recorder = skia.PictureRecorder()
-                chart.paint_chart(recorder.beginRecording(skia.Rect(0, 0, w, h)), shape, box, ctx)
-                picture = recorder.finishRecordingAsPicture()
                 surface = skia.Surface(w, h)
                 canvas = surface.getCanvas()
 
@@ -175,19 +284,41 @@ def bench_renderer(repeat):
                     canvas.clear(0)
                     chart.paint_chart(canvas, shape, box, ctx)
 
-                def floor(picture=picture, canvas=canvas):
+                native()  # warm: fonts, typefaces
+                drawn = surface.makeImageSnapshot().tobytes()
+                replay, calls = record_skia(shape, box, ctx)
+                canvas.clear(0)
+                replay(canvas)
+                if surface.makeImageSnapshot().tobytes() != drawn:
+                    raise SystemExit(f"{key}: the replay of the recorded skia calls draws other pixels")
+                recorder = skia.PictureRecorder()
+                chart.paint_chart(recorder.beginRecording(skia.Rect(0, 0, w, h)), shape, box, ctx)
+                picture = recorder.finishRecordingAsPicture()
+
+                def replayed(replay=replay, canvas=canvas):
+                    canvas.clear(0)
+                    replay(canvas)
+
+                def played(picture=picture, canvas=canvas):
                     canvas.clear(0)
                     picture.playback(canvas)
 
-                native()  # warm: fonts, typefaces
-                best_n = min(timed(native) for _ in range(repeat))
-                best_f = min(timed(floor) for _ in range(repeat))
-                rows.append((key, best_n, best_f, picture.approximateOpCount()))
-    print(f"renderer: {len(rows)} charts of tools/chart_kinds.py, best of {repeat} (CPU time):")
-    for key, n, f, ops in rows:
-        print(f"  {key:24s} native {n * 1e3:7.3f} ms   playback {f * 1e3:7.3f} ms   ratio {n / f:6.2f}   {ops:4d} ops")
-    n, f = sum(r[1] for r in rows), sum(r[2] for r in rows)
-    print(f"  {'all':24s} native {n * 1e3:7.3f} ms   playback {f * 1e3:7.3f} ms   ratio {n / f:6.2f}")
+                # native and floors back to back, best of --repeat each
+                best = [float("inf")] * 3
+                for _ in range(repeat):
+                    for i, fn in enumerate((native, replayed, played)):
+                        best[i] = min(best[i], timed(fn))
+                rows.append((key, *best, calls))
+    print(f"renderer: {len(rows)} charts of tools/chart_kinds.py, best of {repeat} (CPU time).")
+    print("  replay: every skia call paint_chart made, recorded once and replayed from plain Python;")
+    print("  playback: the same drawing as a skia.Picture played back natively (the stricter floor).")
+    for key, n, r, p, calls in rows:
+        print(f"  {key:24s} native {n * 1e3:7.3f} ms   replay {r * 1e3:7.3f} ms {calls:4d} calls   ratio {n / r:5.2f}"
+              f"   playback {p * 1e3:7.3f} ms   ratio {n / p:5.2f}")
+    n, r, p = (sum(row[i] for row in rows) for i in (1, 2, 3))
+    print(f"  {'all':24s} native {n * 1e3:7.3f} ms   replay {r * 1e3:7.3f} ms             ratio {n / r:5.2f}"
+          f"   playback {p * 1e3:7.3f} ms   ratio {n / p:5.2f}")
+    return rows
 
 
 def main():
@@ -196,9 +327,10 @@ def main():
     parser.add_argument("--repeat", type=int, default=5)
     parser.add_argument("--memory", type=int, default=1000)
     parser.add_argument("--kinds-only", action="store_true", help="only the renderer over every chart kind")
+    parser.add_argument("--kind", action="append", help="only the renderer's charts whose key holds this (repeatable)")
     args = parser.parse_args()
-    if args.kinds_only:
-        bench_renderer(args.repeat)
+    if args.kinds_only or args.kind:
+        bench_renderer(args.repeat, args.kind)
         return
     with tempfile.TemporaryDirectory() as tmp:
         path = Path(tmp) / "charts.pptx"

@@ -91,6 +91,50 @@ def test_every_kind_of_the_kinds_deck_draws_with_only_the_expected_warnings(kind
                 assert warnings == expected.get(key, []), (key, warnings)
 
 
+def _both_readings(shape, size=(400, 300)):
+    """The chart drawn from its part read natively, then read through lxml (a comment in
+    the part makes the scanner decline it)."""
+    from lxml import etree as _etree
+
+    native = chart.render_chart(shape, width=size[0], height=size[1])
+    space = shape.chart._chartSpace
+    comment = _etree.Comment(" read through lxml ")
+    space.insert(0, comment)
+    try:
+        through_lxml = chart.render_chart(shape, width=size[0], height=size[1])
+    finally:
+        space.remove(comment)
+    return native, through_lxml
+
+
+def test_the_native_reading_draws_what_the_lxml_reading_draws(kinds_deck):
+    path, kinds = kinds_deck
+    prs = Presentation(str(path))
+    for number, key, _ in kinds:
+        slide = prs.slides[number - 1]
+        for shape in (s for s in slide.shapes if getattr(s, "has_chart", False)):
+            native, through_lxml = _both_readings(shape)
+            assert native.tobytes() == through_lxml.tobytes(), key
+            assert native.info["warnings"] == through_lxml.info["warnings"], key
+
+
+@pytest.mark.parametrize("idx, value", [
+    (" 2 ", "7"), ("+1", " 3.5e0 "), ("1_0", "4"), (None, "1_000"), ("x", "inf"), ("-1", "2"),
+    ("99999999999999999999", "5"), ("2", "nan"), ("0", "0x10"), ("3", ""), ("1", "١٢"),
+])
+def test_odd_cached_points_are_placed_as_the_lxml_reading_places_them(idx, value):
+    prs, slide, frame = _chart(XL_CHART_TYPE.LINE_MARKERS, [("S", (1, 2, 3, 4))])
+    cache = frame.chart._chartSpace.find(f".//{C}val//{C}numCache")
+    pt = cache.findall(f"{C}pt")[1]
+    if idx is None:
+        del pt.attrib["idx"]
+    else:
+        pt.set("idx", idx)
+    pt.find(f"{C}v").text = value
+    native, through_lxml = _both_readings(frame)
+    assert native.tobytes() == through_lxml.tobytes()
+
+
 def test_charts_command_reports_no_unsupported_kind_and_names_what_it_left_out(kinds_deck, tmp_path):
     path, kinds = kinds_deck
     run = subprocess.run([sys.executable, "-m", "tessaly", "charts", str(path), str(tmp_path / "out")],
@@ -373,3 +417,196 @@ def test_legend_positions(position, where):
     # the legend's square of series B is the small region of its colour; the columns are wider
     squares = [b for b in _blobs(img, ACCENT2) if b[2] - b[0] < 25 and b[3] - b[1] < 25]
     assert len(squares) == 1 and where(squares[0][0], squares[0][1], *img.size), (position, squares)
+
+
+def _kind_shape(kinds_deck, key):
+    path, kinds = kinds_deck
+    prs = Presentation(str(path))
+    number = next(n for n, k, _ in kinds if k == key)
+    return prs, next(s for s in prs.slides[number - 1].shapes if getattr(s, "has_chart", False))
+
+
+def test_path_gradients_grow_from_their_focus():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (10, 10, 10, 10))])
+    light, dark = (0xFF, 0xE6, 0x99), (0xC5, 0x5A, 0x11)
+    ser = frame.chart.plots[0].series[0]
+    ser.format.fill.solid()
+    sp = ser._element.find(f"{C}spPr")
+    for child in list(sp):
+        sp.remove(child)
+    grad = etree.fromstring(
+        '<a:gradFill xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:gsLst>'
+        '<a:gs pos="0"><a:srgbClr val="FFE699"/></a:gs><a:gs pos="100000"><a:srgbClr val="C55A11"/></a:gs>'
+        '</a:gsLst><a:path path="circle"><a:fillToRect l="50000" t="50000" r="50000" b="50000"/></a:path>'
+        '</a:gradFill>')
+    sp.append(grad)
+
+    def bar_pixels():
+        img = chart.render_chart(frame, width=400, height=300)
+        px = img.load()
+        # the first bar: columns where the bar's colours are, then its middle and its top
+        xs = [x for x in range(img.width // 4) if px[x, img.height // 2][2] < 0xB0 and px[x, img.height // 2][3] == 255]
+        x0, x1 = min(xs), max(xs)
+        ys = [y for y in range(img.height) if px[(x0 + x1) // 2, y][2] < 0xB0 and px[(x0 + x1) // 2, y][3] == 255]
+        y0, y1 = min(ys), max(ys)
+        dist = lambda p, c: sum(abs(p[i] - c[i]) for i in range(3))  # noqa: E731
+        return img.info["warnings"], dist(px[(x0 + x1) // 2, (y0 + y1) // 2], light), dist(px[x0 + 1, y0 + 1], dark), \
+            dist(px[x0 + 1, y0 + 1], light)
+
+    warnings, centre_to_light, corner_to_dark, _ = bar_pixels()
+    assert warnings == [] and centre_to_light < 45 and corner_to_dark < 45
+    # a focus in the top left corner: that corner is the light one
+    grad.find("{http://schemas.openxmlformats.org/drawingml/2006/main}path").set("path", "rect")
+    to = grad.find(".//{http://schemas.openxmlformats.org/drawingml/2006/main}fillToRect")
+    for side, v in (("l", "0"), ("t", "0"), ("r", "100000"), ("b", "100000")):
+        to.set(side, v)
+    _, _, _, corner_to_light = bar_pixels()
+    assert corner_to_light < 45
+
+
+def test_a_date_axis_places_points_at_their_dates(kinds_deck):
+    _, shape = _kind_shape(kinds_deck, "date-axis-months")
+    img = chart.render_chart(shape, width=800, height=500)
+    centres = [(x0 + x1) / 2 for x0, x1, _, _ in _runs(img, ACCENT1)]
+    # Jan Feb Mar, (Apr May empty), Jun Jul Aug, (Sep Oct Nov empty), Dec, (Jan empty), Feb 2025
+    months = [0, 1, 2, 5, 6, 7, 11, 13]
+    assert len(centres) == len(months)
+    step = (centres[-1] - centres[0]) / (months[-1] - months[0])
+    for c, m in zip(centres, months):
+        assert abs(c - (centres[0] + step * m)) < 2, (centres, months)
+    # a line over a date axis runs on over days without a point: no gap
+    _, shape = _kind_shape(kinds_deck, "date-axis")
+    line = _runs(chart.render_chart(shape, width=800, height=500), ACCENT1)
+    assert line[0][1] - line[0][0] > 500  # one unbroken run over the plot (the legend's sample after it)
+
+
+def _style_colours(style):
+    """The colours of the three columns of a three-series chart in c:style `style`, left to right."""
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [(f"S{i}", (8, 8, 8, 8)) for i in range(3)])
+    space = frame.chart._chartSpace
+    el = space.find(f"{C}style")
+    if el is None:
+        el = etree.Element(f"{C}style")
+        space.insert(0, el)
+    el.set("val", str(style))
+    img = chart.render_chart(frame, width=400, height=300)
+    row = [img.getpixel((x, img.height // 2)) for x in range(img.width // 3)]
+    runs = []
+    for p in row:  # colours that hold for at least 5 pixels in a row: the columns
+        if runs and runs[-1][0] == p:
+            runs[-1][1] += 1
+        else:
+            runs.append([p, 1])
+    return [p[:3] for p, n in runs if n >= 5 and p[3] == 255]
+
+
+def test_every_chart_style_has_a_palette_repeating_every_eight_styles():
+    base = {s: _style_colours(s) for s in range(1, 9)}
+    assert base[2] == [ACCENT1, ACCENT2, (0x9B, 0xBB, 0x59)]
+    for s in (1, *range(3, 9)):  # greys, then one accent from dark to light: three different columns
+        assert len(base[s]) == 3 and len(set(base[s])) == 3, (s, base[s])
+    for s in range(9, 49):
+        assert _style_colours(s) == base[(s - 1) % 8 + 1], s
+
+
+def _with_analysis(frame, xml, axis=(0, 5)):
+    """Trendline or error-bar XML added to the first series, the value axis fixed to `axis`."""
+    ser = frame.chart._chartSpace.find(f".//{C}ser")
+    el = etree.fromstring(f'<r xmlns:c="{C[1:-1]}" xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main">'
+                          f'{xml}</r>')[0]
+    ser.find(f"{C}val").addprevious(el)
+    if axis is not None:
+        va = frame.chart.value_axis
+        va.minimum_scale, va.maximum_scale = axis
+    return el
+
+
+def _rows(img, rgb, x, tol=40):
+    px = img.load()
+    return [y for y in range(img.height) if sum(abs(px[x, y][i] - rgb[i]) for i in range(3)) <= tol and px[x, y][3] > 200]
+
+
+GREEN, MAGENTA = (0x00, 0xB0, 0x50), (0xFF, 0x00, 0xFF)
+_PEN = '<c:spPr><a:ln w="19050"><a:solidFill><a:srgbClr val="{}"/></a:solidFill></a:ln></c:spPr>'
+
+
+@pytest.mark.parametrize("trend, fitted", [
+    ('<c:trendlineType val="linear"/>', (1.3, 2.1, 2.9, 3.7)),  # least squares through 1, 3, 2, 4
+    ('<c:trendlineType val="movingAvg"/><c:period val="2"/>', (None, 2, 2.5, 3)),
+    ('<c:trendlineType val="poly"/><c:order val="3"/>', (1, 3, 2, 4)),  # a cubic through four points is exact
+])
+def test_trendlines_follow_their_fit(trend, fitted):
+    prs, slide, frame = _chart(XL_CHART_TYPE.LINE, [("S", (1, 3, 2, 4))], size=(4_000_000, 3_000_000))
+    _with_analysis(frame, f'<c:trendline>{_PEN.format("00B050")}{trend}</c:trendline>')
+    img = chart.render_chart(frame, width=400, height=300)
+    # the same values drawn as a series, in a chart of the same axes
+    ref_values = [v if v is not None else 0 for v in fitted]
+    prs2, slide2, ref = _chart(XL_CHART_TYPE.LINE, [("S", ref_values)], size=(4_000_000, 3_000_000))
+    ref.chart.value_axis.minimum_scale, ref.chart.value_axis.maximum_scale = 0, 5
+    ref_img = chart.render_chart(ref, width=400, height=300)
+    assert img.info["warnings"] == []
+    (x0, x1, _, _), = [r for r in _runs(ref_img, ACCENT1) if r[1] - r[0] > 100]
+    # at the second and third categories (vertices of the reference line; a moving average
+    # of period 2 begins at the second, so it is read at the third only)
+    for k in (2,) if fitted[0] is None else (1, 2):
+        x = round(x0 + (x1 - x0) * k / 3)
+        want, got = _rows(ref_img, ACCENT1, x), _rows(img, GREEN, x)
+        assert got and abs(sum(got) / len(got) - sum(want) / len(want)) < 2, (k, got, want)
+    if fitted[0] is None:
+        assert _rows(img, GREEN, x0 + 8) == [], "a moving average starts at its period"
+
+
+@pytest.mark.parametrize("bars, extent", [
+    ('<c:errBarType val="both"/><c:errValType val="fixedVal"/><c:val val="1"/>', (1, 3)),
+    ('<c:errBarType val="plus"/><c:errValType val="percentage"/><c:val val="50"/>', (2, 3)),
+    ('<c:errBarType val="minus"/><c:errValType val="cust"/><c:minus><c:numLit><c:ptCount val="4"/>'
+     '<c:pt idx="0"><c:v>2</c:v></c:pt></c:numLit></c:minus>', (0, 2)),
+])
+def test_error_bars_reach_their_values(bars, extent):
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (2, 2, 2, 2))])
+    _with_analysis(frame, f'<c:errBars>{bars}<c:noEndCap val="1"/>{_PEN.format("FF00FF")}</c:errBars>')
+    img = chart.render_chart(frame, width=400, height=300)
+    runs = _runs(img, ACCENT1)
+    x0, x1, top, bottom = runs[0]
+    if runs[1][0] - x1 <= 6:  # an error bar over the whole column splits it in two
+        x1 = runs[1][1]
+    unit = (bottom - top) / 2  # the column stands from 0 to 2
+    mid = (x0 + x1) // 2
+    rows = sorted({y for x in (mid - 1, mid, mid + 1) for y in _rows(img, MAGENTA, x, tol=90)})
+    assert rows, "no error bar"
+    assert abs(min(rows) - (bottom - extent[1] * unit)) < 3 and abs(max(rows) - (bottom - extent[0] * unit)) < 3
+
+
+def test_trendlines_and_error_bars_of_a_pie_are_named_as_left_out():
+    prs, slide, frame = _chart(XL_CHART_TYPE.PIE, [("S", (1, 2, 3, 4))])
+    ser = frame.chart._chartSpace.find(f".//{C}ser")
+    ser.find(f"{C}val").addprevious(etree.fromstring(
+        f'<c:errBars xmlns:c="{C[1:-1]}"><c:errBarType val="both"/><c:errValType val="fixedVal"/></c:errBars>'))
+    assert chart.render_chart(frame, width=200, height=200).info["warnings"] == ["error bars not drawn"]
+
+
+def test_trendlines_follow_the_series_in_the_legend(kinds_deck):
+    _, shape = _kind_shape(kinds_deck, "trendlines-error-bars")
+    img = chart.render_chart(shape, width=800, height=520)
+    legend = img.crop((0, img.height - 40, img.width, img.height))
+    dark_red = [x for x in range(legend.width) for y in range(legend.height)
+                if sum(abs(legend.getpixel((x, y))[i] - (0xC0, 0x00, 0x00)[i]) for i in range(3)) < 40]
+    series_red = [x for x in range(legend.width) for y in range(legend.height)
+                  if sum(abs(legend.getpixel((x, y))[i] - ACCENT2[i]) for i in range(3)) < 20]
+    # the moving average's sample (its own dark red) comes after the series' samples
+    assert dark_red and series_red and min(dark_red) > max(series_red)
+
+
+def test_an_automatic_value_axis_makes_room_for_error_bars():
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (4, 4, 4, 4))])
+    _with_analysis(frame, '<c:errBars><c:errBarType val="plus"/><c:errValType val="fixedVal"/><c:val val="3"/>'
+                          f'<c:noEndCap val="1"/>{_PEN.format("FF00FF")}</c:errBars>', axis=None)
+    img = chart.render_chart(frame, width=400, height=300)
+    runs = _runs(img, ACCENT1)
+    x0, x1, top, bottom = runs[0]
+    if runs[1][0] - x1 <= 6:
+        x1 = runs[1][1]
+    unit = (bottom - top) / 4
+    mid = (x0 + x1) // 2
+    rows = sorted({y for x in (mid - 1, mid, mid + 1) for y in _rows(img, MAGENTA, x, tol=90)})
+    assert rows and abs(min(rows) - (bottom - 7 * unit)) < 3  # reaches 7, not cut at an axis maximum of 5

@@ -60,8 +60,10 @@ NOTES: dict[str, str] = {
     "missing-points": "A missing point is a gap in the line (c:dispBlanksAs gap); the points after it keep their months.",
     "missing-points-columns": "Missing points leave their slots empty; later values stay at their categories.",
     "number-format-axis": "Axis labels in the axis's own format (sourceLinked 0), value labels in the series' format.",
-    "date-axis": "Dates in the date axis's format, one per point; LibreOffice lays the axis out in time, with "
-                 "labels between the points.",
+    "date-axis": "Points placed in time (a slot per day), labels at month starts in the axis's format, as "
+                 "LibreOffice lays the axis out.",
+    "date-axis-months": "Columns at their months with the empty months left free, a label every two months "
+                        "(c:majorUnit 2, months).",
     "axis-reversed": "Categories from the right with the value axis there, values downwards with the labels above, "
                      "as LibreOffice.",
     "axis-crowded": "Labels turned 45 degrees, the first one given room; LibreOffice also turns them.",
@@ -77,6 +79,13 @@ NOTES: dict[str, str] = {
                 "greys.",
     "six-series": "The sixth series is white: the deck's accent6 is white.",
     "fills-outlines": "Gradient, empty fill and dashed outline as the XML says, in the legend too.",
+    "trendlines-error-bars": "Trendlines and error bars where the XML puts them, the moving average from its "
+                             "second point, trendlines in the legend after the series; LibreOffice also writes each "
+                             "trendline's equation, which this XML does not ask for (no c:dispEq).",
+    "trendlines-scatter": "The polynomial and exponential fits and the 10 % error bars in x and y, the axes "
+                          "widened to hold the error bars; trendlines in the legend.",
+    "gradient-radial": "Path gradients drawn radial: the circle from the bar's centre, the rectangle from its top "
+                       "left corner (the a:fillToRect focus).",
     "plot-area-fill": "The chart's fill and border and the plot area's fill are drawn.",
 }
 

@@ -396,6 +396,63 @@ def data_features(d: Deck) -> None:
     if axis is not None:
         axis.find(qn("c:numFmt")).set("formatCode", "mmm yy")
         axis.find(qn("c:numFmt")).set("sourceLinked", "0")
+    months = [dt.date(2024, m, 1) for m in (1, 2, 3, 6, 7, 8, 12)] + [dt.date(2025, 2, 1)]
+    chart = d.chart("date-axis-months", "A date axis in months: columns at their months, empty months left free, "
+                    "a label every 2 months", T.COLUMN_CLUSTERED,
+                    _cat_data({"Orders": [42, 48, 51, 39, 57, 60, 66, 58]}, months, "0"))
+    axis = _plot_area(chart).find(qn("c:dateAx"))
+    if axis is not None:
+        axis.find(qn("c:numFmt")).set("formatCode", "mmm yyyy")
+        axis.find(qn("c:numFmt")).set("sourceLinked", "0")
+        axis.find(qn("c:baseTimeUnit")).set("val", "months") if axis.find(qn("c:baseTimeUnit")) is not None else \
+            axis.find(qn("c:lblOffset")).addnext(_el('<c:baseTimeUnit val="months"/>'))
+        axis.find(qn("c:baseTimeUnit")).addnext(_el('<c:majorUnit val="2"/>'))
+        axis.find(qn("c:majorUnit")).addnext(_el('<c:majorTimeUnit val="months"/>'))
+
+
+def _analysis(series_el, xml: str) -> None:
+    """Trendline or error-bar XML put where CT_LineSer / CT_BarSer / CT_ScatterSer order them."""
+    el = _el(xml)
+    after = [qn(f"c:{t}") for t in ("tx", "spPr", "marker", "dPt", "dLbls", "trendline", "errBars")]
+    before = [child for child in series_el if child.tag in after]
+    if el.tag == qn("c:trendline"):
+        before = [c for c in before if c.tag != qn("c:errBars")]
+    if before:
+        before[-1].addnext(el)
+    else:
+        series_el.insert(0, el)
+
+
+def analysis(d: Deck) -> None:
+    chart = d.chart("trendlines-error-bars", "Trendlines (linear, moving average) and error bars (fixed, custom)",
+                    T.LINE_MARKERS, _cat_data({"Visits": [12, 15, 11, 18, 21, 19], "Orders": [5, 9, 6, 10, 8, 12]},
+                                              MONTHS))
+    visits, orders = chart.plots[0].series
+    _analysis(visits._element, '<c:trendline><c:trendlineType val="linear"/><c:forward val="1"/></c:trendline>')
+    _analysis(visits._element, '<c:errBars><c:errDir val="y"/><c:errBarType val="both"/><c:errValType val="fixedVal"/>'
+                               '<c:noEndCap val="0"/><c:val val="2"/></c:errBars>')
+    _analysis(orders._element, '<c:trendline><c:spPr><a:ln w="19050"><a:solidFill><a:srgbClr val="C00000"/>'
+                               '</a:solidFill><a:prstDash val="dash"/></a:ln></c:spPr><c:trendlineType val="movingAvg"/>'
+                               '<c:period val="2"/></c:trendline>')
+    _analysis(orders._element, '<c:errBars><c:errBarType val="plus"/><c:errValType val="cust"/><c:noEndCap val="0"/>'
+                               '<c:plus><c:numLit><c:ptCount val="6"/><c:pt idx="0"><c:v>1</c:v></c:pt>'
+                               '<c:pt idx="1"><c:v>2</c:v></c:pt><c:pt idx="2"><c:v>1</c:v></c:pt>'
+                               '<c:pt idx="3"><c:v>3</c:v></c:pt><c:pt idx="4"><c:v>1</c:v></c:pt>'
+                               '<c:pt idx="5"><c:v>2</c:v></c:pt></c:numLit></c:plus></c:errBars>')
+    _legend(chart, "b")
+    data = XyChartData()
+    s = data.add_series("Yield")
+    for x, y in ((1, 2.1), (2, 3.9), (3, 7.2), (4, 12.5), (5, 19.0), (6, 28.4), (7, 38.0)):
+        s.add_data_point(x, y)
+    chart = d.chart("trendlines-scatter", "Scatter: polynomial and exponential trendlines, percentage error bars "
+                    "in x and y", T.XY_SCATTER, data)
+    ser = chart.plots[0].series[0]._element
+    _analysis(ser, '<c:trendline><c:trendlineType val="poly"/><c:order val="2"/></c:trendline>')
+    _analysis(ser, '<c:trendline><c:spPr><a:ln w="12700"><a:solidFill><a:srgbClr val="70AD47"/></a:solidFill>'
+                   '</a:ln></c:spPr><c:trendlineType val="exp"/></c:trendline>')
+    for direction in ("x", "y"):
+        _analysis(ser, f'<c:errBars><c:errDir val="{direction}"/><c:errBarType val="both"/>'
+                       '<c:errValType val="percentage"/><c:noEndCap val="0"/><c:val val="10"/></c:errBars>')
 
 
 # --- axes ----------------------------------------------------------------------------------------
@@ -521,6 +578,18 @@ def colours(d: Deck) -> None:
     ln = s1._element.find(qn("c:spPr")).find(qn("a:ln"))
     ln.append(_el('<a:prstDash val="dash"/>'))
     _legend(chart, "b")
+    chart = d.chart("gradient-radial", "Path gradients: a circle from the centre, a rectangle from a corner",
+                    T.COLUMN_CLUSTERED, _cat_data({"Circle": [120, 95, 143.5, 80], "Rectangle": [134, 101, 128, 97.25]}))
+    for ser, path, focus in ((chart.plots[0].series[0], "circle", 'l="50000" t="50000" r="50000" b="50000"'),
+                             (chart.plots[0].series[1], "rect", 'l="0" t="0" r="100000" b="100000"')):
+        ser.format.fill.solid()
+        sp = ser._element.find(qn("c:spPr"))
+        for child in list(sp):
+            sp.remove(child)
+        sp.append(_el('<a:gradFill rotWithShape="1"><a:gsLst><a:gs pos="0"><a:srgbClr val="FFE699"/></a:gs>'
+                      '<a:gs pos="100000"><a:srgbClr val="C55A11"/></a:gs></a:gsLst>'
+                      f'<a:path path="{path}"><a:fillToRect {focus}/></a:path></a:gradFill>'))
+    _legend(chart, "b")
     chart = d.chart("plot-area-fill", "Chart and plot area fills, rounded corners off", T.LINE_MARKERS,
                     _cat_data({"Margin": [4.5, 3.2, 0.5, 2.0, 6.25, 7.5]}, MONTHS))
     space = _space(chart)
@@ -549,7 +618,8 @@ def _white_accent6(path: Path) -> None:
     path.write_bytes(buf.getvalue())
 
 
-BUILDERS = [columns_and_bars, lines_and_areas, pies, scatter_bubble_radar, combo, three_d, data_features, axes,
+BUILDERS = [columns_and_bars, lines_and_areas, pies, scatter_bubble_radar, combo, three_d, data_features, analysis,
+            axes,
             titles_legends_labels, colours]
 
 

@@ -4,15 +4,18 @@ Every seed is small (calls on it take milliseconds) and repacked with fixed
 zip timestamps, so the mutated copies are the same bytes on every run.
 """
 
+import datetime
 import io
 import re
 import zipfile
 from pathlib import Path
 
+from lxml import etree
 from PIL import Image
 from pptx import Presentation
 from pptx.chart.data import CategoryChartData, ChartData
 from pptx.enum.chart import XL_CHART_TYPE, XL_LEGEND_POSITION
+from pptx.oxml.ns import qn
 from pptx.util import Emu, Pt
 
 PASSWORD = "s3cret"
@@ -115,6 +118,29 @@ def deck_charts(prs):
     group = slide.shapes.add_group_shape()
     group.shapes.add_chart(XL_CHART_TYPE.PIE, Emu(0), Emu(2_100_000),
                            Emu(1_000_000), Emu(1_000_000), pie_data)
+    # a date axis (python-pptx writes c:dateAx for date categories) and a path gradient
+    slide = _blank(prs)
+    dated = CategoryChartData()
+    dated.categories = [datetime.date(2024, m, 1) for m in (1, 2, 5, 6)]
+    dated.add_series("orders", (4, 7, 5, 9))
+    frame = slide.shapes.add_chart(XL_CHART_TYPE.COLUMN_CLUSTERED, Emu(0), Emu(0),
+                                   Emu(3_000_000), Emu(2_000_000), dated)
+    ser = frame.chart.plots[0].series[0]
+    ser.format.fill.solid()
+    sp = ser._element.find(qn("c:spPr"))
+    for child in list(sp):
+        sp.remove(child)
+    sp.append(etree.fromstring(
+        '<a:gradFill xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main"><a:gsLst>'
+        '<a:gs pos="0"><a:srgbClr val="FFE699"/></a:gs><a:gs pos="100000"><a:srgbClr val="C55A11"/></a:gs>'
+        '</a:gsLst><a:path path="circle"><a:fillToRect l="50000" t="50000" r="50000" b="50000"/></a:path>'
+        '</a:gradFill>'))
+    # a trendline and error bars, in the order the series schema keeps them
+    for xml in ('<c:trendline><c:trendlineType val="poly"/><c:order val="2"/></c:trendline>',
+                '<c:errBars><c:errBarType val="both"/><c:errValType val="cust"/><c:plus><c:numLit><c:ptCount val="4"/>'
+                '<c:pt idx="1"><c:v>2</c:v></c:pt></c:numLit></c:plus><c:val val="1"/></c:errBars>'):
+        el = etree.fromstring(f'<r xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart">{xml}</r>')[0]
+        ser._element.find(qn("c:cat")).addprevious(el)
 
 
 def deck_placeholders(prs):

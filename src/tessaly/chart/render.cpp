@@ -3,22 +3,30 @@
 // with a secondary axis, 3-D kinds flat), drawn with skia onto a canvas the
 // caller hands over, inside a rectangle.
 //
-// Reading goes through the module's own cache readers (_placed_points) and
-// lxml for the rest of the chart part; colours through resolve_color and the
-// render context's theme; fonts through find_font. The chart is read into
+// The chart part is serialised once and read natively (lxml only for parts the
+// plain-XML scanner declines, and for colours: resolve_color and the render
+// context's theme); fonts through find_font. The chart is read into
 // plain C++ records first, laid out in pixels, then drawn: skia sees only
 // finished geometry.
 #include "render.hpp"
 
+#include "../fastread/core/plain.hpp"
+
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <memory>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace bridge;
@@ -130,7 +138,8 @@ std::optional<std::string> get(py::handle el, const char* name) {
     return utf8_string(v);
 }
 
-std::optional<std::string> val(py::handle el, std::string_view path) { return get(find(el, path), "val"); }
+template <class E>
+std::optional<std::string> val(const E& el, std::string_view path) { return get(find(el, path), "val"); }
 
 std::optional<double> to_number(const std::optional<std::string>& s) {
     if (!s) return std::nullopt;
@@ -140,11 +149,13 @@ std::optional<double> to_number(const std::optional<std::string>& s) {
     return d;
 }
 
-std::optional<double> num(py::handle el, std::string_view path) { return to_number(val(el, path)); }
+template <class E>
+std::optional<double> num(const E& el, std::string_view path) { return to_number(val(el, path)); }
 
 // CT_Boolean: present without val means true.
-bool flag(py::handle el, std::string_view path, bool absent) {
-    py::object e = find(el, path);
+template <class E>
+bool flag(const E& el, std::string_view path, bool absent) {
+    auto e = find(el, path);
     if (is_none(e)) return absent;
     auto v = get(e, "val");
     return !v || *v == "1" || *v == "true";
@@ -163,6 +174,166 @@ std::string text_of(py::handle el) {
     py::object t = attr(el, "text"_n);
     return is_none(t) ? std::string() : utf8_string(t);
 }
+
+// --- the chart part read natively ---------------------------------------------------------
+//
+// Going over the chart part's elements through lxml costs more than drawing the
+// chart: the part is serialised once (one lxml call) and scanned by fastread's
+// plain-XML scanner into the tree below, which the reading walks in C++. A part
+// the scanner declines (a comment, CDATA, an unusual name) is read through lxml
+// as before; both readings go through the same templated code.
+
+struct Node {
+    std::string_view uri, name;  // namespace URI and local name
+    const char** attrs = nullptr;  // qualified name, value, ..., nullptr
+    std::string text;              // the text before the first child element, as lxml's .text
+    std::vector<const Node*> kids;
+    const Node* parent = nullptr;
+    std::size_t index = 0;  // position among the parent's children
+};
+
+class Doc {
+public:
+    // false when the scanner declines the document or a prefix is unbound
+    bool read(std::string_view xml) {
+        if (!fastread::scan_plain_xml(xml, plain_)) return false;
+        // prefix declarations in scope, innermost last; `marks` says where each open element's begin
+        std::vector<std::pair<std::string_view, std::string_view>> scopes;
+        std::vector<std::size_t> marks;
+        std::vector<Node*> open;
+        for (const auto& e : plain_.events) {
+            if (e.kind == fastread::PlainXml::Start) {
+                const char** at = plain_.attributes(e);
+                marks.push_back(scopes.size());
+                for (const char** a = at; *a != nullptr; a += 2) {
+                    if (std::strncmp(a[0], "xmlns", 5) != 0) continue;
+                    std::string_view qn = a[0];
+                    if (qn.size() == 5) scopes.emplace_back("", a[1]);
+                    else if (qn[5] == ':') scopes.emplace_back(qn.substr(6), a[1]);
+                }
+                std::string_view qn = plain_.name(e), prefix;
+                if (auto colon = qn.find(':'); colon != std::string_view::npos) {
+                    prefix = qn.substr(0, colon);
+                    qn = qn.substr(colon + 1);
+                }
+                const std::string_view* uri = nullptr;
+                for (auto sc = scopes.rbegin(); sc != scopes.rend(); ++sc)
+                    if (sc->first == prefix) {
+                        uri = &sc->second;
+                        break;
+                    }
+                if (uri == nullptr && !prefix.empty()) return false;
+                Node& n = nodes_.emplace_back();
+                n.uri = uri == nullptr ? std::string_view() : *uri;
+                n.name = qn;
+                n.attrs = at;
+                if (!open.empty()) {
+                    n.parent = open.back();
+                    n.index = open.back()->kids.size();
+                    open.back()->kids.push_back(&n);
+                }
+                open.push_back(&n);
+            } else if (e.kind == fastread::PlainXml::End) {
+                if (open.empty()) return false;
+                open.pop_back();
+                scopes.resize(marks.back());
+                marks.pop_back();
+            } else if (!open.empty() && open.back()->kids.empty()) {
+                open.back()->text += plain_.text(e);
+            }
+        }
+        return !nodes_.empty();
+    }
+    const Node* root() const { return nodes_.empty() ? nullptr : &nodes_.front(); }
+
+private:
+    fastread::PlainXml plain_;
+    std::deque<Node> nodes_;  // stable addresses
+};
+
+// A step of a path: "c:name", "a:name" or "{uri}name"
+struct Step {
+    std::string_view uri, name;
+};
+
+Step step_of(std::string_view s) {
+    if (s.substr(0, 2) == "c:") return {NS_C, s.substr(2)};
+    if (s.substr(0, 2) == "a:") return {NS_A, s.substr(2)};
+    if (!s.empty() && s[0] == '{') {
+        auto close = s.find('}');
+        if (close != std::string_view::npos) return {s.substr(1, close - 1), s.substr(close + 1)};
+    }
+    return {"", s};
+}
+
+bool is_none(const Node* n) { return n == nullptr; }
+using bridge::is_none;
+
+bool matches(const Node* n, const Step& st) { return n->name == st.name && n->uri == st.uri; }
+
+// ElementPath as the reading uses it: "x/y/z" (children) and ".//x" (descendants).
+// Each match goes to `hit`, which says whether to go on.
+template <class Hit>
+bool walk(const Node* el, std::string_view path, Hit&& hit) {
+    if (path.substr(0, 3) == ".//") {
+        Step st = step_of(path.substr(3));
+        auto down = [&](auto&& self, const Node* n) -> bool {
+            for (const Node* k : n->kids) {
+                if (matches(k, st) && !hit(k)) return false;
+                if (!self(self, k)) return false;
+            }
+            return true;
+        };
+        return down(down, el);
+    }
+    auto slash = path.find('/');
+    Step st = step_of(path.substr(0, slash));
+    for (const Node* k : el->kids) {
+        if (!matches(k, st)) continue;
+        if (slash == std::string_view::npos) {
+            if (!hit(k)) return false;
+        } else if (!walk(k, path.substr(slash + 1), hit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const Node* find(const Node* el, std::string_view path) {
+    const Node* found = nullptr;
+    if (el != nullptr) walk(el, path, [&](const Node* n) { found = n; return false; });
+    return found;
+}
+
+std::vector<const Node*> findall(const Node* el, std::string_view path) {
+    std::vector<const Node*> out;
+    if (el != nullptr) walk(el, path, [&](const Node* n) { out.push_back(n); return true; });
+    return out;
+}
+
+std::optional<std::string> get(const Node* el, const char* name) {
+    if (el == nullptr) return std::nullopt;
+    for (const char** a = el->attrs; *a != nullptr; a += 2)
+        if (std::strcmp(a[0], name) == 0) return std::string(a[1]);
+    return std::nullopt;
+}
+
+std::string local(const Node* el) { return std::string(el->name); }
+std::string text_of(const Node* el) { return el == nullptr ? std::string() : el->text; }
+const std::vector<const Node*>& kids(const Node* el) { return el->kids; }
+std::vector<py::object> kids(py::handle el) {
+    std::vector<py::object> out;
+    for (py::object& k : each(el)) out.push_back(k);
+    return out;
+}
+std::size_t count(const Node* el) { return el == nullptr ? 0 : el->kids.size(); }
+std::size_t count(py::handle el) {
+    Py_ssize_t n = is_none(el) ? 0 : PyObject_Length(el.ptr());
+    if (n < 0) throw py::error_already_set();
+    return static_cast<std::size_t>(n);
+}
+const Node* first_kid(const Node* el) { return el->kids.front(); }
+py::object first_kid(py::handle el) { return item(el, 0); }
 
 // --- colours, fills and lines ---------------------------------------------------------
 
@@ -189,6 +360,8 @@ struct Fill {
     RGBA color;
     std::vector<std::pair<double, RGBA>> stops;
     double angle = 90;  // degrees, clockwise from the x axis
+    std::string path;   // a path gradient: "circle", "rect" or "shape"; "" for a linear one
+    std::array<double, 4> focus{0.5, 0.5, 0.5, 0.5};  // a:fillToRect l, t, r, b: insets, fractions of the box
 };
 
 struct Line {
@@ -219,7 +392,28 @@ struct Marker {
     Line line;
 };
 
+struct Trend {
+    std::string name;             // c:name; "" for the name a presentation program makes up
+    std::string type = "linear";  // linear, exp, log, poly, power, movingAvg
+    int order = 2, period = 2;
+    double forward = 0, backward = 0;
+    std::optional<double> intercept;
+    Line line;
+};
+
+struct ErrBars {
+    std::string dir = "y";  // x or y
+    std::string type = "both";  // both, plus, minus
+    std::string val_type = "fixedVal";  // fixedVal, percentage, stdDev, stdErr, cust
+    double value = 1;
+    bool end_cap = true;
+    std::vector<std::optional<double>> plus, minus;  // cust
+    Line line;
+};
+
 struct Series {
+    std::vector<Trend> trends;
+    std::vector<ErrBars> err_bars;
     std::string name;
     int idx = 0;
     std::vector<std::optional<double>> vals, xs, sizes;
@@ -272,6 +466,7 @@ struct Axis {
     std::string crosses = "autoZero";
     std::optional<double> crosses_at;
     std::string cross_between;
+    std::string base_unit, major_time_unit;  // c:dateAx: "days", "months", "years" ("" automatic)
     std::string tick_pos = "nextTo";
     int skip = 0;
     std::optional<double> rotation;  // degrees
@@ -330,6 +525,8 @@ struct Reader {
         tx1 = from_hex(truthy(t) ? utf8_string(c.str()(t)) : std::string("000000"));
     }
 
+    py::object space;  // the chart part's lxml root, for colours read natively
+
     std::optional<RGBA> color(py::handle color_el) {
         if (is_none(color_el)) return std::nullopt;
         py::object rgba = call(resolve, {color_el, ctx});
@@ -339,17 +536,29 @@ struct Reader {
         if (PyObject_Length(rgba.ptr()) > 3) out.a = ch(3);
         return out;
     }
-
-    // the colour of a fill element (solidFill, gs, fgClr): its first child
-    std::optional<RGBA> first_color(py::handle el) {
-        if (is_none(el) || PyObject_Length(el.ptr()) < 1) return std::nullopt;
-        return color(item(el, 0));
+    // a colour element of the native reading is resolved on its lxml twin, found by
+    // its child positions (the scanner takes no comments, so positions agree)
+    std::optional<RGBA> color(const Node* color_el) {
+        if (color_el == nullptr) return std::nullopt;
+        std::vector<std::size_t> steps;
+        for (const Node* n = color_el; n->parent != nullptr; n = n->parent) steps.push_back(n->index);
+        py::object el = space;
+        for (auto it = steps.rbegin(); it != steps.rend(); ++it) el = item(el, integer(static_cast<long>(*it)));
+        return color(el);
     }
 
-    Fill fill(py::handle spPr, Chart& chart) {
+    // the colour of a fill element (solidFill, gs, fgClr): its first child
+    template <class E>
+    std::optional<RGBA> first_color(const E& el) {
+        if (is_none(el) || count(el) < 1) return std::nullopt;
+        return color(first_kid(el));
+    }
+
+    template <class E>
+    Fill fill(const E& spPr, Chart& chart) {
         Fill f;
         if (is_none(spPr)) return f;
-        for (py::object& ch : each(spPr)) {
+        for (auto& ch : kids(spPr)) {
             std::string name = local(ch);
             if (name == "noFill") {
                 f.kind = Fill::None;
@@ -359,7 +568,7 @@ struct Reader {
                     f.color = *col;
                 }
             } else if (name == "gradFill") {
-                for (py::object& gs : findall(ch, "a:gsLst/a:gs")) {
+                for (auto& gs : findall(ch, "a:gsLst/a:gs")) {
                     double pos = to_number(get(gs, "pos")).value_or(0) / 100000.0;
                     if (auto col = first_color(gs)) f.stops.emplace_back(pos, *col);
                 }
@@ -369,7 +578,17 @@ struct Reader {
                     f.kind = Fill::Gradient;
                     f.color = f.stops[f.stops.size() / 2].second;
                     f.angle = to_number(get(find(ch, "a:lin"), "ang")).value_or(5400000) / 60000.0;
-                    if (!is_none(find(ch, "a:path"))) chart.warn("radial gradients drawn linear");
+                    auto path = find(ch, "a:path");
+                    if (!is_none(path)) {
+                        f.path = get(path, "path").value_or("shape");
+                        f.focus = {0, 0, 0, 0};  // no a:fillToRect: the whole box, so its centre
+                        auto to = find(path, "a:fillToRect");
+                        if (!is_none(to)) {
+                            const char* sides[] = {"l", "t", "r", "b"};
+                            for (int i = 0; i < 4; ++i)
+                                f.focus[static_cast<std::size_t>(i)] = to_number(get(to, sides[i])).value_or(0) / 100000.0;
+                        }
+                    }
                 }
             } else if (name == "pattFill") {
                 if (auto col = first_color(find(ch, "a:fgClr"))) {
@@ -384,9 +603,10 @@ struct Reader {
         return f;
     }
 
-    Line line(py::handle spPr) {
+    template <class E>
+    Line line(const E& spPr) {
         Line l;
-        py::object ln = find(spPr, "a:ln");
+        auto ln = find(spPr, "a:ln");
         if (is_none(ln)) return l;
         l.set = true;
         if (auto w = to_number(get(ln, "w"))) l.width_pt = *w / 12700.0;
@@ -404,11 +624,12 @@ struct Reader {
     }
 
     // size (points) and colour of a txPr's first run properties
-    void text_props(py::handle owner, double& size_pt, std::optional<RGBA>& color_out) {
+    template <class E>
+    void text_props(const E& owner, double& size_pt, std::optional<RGBA>& color_out) {
         // only the element's own text properties: a title's or an axis's inside it are theirs
-        py::object txpr = find(owner, "c:txPr");
+        auto txpr = find(owner, "c:txPr");
         if (is_none(txpr)) return;
-        py::object rpr = find(txpr, "a:p/a:pPr/a:defRPr");
+        auto rpr = find(txpr, "a:p/a:pPr/a:defRPr");
         if (is_none(rpr)) rpr = find(txpr, ".//a:defRPr");
         if (is_none(rpr)) return;
         if (auto sz = to_number(get(rpr, "sz"))) size_pt = *sz / 100.0;
@@ -457,6 +678,17 @@ void civil_from_serial(double serial, int& y, int& m, int& d) {
     d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     y = static_cast<int>(yy + (m <= 2 ? 1 : 0));
+}
+
+// The inverse of civil_from_serial for dates from 1 March 1900 on (and the serial days before).
+double serial_from_civil(int y, int m, int d) {
+    long yy = y - (m <= 2 ? 1 : 0);
+    long era = (yy >= 0 ? yy : yy - 399) / 400;
+    long yoe = yy - era * 400;
+    long doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    long days = era * 146097 + doe - 719468 + 25569;
+    return static_cast<double>(days < 61 ? days - 1 : days);
 }
 
 const char* MONTHS[] = {"January", "February", "March", "April", "May", "June", "July",
@@ -729,23 +961,25 @@ std::string flat_kind(const std::string& k) {
     return k;
 }
 
-std::string rich_text(py::handle tx) {
+template <class E>
+std::string rich_text(const E& tx) {
     std::string out;
-    py::object rich = find(tx, "c:rich");
+    auto rich = find(tx, "c:rich");
     if (!is_none(rich)) {
-        for (py::object& p : findall(rich, "a:p")) {
+        for (auto& p : findall(rich, "a:p")) {
             std::string line;
-            for (py::object& t : findall(p, ".//a:t")) line += text_of(t);
+            for (auto& t : findall(p, ".//a:t")) line += text_of(t);
             if (!out.empty()) out += "\n";
             out += line;
         }
         return out;
     }
-    py::object v = find(tx, ".//c:v");
+    auto v = find(tx, ".//c:v");
     return text_of(v);
 }
 
-Labels read_labels(Reader& r, py::handle dlbls, Chart& chart, const Labels* inherit) {
+template <class E>
+Labels read_labels(Reader& r, const E& dlbls, Chart& chart, const Labels* inherit) {
     Labels l = inherit ? *inherit : Labels{};
     if (is_none(dlbls)) return l;
     l.set = true;
@@ -754,7 +988,7 @@ Labels read_labels(Reader& r, py::handle dlbls, Chart& chart, const Labels* inhe
         return l;
     }
     auto pick = [&](const char* path, bool& out) {
-        py::object e = find(dlbls, path);
+        auto e = find(dlbls, path);
         if (!is_none(e)) out = flag(dlbls, path, false);
     };
     pick("c:showVal", l.value);
@@ -762,27 +996,142 @@ Labels read_labels(Reader& r, py::handle dlbls, Chart& chart, const Labels* inhe
     pick("c:showCatName", l.category);
     pick("c:showSerName", l.series);
     if (auto p = val(dlbls, "c:dLblPos")) l.pos = *p;
-    py::object sep = find(dlbls, "c:separator");
+    auto sep = find(dlbls, "c:separator");
     if (!is_none(sep)) l.separator = text_of(sep);
-    py::object nf = find(dlbls, "c:numFmt");
+    auto nf = find(dlbls, "c:numFmt");
     if (!is_none(nf) && get(nf, "sourceLinked").value_or("0") != "1") l.format = get(nf, "formatCode").value_or("");
     r.text_props(dlbls, l.size_pt, l.color);
     (void)chart;
     return l;
 }
 
-void read_points(Reader& r, py::handle ser, Series& s) {
-    py::object placed = r.c.global("_placed_points"_n);
+// A point of a data cache as _placed_points gives it: None, a number or a text.
+struct Point {
+    enum Kind { None, Number, Text } kind = None;
+    double number = 0;
+    std::string text;
+};
+
+std::string_view stripped(std::string_view t) {
+    const char* ws = " \t\n\r\f\v";
+    auto a = t.find_first_not_of(ws);
+    if (a == std::string_view::npos) return {};
+    return t.substr(a, t.find_last_not_of(ws) - a + 1);
+}
+
+// Python's float(text) (or int(text)): the plain forms here, anything else
+// (underscores, "inf", non-ASCII digits) by Python itself.
+std::optional<double> py_number(Reader& r, const std::string& text, bool integral) {
+    std::string_view t = stripped(text);
+    if (!t.empty() && t[0] == '+' && t.size() > 1 && t[1] != '-' && t[1] != '+') t.remove_prefix(1);
+    bool plain = !t.empty();
+    bool digit = false, dot = false, exp = false;
+    for (std::size_t i = 0; i < t.size() && plain; ++i) {
+        char ch = t[i];
+        if (ch >= '0' && ch <= '9') digit = true;
+        else if (ch == '-' && (i == 0 || t[i - 1] == 'e' || t[i - 1] == 'E')) continue;
+        else if (ch == '+' && i > 0 && (t[i - 1] == 'e' || t[i - 1] == 'E')) continue;
+        else if (ch == '.' && !dot && !exp && !integral) dot = true;
+        else if ((ch == 'e' || ch == 'E') && digit && !exp && !integral) { exp = true; digit = false; }
+        else plain = false;
+    }
+    if (plain && digit) {
+        if (integral) {
+            long long v = 0;
+            auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return static_cast<double>(v);
+            if (res.ec == std::errc::result_out_of_range) return std::numeric_limits<double>::infinity();
+        } else {
+            double v = 0;
+            auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+            if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return v;
+        }
+    }
+    py::object parse_errors = tuple({PyExc_TypeError, PyExc_ValueError, PyExc_OverflowError});
+    py::object got = try_except(
+        [&] {
+            py::object v = integral ? r.c.int_()(str_from(text)) : r.c.float_()(str_from(text));
+            return integral && !is_none(v) ? r.c.float_()(v) : v;
+        },
+        parse_errors, [](py::handle) { return py::none(); });
+    if (is_none(got)) return std::nullopt;
+    return number_value(got);
+}
+
+// The points of a data reference placed by their idx, as _placed_points places them.
+std::vector<Point> placed(Reader& r, const Node* ref) {
+    std::vector<Point> out;
+    const Node* cache = nullptr;
+    for (const char* path : {"c:numRef/c:numCache", "c:numLit", "c:strRef/c:strCache", "c:strLit",
+                             "c:multiLvlStrRef/c:multiLvlStrCache"}) {
+        cache = find(ref, path);
+        if (cache != nullptr) break;
+    }
+    if (cache == nullptr) return out;
+    bool numeric = cache->name == "numCache" || cache->name == "numLit";
+    const Node* level = cache->name == "multiLvlStrCache" ? find(cache, "c:lvl") : cache;
+    std::map<long long, Point> points;
+    long long position = -1;
+    for (const Node* pt : findall(level, "c:pt")) {
+        auto idx = get(pt, "idx");
+        std::optional<double> at = idx ? py_number(r, *idx, true) : std::nullopt;
+        position = at ? static_cast<long long>(std::clamp(*at, -4e18, 4e18)) : position + 1;
+        if (!(position >= 0 && position < 1048576)) continue;
+        const Node* v = find(pt, "c:v");
+        Point p;
+        if (numeric) {
+            if (v != nullptr) {
+                if (auto d = py_number(r, v->text, false)) {
+                    p.kind = Point::Number;
+                    p.number = *d;
+                }
+            }
+        } else {
+            p.kind = Point::Text;
+            p.text = v == nullptr ? std::string() : v->text;
+        }
+        points[position] = std::move(p);
+    }
+    long long n = 0;
+    if (auto cnt = get(find(cache, "c:ptCount"), "val"))
+        if (auto d = py_number(r, *cnt, true)) n = static_cast<long long>(std::clamp(*d, -4e18, 4e18));
+    if (!points.empty()) n = std::max(n, points.rbegin()->first + 1);
+    n = std::min(n, 1048576LL);
+    for (long long i = 0; i < n; ++i) {
+        auto it = points.find(i);
+        out.push_back(it == points.end() ? Point{} : it->second);
+    }
+    return out;
+}
+
+std::vector<Point> placed(Reader& r, py::handle ref) {
+    std::vector<Point> out;
+    for (py::object& p : each(call(r.c.global("_placed_points"_n), {ref}))) {
+        Point q;
+        if (PyFloat_Check(p.ptr()) || PyLong_Check(p.ptr())) {
+            q.kind = Point::Number;
+            q.number = number_value(p);
+        } else if (PyUnicode_Check(p.ptr())) {
+            q.kind = Point::Text;
+            q.text = utf8_string(p);
+        }
+        out.push_back(std::move(q));
+    }
+    return out;
+}
+
+template <class E>
+void read_points(Reader& r, const E& ser, Series& s) {
     auto numbers = [&](const char* ref, std::vector<std::optional<double>>& out, std::string* format) {
-        py::object el = find(ser, ref);
+        auto el = find(ser, ref);
         if (is_none(el)) return false;
-        for (py::object& p : each(call(placed, {el}))) {
-            if (PyFloat_Check(p.ptr()) || PyLong_Check(p.ptr())) out.push_back(number_value(p));
-            else if (PyUnicode_Check(p.ptr())) out.push_back(to_number(utf8_string(p)));
+        for (const Point& p : placed(r, el)) {
+            if (p.kind == Point::Number) out.push_back(p.number);
+            else if (p.kind == Point::Text) out.push_back(to_number(p.text));
             else out.push_back(std::nullopt);
         }
         if (format) {
-            py::object fc = find(el, ".//c:formatCode");
+            auto fc = find(el, ".//c:formatCode");
             if (!is_none(fc)) *format = text_of(fc);
         }
         return true;
@@ -791,47 +1140,47 @@ void read_points(Reader& r, py::handle ser, Series& s) {
     numbers("c:yVal", s.vals, &s.val_format);
     numbers("c:bubbleSize", s.sizes, nullptr);
     for (const char* ref : {"c:cat", "c:xVal"}) {
-        py::object el = find(ser, ref);
+        auto el = find(ser, ref);
         if (is_none(el)) continue;
-        py::object fc = find(el, ".//c:formatCode");
+        auto fc = find(el, ".//c:formatCode");
         if (!is_none(fc)) s.cat_format = text_of(fc);
         bool numeric = !is_none(find(el, "c:numRef")) || !is_none(find(el, "c:numLit"));
         s.cats_numeric = numeric;
-        for (py::object& p : each(call(placed, {el}))) {
-            if (is_none(p)) {
+        for (const Point& p : placed(r, el)) {
+            if (p.kind == Point::None) {
                 s.cats.emplace_back();
                 s.cat_numbers.push_back(std::nan(""));
                 s.xs.push_back(std::nullopt);
-            } else if (PyUnicode_Check(p.ptr())) {
-                std::string t = utf8_string(p);
-                s.cats.push_back(t);
-                auto n = to_number(t);
+            } else if (p.kind == Point::Text) {
+                s.cats.push_back(p.text);
+                auto n = to_number(p.text);
                 s.cat_numbers.push_back(n.value_or(std::nan("")));
                 s.xs.push_back(n);
             } else {
-                double d = number_value(p);
-                s.cats.push_back(format_number(d, s.cat_format));
-                s.cat_numbers.push_back(d);
-                s.xs.push_back(d);
+                s.cats.push_back(format_number(p.number, s.cat_format));
+                s.cat_numbers.push_back(p.number);
+                s.xs.push_back(p.number);
             }
         }
         break;
     }
 }
 
-Marker read_marker(Reader& r, py::handle ser, Chart& chart) {
+template <class E>
+Marker read_marker(Reader& r, const E& ser, Chart& chart) {
     Marker m;
-    py::object el = find(ser, "c:marker");
+    auto el = find(ser, "c:marker");
     if (is_none(el)) return m;
     m.symbol = val(el, "c:symbol").value_or("");
     m.size = num(el, "c:size").value_or(5);
-    py::object sp = find(el, "c:spPr");
+    auto sp = find(el, "c:spPr");
     m.fill = r.fill(sp, chart);
     m.line = r.line(sp);
     return m;
 }
 
-Chart read_chart(Reader& r, py::handle space) {
+template <class E>
+Chart read_chart(Reader& r, const E& space) {
     Chart chart;
     chart.text = r.tx1;
     std::optional<RGBA> col;
@@ -842,22 +1191,22 @@ Chart read_chart(Reader& r, py::handle space) {
         chart.style = static_cast<int>(*st2) - 100;
     chart.space_fill = r.fill(find(space, "c:spPr"), chart);
     chart.space_line = r.line(find(space, "c:spPr"));
-    py::object ch = find(space, "c:chart");
+    auto ch = find(space, "c:chart");
     if (is_none(ch)) raise(PyExc_ValueError, str_from("chart part has no c:chart element"));
     chart.auto_deleted = flag(ch, "c:autoTitleDeleted", false);
-    py::object title = find(ch, "c:title");
+    auto title = find(ch, "c:title");
     if (!is_none(title)) {
         chart.has_title = true;
-        py::object tx = find(title, "c:tx");
+        auto tx = find(title, "c:tx");
         if (!is_none(tx)) chart.title = rich_text(tx);
         chart.title_pt = 0;
-        py::object rpr = find(title, ".//a:defRPr");
+        auto rpr = find(title, ".//a:defRPr");
         if (!is_none(rpr)) {
             if (auto sz = to_number(get(rpr, "sz"))) chart.title_pt = *sz / 100.0;
             if (auto tc = r.first_color(find(rpr, "a:solidFill"))) chart.title_color = tc;
             if (auto b = get(rpr, "b")) chart.title_bold = *b == "1" || *b == "true";
         }
-        py::object run = find(title, ".//a:r/a:rPr");
+        auto run = find(title, ".//a:r/a:rPr");
         if (!is_none(run)) {
             if (auto sz = to_number(get(run, "sz"))) chart.title_pt = *sz / 100.0;
             if (auto tc = r.first_color(find(run, "a:solidFill"))) chart.title_color = tc;
@@ -865,20 +1214,20 @@ Chart read_chart(Reader& r, py::handle space) {
         }
     }
     chart.blanks = val(ch, "c:dispBlanksAs").value_or("gap");
-    py::object legend = find(ch, "c:legend");
+    auto legend = find(ch, "c:legend");
     if (!is_none(legend)) {
         chart.legend = true;
         chart.legend_pos = val(legend, "c:legendPos").value_or("r");
         chart.legend_overlay = flag(legend, "c:overlay", false);
-        for (py::object& e : findall(legend, "c:legendEntry"))
+        for (auto& e : findall(legend, "c:legendEntry"))
             if (flag(e, "c:delete", false)) chart.legend_deleted.push_back(static_cast<int>(num(e, "c:idx").value_or(-1)));
         r.text_props(legend, chart.legend_pt, chart.legend_color);
     }
-    py::object pa = find(ch, "c:plotArea");
+    auto pa = find(ch, "c:plotArea");
     if (is_none(pa)) raise(PyExc_ValueError, str_from("chart part has no c:plotArea element"));
     chart.plot_fill = r.fill(find(pa, "c:spPr"), chart);
     chart.plot_line = r.line(find(pa, "c:spPr"));
-    py::object ml = find(pa, "c:layout/c:manualLayout");
+    auto ml = find(pa, "c:layout/c:manualLayout");
     if (!is_none(ml)) {
         auto x = num(ml, "c:x"), y = num(ml, "c:y"), w = num(ml, "c:w"), h = num(ml, "c:h");
         if (x && y && w && h && *w > 0.05 && *h > 0.05) {
@@ -887,7 +1236,7 @@ Chart read_chart(Reader& r, py::handle space) {
         }
     }
     int series_count = 0;
-    for (py::object& el : each(pa)) {
+    for (auto& el : kids(pa)) {
         std::string kind = local(el);
         if (kind.size() < 5 || kind.compare(kind.size() - 5, 5, "Chart") != 0) {
             if (kind == "catAx" || kind == "valAx" || kind == "dateAx" || kind == "serAx") {
@@ -904,12 +1253,12 @@ Chart read_chart(Reader& r, py::handle space) {
                 ax.major_grid = !is_none(find(el, "c:majorGridlines"));
                 ax.minor_grid = !is_none(find(el, "c:minorGridlines"));
                 ax.grid_line = r.line(find(el, "c:majorGridlines/c:spPr"));
-                py::object t = find(el, "c:title");
+                auto t = find(el, "c:title");
                 if (!is_none(t)) {
-                    py::object tx = find(t, "c:tx");
+                    auto tx = find(t, "c:tx");
                     ax.title = is_none(tx) ? std::string("Axis Title") : rich_text(tx);
                 }
-                py::object nf = find(el, "c:numFmt");
+                auto nf = find(el, "c:numFmt");
                 if (!is_none(nf)) {
                     ax.format = get(nf, "formatCode").value_or("");
                     ax.source_linked = get(nf, "sourceLinked").value_or("0") == "1";
@@ -919,6 +1268,8 @@ Chart read_chart(Reader& r, py::handle space) {
                 ax.crosses_at = num(el, "c:crossesAt");
                 ax.cross_between = val(el, "c:crossBetween").value_or("");
                 ax.tick_pos = val(el, "c:tickLblPos").value_or("nextTo");
+                ax.base_unit = val(el, "c:baseTimeUnit").value_or("");
+                ax.major_time_unit = val(el, "c:majorTimeUnit").value_or("");
                 ax.skip = static_cast<int>(num(el, "c:tickLblSkip").value_or(0));
                 if (auto rot = to_number(get(find(el, "c:txPr/a:bodyPr"), "rot"))) ax.rotation = *rot / 60000.0;
                 r.text_props(el, ax.size_pt, ax.text_color);
@@ -948,38 +1299,65 @@ Chart read_chart(Reader& r, py::handle space) {
         p.first_angle = num(el, "c:firstSliceAng").value_or(0);
         p.bubble_scale = num(el, "c:bubbleScale").value_or(100);
         p.labels = read_labels(r, find(el, "c:dLbls"), chart, nullptr);
-        for (py::object& ax : findall(el, "c:axId")) p.ax_ids.push_back(static_cast<long>(to_number(get(ax, "val")).value_or(0)));
-        for (py::object& ser : findall(el, "c:ser")) {
+        for (auto& ax : findall(el, "c:axId")) p.ax_ids.push_back(static_cast<long>(to_number(get(ax, "val")).value_or(0)));
+        for (auto& ser : findall(el, "c:ser")) {
             Series s;
             s.idx = static_cast<int>(num(ser, "c:idx").value_or(series_count));
             ++series_count;
-            py::object tx = find(ser, "c:tx");
+            auto tx = find(ser, "c:tx");
             if (!is_none(tx)) s.name = rich_text(tx);
-            py::object sp = find(ser, "c:spPr");
+            auto sp = find(ser, "c:spPr");
             s.fill = r.fill(sp, chart);
             s.line = r.line(sp);
             s.marker = read_marker(r, ser, chart);
             s.smooth = flag(ser, "c:smooth", false);
             s.explosion = num(ser, "c:explosion").value_or(0);
             s.invert_neg = flag(ser, "c:invertIfNegative", false);
-            for (py::object& dpt : findall(ser, "c:dPt")) {
+            for (auto& dpt : findall(ser, "c:dPt")) {
                 int i = static_cast<int>(num(dpt, "c:idx").value_or(-1));
                 if (i < 0) continue;
-                py::object dsp = find(dpt, "c:spPr");
+                auto dsp = find(dpt, "c:spPr");
                 Fill f = r.fill(dsp, chart);
                 if (f.kind != Fill::Auto) s.pt_fill[i] = f;
                 Line l = r.line(dsp);
                 if (l.set) s.pt_line[i] = l;
                 if (auto ex = num(dpt, "c:explosion")) s.pt_explosion[i] = *ex;
             }
-            py::object dl = find(ser, "c:dLbls");
+            auto dl = find(ser, "c:dLbls");
             s.labels = read_labels(r, dl, chart, &p.labels);
-            for (py::object& one : findall(dl, "c:dLbl")) {
+            for (auto& one : findall(dl, "c:dLbl")) {
                 int i = static_cast<int>(num(one, "c:idx").value_or(-1));
                 if (i >= 0) s.pt_labels[i] = read_labels(r, one, chart, &s.labels);
             }
-            if (!is_none(find(ser, "c:trendline"))) chart.warn("trendlines not drawn");
-            if (!is_none(find(ser, "c:errBars"))) chart.warn("error bars not drawn");
+            for (auto& t : findall(ser, "c:trendline")) {
+                Trend tr;
+                tr.type = val(t, "c:trendlineType").value_or("linear");
+                tr.order = static_cast<int>(std::clamp(num(t, "c:order").value_or(2), 2.0, 6.0));
+                tr.period = static_cast<int>(std::clamp(num(t, "c:period").value_or(2), 2.0, 255.0));
+                tr.forward = std::max(0.0, num(t, "c:forward").value_or(0));
+                tr.backward = std::max(0.0, num(t, "c:backward").value_or(0));
+                tr.intercept = num(t, "c:intercept");
+                tr.line = r.line(find(t, "c:spPr"));
+                tr.name = text_of(find(t, "c:name"));
+                s.trends.push_back(tr);
+            }
+            for (auto& e : findall(ser, "c:errBars")) {
+                ErrBars eb;
+                eb.dir = val(e, "c:errDir").value_or("y");
+                eb.type = val(e, "c:errBarType").value_or("both");
+                eb.val_type = val(e, "c:errValType").value_or("fixedVal");
+                eb.value = std::fabs(num(e, "c:val").value_or(eb.val_type == "percentage" ? 5 : 1));
+                eb.end_cap = !flag(e, "c:noEndCap", false);
+                for (auto [ref, out] : {std::pair{"c:plus", &eb.plus}, std::pair{"c:minus", &eb.minus}}) {
+                    auto el = find(e, ref);
+                    if (is_none(el)) continue;
+                    for (const Point& pt : placed(r, el))
+                        out->push_back(pt.kind == Point::Number ? std::optional<double>(pt.number)
+                                       : pt.kind == Point::Text ? to_number(pt.text) : std::nullopt);
+                }
+                eb.line = r.line(find(e, "c:spPr"));
+                s.err_bars.push_back(eb);
+            }
             read_points(r, ser, s);
             p.series.push_back(std::move(s));
         }
@@ -1019,7 +1397,16 @@ struct Canvas {
         paints[key] = p;
         return p;
     }
+    // stroke paints by colour, width and dash: a chart strokes with few pens many times
+    std::map<std::tuple<long, double, bool>, py::object> strokes;
     py::object stroke(RGBA c, double width, bool dashed = false) {
+        auto key = std::make_tuple(argb(c), std::max(0.5, width), dashed);
+        if (auto hit = strokes.find(key); hit != strokes.end()) return hit->second;
+        py::object p = make_stroke(c, width, dashed);
+        strokes.emplace(key, p);
+        return p;
+    }
+    py::object make_stroke(RGBA c, double width, bool dashed) {
         py::object p = call(Paint, {{"AntiAlias"_n, Py_True}, {"Color"_n, integer(argb(c))},
                                     {"Style"_n, stroke_style}, {"StrokeWidth"_n, real(std::max(0.5, width))}});
         call_method(p, "setStrokeJoin"_n, {attr(attr(skia, "Paint"_n), "kRound_Join"_n)});
@@ -1030,8 +1417,26 @@ struct Canvas {
         }
         return p;
     }
-    // a fill over a box: solid, or a linear gradient at its angle
+    // a fill over a box: solid, a linear gradient at its angle, or a path gradient
     py::object fill_paint(const Fill& f, RGBA fallback, const Box& box) {
+        if (f.kind == Fill::Gradient && f.stops.size() >= 2 && !f.path.empty()) {
+            // The first stop sits on the focus (the centre of the a:fillToRect rectangle),
+            // the last reaches the farthest corner of the box; a "rect" or "shape" path is
+            // drawn as the circle that covers the same box.
+            double cx = box.l + box.w() * (f.focus[0] + (1 - f.focus[0] - f.focus[2]) / 2);
+            double cy = box.t + box.h() * (f.focus[1] + (1 - f.focus[1] - f.focus[3]) / 2);
+            double dx = std::max(cx - box.l, box.r - cx), dy = std::max(cy - box.t, box.b - cy);
+            double radius = std::max(1e-3, std::hypot(dx, dy));
+            py::list colors, positions;
+            for (const auto& [pos, col] : f.stops) {
+                colors.append(integer(argb(col)));
+                positions.append(real(std::clamp(pos, 0.0, 1.0)));
+            }
+            py::object centre = call(attr(skia, "Point"_n), {real(cx), real(cy)});
+            py::object shader =
+                call_method(attr(skia, "GradientShader"_n), "MakeRadial"_n, {centre, real(radius), colors, positions});
+            return call(Paint, {{"AntiAlias"_n, Py_True}, {"Shader"_n, shader}});
+        }
         if (f.kind == Fill::Gradient && f.stops.size() >= 2) {
             double a = f.angle * PI / 180.0;
             double dx = std::cos(a), dy = std::sin(a);
@@ -1079,8 +1484,17 @@ struct Canvas {
         font(size, bold);
         return metrics[std::lround(size * 8) * 2 + (bold ? 1 : 0)];
     }
+    // text widths by font and text: layout measures the same labels several times
+    std::map<std::pair<long, std::string>, double> widths;
     double width(const std::string& s, double size, bool bold = false) {
         if (s.empty()) return 0;
+        auto key = std::make_pair(std::lround(size * 8) * 2 + (bold ? 1 : 0), s);
+        if (auto hit = widths.find(key); hit != widths.end()) return hit->second;
+        double w = measure(s, size, bold);
+        widths.emplace(std::move(key), w);
+        return w;
+    }
+    double measure(const std::string& s, double size, bool bold) {
         double w = 0;
         std::size_t start = 0;
         while (true) {  // the widest line
@@ -1256,6 +1670,34 @@ Scale auto_scale(double lo, double hi, const Axis* ax, double length_px, double 
 
 // --- drawing ------------------------------------------------------------------------------------
 
+// Each point's error bar as (low, high) values, none where the point has none.
+std::vector<std::optional<std::pair<double, double>>> err_spans(const ErrBars& eb,
+                                                                const std::vector<std::optional<double>>& values) {
+    std::vector<std::optional<std::pair<double, double>>> out(values.size());
+    double mean = 0, sd = 0;
+    int n = 0;
+    for (const auto& v : values) if (v) { mean += *v; ++n; }
+    if (n == 0) return out;
+    mean /= n;
+    for (const auto& v : values) if (v) sd += (*v - mean) * (*v - mean);
+    sd = n > 1 ? std::sqrt(sd / (n - 1)) : 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!values[i]) continue;
+        double v = *values[i], centre = v, up = eb.value, down = eb.value;
+        if (eb.val_type == "percentage") up = down = std::fabs(v) * eb.value / 100;
+        else if (eb.val_type == "stdDev") { centre = mean; up = down = sd * eb.value; }
+        else if (eb.val_type == "stdErr") up = down = sd / std::sqrt(static_cast<double>(n));
+        else if (eb.val_type == "cust") {
+            up = i < eb.plus.size() && eb.plus[i] ? *eb.plus[i] : 0;
+            down = i < eb.minus.size() && eb.minus[i] ? *eb.minus[i] : 0;
+        }
+        if (eb.type == "plus") down = 0;
+        if (eb.type == "minus") up = 0;
+        out[i] = std::pair{centre - down, centre + up};
+    }
+    return out;
+}
+
 struct Frame {  // a pair of axes and the plots drawn on them
     Axis* cat = nullptr;  // the category axis, or the x value axis of scatter and bubble
     Axis* val = nullptr;
@@ -1272,6 +1714,9 @@ struct Frame {  // a pair of axes and the plots drawn on them
     int skip = 1;
     double rot = 0;
     double cat_band = 0;
+    std::vector<bool> present;  // date axes: whether a slot holds a point (empty: every slot does)
+    std::vector<int> month_of;  // date axes in days whose labels show no day: each slot's month
+    int major_slots = 0;        // date axes: label every so many slots (0: as the labels fit)
 };
 
 struct Painter {
@@ -1422,10 +1867,11 @@ struct Painter {
         bool line = false;
         const Plot* plot = nullptr;
         const Series* ser = nullptr;
+        const Trend* trend = nullptr;  // a trendline's entry
     };
 
     std::vector<Entry> legend_entries() {
-        std::vector<Entry> out;
+        std::vector<Entry> out, trends;
         int index = 0;
         for (Plot& p : chart.plots) {
             if (varies(p) && !p.series.empty()) {
@@ -1456,8 +1902,26 @@ struct Painter {
                 e.plot = &p;
                 e.ser = &ser;
                 out.push_back(e);
+                if (p.kind == "pieChart" || p.kind == "doughnutChart" || p.kind == "radarChart") continue;
+                // trendlines follow every series in the legend, named as a presentation program names them
+                for (const Trend& t : ser.trends) {
+                    if (t.line.none) continue;
+                    Entry te = e;
+                    static const std::map<std::string, std::string> kinds = {
+                        {"linear", "Linear"}, {"exp", "Expon."}, {"log", "Log."}, {"poly", "Poly."}, {"power", "Power"}};
+                    auto k = kinds.find(t.type);
+                    std::string kind = t.type == "movingAvg" ? std::to_string(t.period) + " per. Mov. Avg."
+                                       : k != kinds.end()   ? k->second
+                                                            : t.type;
+                    te.name = t.name.empty() ? kind + " (" + e.name + ")" : t.name;
+                    te.line = true;
+                    te.color = t.line.has_color ? t.line.color : e.line ? line_color(p, ser) : e.fill.color;
+                    te.trend = &t;
+                    trends.push_back(te);
+                }
             }
         }
+        out.insert(out.end(), trends.begin(), trends.end());
         return out;
     }
 
@@ -1528,7 +1992,12 @@ struct Painter {
             for (const auto& [at, i] : placed) {
                 const Entry& e = entries[i];
                 double cy = at.y + pitch / 2;
-                if (e.line) {
+                if (e.trend) {
+                    const Line& tl = e.trend->line;
+                    cv.draw_line({at.x, cy}, {at.x + sw, cy},
+                                 cv.stroke(e.color, std::min((tl.width_pt > 0 ? tl.width_pt : 1.5) * s, fs * 0.3),
+                                           tl.set ? tl.dashed : true));
+                } else if (e.line) {
                     cv.draw_line({at.x, cy}, {at.x + sw, cy}, cv.stroke(e.color, std::min(line_width(*e.ser), fs * 0.3)));
                     if (e.plot && (e.plot->kind != "lineChart" || e.plot->markers) && e.ser->marker.symbol != "none" &&
                         (e.plot->kind != "scatterChart" || true))
@@ -1630,6 +2099,26 @@ struct Painter {
                     take(*ser.vals[i], lo, hi, any);
                     if (f.xy) take(i < ser.xs.size() && ser.xs[i] ? *ser.xs[i] : static_cast<double>(i + 1), xlo, xhi, xany);
                 }
+                // the scale makes room for error bars, as it does for the points
+                for (const ErrBars& eb : ser.err_bars) {
+                    bool along_x = eb.dir == "x";
+                    if (eb.line.none || (along_x && !f.xy)) continue;
+                    std::vector<std::optional<double>> values = ser.vals;
+                    if (along_x)
+                        for (std::size_t i = 0; i < values.size(); ++i)
+                            if (values[i]) values[i] = i < ser.xs.size() && ser.xs[i] ? *ser.xs[i] : static_cast<double>(i + 1);
+                    for (const auto& span : err_spans(eb, values)) {
+                        if (!span) continue;
+                        for (double v : {span->first, span->second}) {
+                            if (!std::isfinite(v)) continue;
+                            if (along_x) {
+                                if (!(f.cat && f.cat->log_base && v <= 0)) take(v, xlo, xhi, xany);
+                            } else if (!(f.val && f.val->log_base && v <= 0)) {
+                                take(v, lo, hi, any);
+                            }
+                        }
+                    }
+                }
             }
         }
     }
@@ -1675,6 +2164,13 @@ struct Painter {
         return ax ? ax->format : std::string();
     }
 
+    // --- trendlines and error bars
+    void trend_lines(const Series& ser, RGBA color, const std::vector<double>& xs, const std::vector<double>& ys,
+                     double lo, double hi, const std::function<Pt(double, double)>& to_px);
+    void error_bars(const Series& ser, const std::vector<std::optional<double>>& yvals,
+                    const std::vector<std::optional<double>>& xvals,
+                    const std::function<std::optional<std::pair<Pt, Pt>>(int, double, double, char)>& ends);
+
     // --- the whole chart
     void render();
     void cartesian(std::vector<Frame>& fs, Box plot_area, bool manual);
@@ -1714,8 +2210,128 @@ CatLayout layout_categories(Canvas& cv, const std::vector<std::string>& cats, co
     return out;
 }
 
+// The category label after the one at i: `skip` slots on, or on a date axis in days
+// whose format shows no day, the first day of a later month.
+int next_label(const Frame& f, int i) {
+    if (f.month_of.empty()) return i + f.skip;
+    int months = std::max(1, static_cast<int>(std::ceil(f.skip / 30.4375 - 1e-9)));
+    for (int k = i + 1; k < f.n_cat; ++k) {
+        int m = f.month_of[static_cast<std::size_t>(k)];
+        if (m != f.month_of[static_cast<std::size_t>(k - 1)] && (m - f.month_of[0]) % months == 0) return k;
+    }
+    return f.n_cat;
+}
+
+// A date axis places each point at its date: one slot per base unit (day, month or
+// year) from the first date to the last, the points moved to their slots, slots
+// without a point left empty (a line goes on over them; a blank value stays a gap).
+void place_by_date(Frame& f) {
+    if (f.xy || f.cat == nullptr || f.cat->type != "dateAx") return;
+    const Series* first = nullptr;
+    for (Plot* p : f.plots)
+        for (const Series& ser : p->series)
+            if (!first && ser.cats_numeric && !ser.cat_numbers.empty()) first = &ser;
+    if (first == nullptr) return;
+    std::vector<double> dates = first->cat_numbers;
+    bool any = false;
+    for (double d : dates) any = any || !std::isnan(d);
+    if (!any) return;
+    std::string unit = f.cat->base_unit;
+    if (unit.empty()) {  // months when every date is the first of its month, years when every one is 1 January
+        bool firsts = true, januaries = true;
+        for (double d : dates) {
+            if (std::isnan(d)) continue;
+            int y, m, dd;
+            civil_from_serial(d, y, m, dd);
+            firsts = firsts && dd == 1;
+            januaries = januaries && dd == 1 && m == 1;
+        }
+        unit = januaries ? "years" : firsts ? "months" : "days";
+    }
+    auto slot_of = [&](double d) -> double {
+        int y, m, dd;
+        civil_from_serial(d, y, m, dd);
+        if (unit == "years") return y;
+        if (unit == "months") return y * 12.0 + (m - 1);
+        return std::floor(d);
+    };
+    double lo = 0, hi = 0;
+    bool seen = false;
+    for (double d : dates) {
+        if (std::isnan(d)) continue;
+        double k = slot_of(d);
+        lo = seen ? std::min(lo, k) : k;
+        hi = seen ? std::max(hi, k) : k;
+        seen = true;
+    }
+    if (f.cat->min) lo = std::min(lo, slot_of(*f.cat->min));
+    if (f.cat->max) hi = std::max(hi, slot_of(*f.cat->max));
+    if (hi - lo >= 20000) return;  // more slots than a plot can show: one per category as before
+    int n = static_cast<int>(hi - lo) + 1;
+    std::string code = !f.cat->format.empty() && !f.cat->source_linked ? f.cat->format
+                       : !first->cat_format.empty()                     ? first->cat_format
+                       : !f.cat->format.empty()                         ? f.cat->format
+                                                                        : "m/d/yyyy";
+    f.cats.assign(static_cast<std::size_t>(n), std::string());
+    for (int k = 0; k < n; ++k) {
+        double key = lo + k, serial;
+        if (unit == "years") serial = serial_from_civil(static_cast<int>(key), 1, 1);
+        else if (unit == "months") serial = serial_from_civil(static_cast<int>(std::floor(key / 12)), static_cast<int>(std::fmod(key, 12)) + 1, 1);
+        else serial = key;
+        f.cats[static_cast<std::size_t>(k)] = format_number(serial, code);
+    }
+    bool shows_day = false, quoted = false;
+    for (char ch : code) {
+        if (ch == '"') quoted = !quoted;
+        if (!quoted && (ch == 'd' || ch == 'D')) shows_day = true;
+    }
+    if (unit == "days" && !shows_day && !f.cat->major) {
+        f.month_of.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            int y, m, dd;
+            civil_from_serial(lo + k, y, m, dd);
+            f.month_of[static_cast<std::size_t>(k)] = y * 12 + m - 1;
+        }
+    }
+    f.present.assign(static_cast<std::size_t>(n), false);
+    std::vector<int> slot(dates.size(), -1);
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if (!std::isnan(dates[i])) {
+            slot[i] = static_cast<int>(slot_of(dates[i]) - lo);
+            f.present[static_cast<std::size_t>(slot[i])] = true;
+        }
+    for (Plot* p : f.plots)
+        for (Series& ser : p->series) {
+            std::vector<std::optional<double>> vals(static_cast<std::size_t>(n));
+            for (std::size_t i = 0; i < ser.vals.size() && i < slot.size(); ++i)
+                if (slot[i] >= 0 && !vals[static_cast<std::size_t>(slot[i])]) vals[static_cast<std::size_t>(slot[i])] = ser.vals[i];
+            ser.vals = std::move(vals);
+            ser.cats = f.cats;
+            // per-point formats and labels follow their points to the slots
+            std::map<int, Fill> pf;
+            std::map<int, Line> pl;
+            std::map<int, Labels> plb;
+            for (auto& [i, v] : ser.pt_fill) if (i < static_cast<int>(slot.size()) && slot[static_cast<std::size_t>(i)] >= 0) pf[slot[static_cast<std::size_t>(i)]] = v;
+            for (auto& [i, v] : ser.pt_line) if (i < static_cast<int>(slot.size()) && slot[static_cast<std::size_t>(i)] >= 0) pl[slot[static_cast<std::size_t>(i)]] = v;
+            for (auto& [i, v] : ser.pt_labels) if (i < static_cast<int>(slot.size()) && slot[static_cast<std::size_t>(i)] >= 0) plb[slot[static_cast<std::size_t>(i)]] = v;
+            ser.pt_fill = std::move(pf);
+            ser.pt_line = std::move(pl);
+            ser.pt_labels = std::move(plb);
+        }
+    f.n_cat = n;
+    if (f.cat->major && *f.cat->major >= 1) {
+        std::string mu = f.cat->major_time_unit.empty() ? unit : f.cat->major_time_unit;
+        double per = 1;  // base units in one major unit
+        if (unit == "days") per = mu == "months" ? 30.4375 : mu == "years" ? 365.25 : 1;
+        else if (unit == "months") per = mu == "years" ? 12 : mu == "days" ? 1 / 30.4375 : 1;
+        else per = mu == "years" ? 1 : mu == "months" ? 1 / 12.0 : 1 / 365.25;
+        f.major_slots = std::max(1, static_cast<int>(std::lround(*f.cat->major * per)));
+    }
+}
+
 void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
     double lh_base = cv.line_height(font_px(0));
+    for (Frame& f : fs) place_by_date(f);
     // scales with a first guess of the plot's size
     for (Frame& f : fs) {
         double lo, hi, xlo, xhi;
@@ -1735,7 +2351,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             }
         }
         if (f.n_cat == 0) f.n_cat = 1;
-        if (!f.xy && f.cat && !f.cat->format.empty() && !f.cat->source_linked) {
+        if (!f.xy && f.present.empty() && f.cat && !f.cat->format.empty() && !f.cat->source_linked) {
             for (Plot* p : f.plots)
                 for (const Series& ser : p->series)
                     if (ser.cats_numeric && !ser.cat_numbers.empty()) {
@@ -1835,7 +2451,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         f.cat_band = (f.horizontal ? pb.h() : pb.w()) / f.n_cat;
         CatLayout l = layout_categories(cv, f.cats, f.cat, f.cat_band, font_px(f.cat->size_pt), f.horizontal);
         f.rot = l.rot;
-        f.skip = l.skip;
+        f.skip = f.major_slots > 0 ? f.major_slots : l.skip;
     }
     // the final scales may have wider labels than the first guess: make room for them
     if (!(manual && chart.plot_layout && chart.plot_layout_inner)) {
@@ -1941,7 +2557,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             } else if (f.horizontal) {
                 double x = low ? pb.l : high ? pb.r : pb.l + fr_cross * pb.w();
                 if (f.vs.reversed && !low && !high) x = pb.l + fr_cross * pb.w();
-                for (int i = 0; i < f.n_cat; i += f.skip) {
+                for (int i = 0; i < f.n_cat; i = next_label(f, i)) {
                     double fr = f.between ? (i + 0.5) / f.n_cat : (f.n_cat == 1 ? 0.5 : static_cast<double>(i) / (f.n_cat - 1));
                     if (f.cat->reversed) fr = 1 - fr;
                     double y = pb.b - fr * pb.h();
@@ -1955,7 +2571,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
                 if (low) y = f.vs.reversed ? pb.t : pb.b;
                 if (high) y = f.vs.reversed ? pb.b : pb.t;
                 double ly = up ? y - cfs * 0.3 : y + cfs * 0.3;
-                for (int i = 0; i < f.n_cat; i += f.skip) {
+                for (int i = 0; i < f.n_cat; i = next_label(f, i)) {
                     double fr = f.between ? (i + 0.5) / f.n_cat : (f.n_cat == 1 ? 0.5 : static_cast<double>(i) / (f.n_cat - 1));
                     if (f.cat->reversed) fr = 1 - fr;
                     double x = pb.l + fr * pb.w();
@@ -1990,6 +2606,9 @@ void Painter::bars(Frame& f, Plot& p, const Box& pb) {
     double bw = stacked ? band / (1 + gap) : band / (nser - (nser - 1) * ov + gap);
     double step = stacked ? 0 : bw * (1 - ov);
     double cluster = bw + (nser - 1) * step;
+    // per series, each bar's centre across the category axis and the value its end stands at
+    std::vector<std::vector<std::optional<std::pair<double, double>>>> ends(
+        static_cast<std::size_t>(nser), std::vector<std::optional<std::pair<double, double>>>(static_cast<std::size_t>(n)));
     for (int i = 0; i < n; ++i) {
         double fr = (i + 0.5) / n;
         if (f.cat->reversed) fr = 1 - fr;
@@ -2024,6 +2643,8 @@ void Painter::bars(Frame& f, Plot& p, const Box& pb) {
                 double left = centre - cluster / 2 + slot * step;
                 r = {left, pb.b - std::max(a, b) * pb.h(), left + bw, pb.b - std::min(a, b) * pb.h()};
             }
+            ends[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] =
+                std::pair{f.horizontal ? (r.t + r.b) / 2 : (r.l + r.r) / 2, to};
             Fill fl = fill_of(p, ser, i, n);
             fill_box(fl, r);
             auto lt = ser.pt_line.find(i);
@@ -2056,6 +2677,33 @@ void Painter::bars(Frame& f, Plot& p, const Box& pb) {
             }
         }
     }
+    auto value_px = [&](double centre, double v) {
+        double fr = f.vs.frac(v);
+        return f.horizontal ? Pt{pb.l + fr * pb.w(), centre} : Pt{centre, pb.b - fr * pb.h()};
+    };
+    for (int k = 0; k < nser; ++k) {
+        const Series& ser = p.series[static_cast<std::size_t>(k)];
+        if (ser.trends.empty() && ser.err_bars.empty()) continue;
+        const auto& se = ends[static_cast<std::size_t>(k)];
+        std::vector<std::optional<double>> values(static_cast<std::size_t>(n));
+        std::vector<double> tx, ty;
+        for (int i = 0; i < n; ++i)
+            if (se[static_cast<std::size_t>(i)]) {
+                values[static_cast<std::size_t>(i)] = se[static_cast<std::size_t>(i)]->second;
+                tx.push_back(i + 1);
+                ty.push_back(se[static_cast<std::size_t>(i)]->second);
+            }
+        trend_lines(ser, fill_of(p, ser, -1, 0).color, tx, ty, 1, n, [&](double x, double y) {
+            double fr = (x - 0.5) / n;  // categories from 1, at their centres
+            if (f.cat->reversed) fr = 1 - fr;
+            return value_px(f.horizontal ? pb.b - fr * pb.h() : pb.l + fr * pb.w(), y);
+        });
+        error_bars(ser, values, {}, [&](int i, double lo, double hi, char dir) -> std::optional<std::pair<Pt, Pt>> {
+            const auto& e = se[static_cast<std::size_t>(i)];
+            if (!e || dir != 'y') return std::nullopt;
+            return std::pair{value_px(e->first, lo), value_px(e->first, hi)};
+        });
+    }
 }
 
 void Painter::lines(Frame& f, Plot& p, const Box& pb) {
@@ -2077,6 +2725,7 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
         std::vector<std::optional<Pt>> pts;
         std::vector<Pt> base;
         std::vector<double> raw_vals;
+        std::vector<std::optional<double>> plotted;  // the value drawn at each point, none at a gap
         for (int i = 0; i < n; ++i) {
             std::optional<double> v;
             if (i < static_cast<int>(ser.vals.size())) v = ser.vals[static_cast<std::size_t>(i)];
@@ -2085,6 +2734,7 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
             if (!v && !stacked && !area && chart.blanks != "zero") {
                 pts.emplace_back();
                 base.push_back({xpos(i), ypos(f.cross)});
+                plotted.emplace_back();
                 continue;
             }
             double val = percent ? (total[static_cast<std::size_t>(i)] > 0 ? raw / total[static_cast<std::size_t>(i)] : 0) : raw;
@@ -2093,18 +2743,28 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
             if (stacked) acc[static_cast<std::size_t>(i)] = top;
             pts.push_back(Pt{xpos(i), ypos(top)});
             base.push_back({xpos(i), ypos(below)});
+            bool absent = !f.present.empty() && !f.present[static_cast<std::size_t>(i)];
+            plotted.push_back(v && !absent ? std::optional<double>(top) : std::nullopt);
+        }
+        // on a date axis, slots without a date are passed over, not gaps
+        std::vector<std::optional<Pt>> drawn_pts;
+        std::vector<Pt> drawn_base;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            if (!f.present.empty() && !f.present[i]) continue;
+            drawn_pts.push_back(pts[i]);
+            drawn_base.push_back(base[i]);
         }
         if (area) {
             Fill fl = fill_of(p, ser, -1, 0);
             py::object path = cv.path();
             bool started = false;
-            for (const auto& pt : pts) {
+            for (const auto& pt : drawn_pts) {
                 if (!pt) continue;
                 if (!started) cv.move(path, *pt);
                 else cv.line_to(path, *pt);
                 started = true;
             }
-            for (auto it = base.rbegin(); it != base.rend(); ++it) cv.line_to(path, *it);
+            for (auto it = drawn_base.rbegin(); it != drawn_base.rend(); ++it) cv.line_to(path, *it);
             cv.close(path);
             if (started) {
                 cv.draw_path(path, cv.fill_paint(fl, fl.color, pb));
@@ -2113,13 +2773,31 @@ void Painter::lines(Frame& f, Plot& p, const Box& pb) {
             }
         } else {
             RGBA col = line_color(p, ser);
-            if (!ser.line.none) polyline(pts, ser.smooth, chart.blanks == "span", cv.stroke(col, line_width(ser), ser.line.dashed));
+            if (!ser.line.none) polyline(drawn_pts, ser.smooth, chart.blanks == "span", cv.stroke(col, line_width(ser), ser.line.dashed));
             if (p.markers && ser.marker.symbol != "none")
-                for (const auto& pt : pts) if (pt) marker(*pt, p, ser, col);
+                for (const auto& pt : drawn_pts) if (pt) marker(*pt, p, ser, col);
+        }
+        if (!ser.trends.empty() || !ser.err_bars.empty()) {
+            auto at = [&](double x, double y) {  // x counts categories from 1
+                double fr = f.between ? (x - 0.5) / n : (n == 1 ? 0.5 : (x - 1) / (n - 1));
+                if (f.cat->reversed) fr = 1 - fr;
+                return Pt{pb.l + fr * pb.w(), ypos(y)};
+            };
+            std::vector<double> tx, ty;
+            for (int i = 0; i < n; ++i)
+                if (plotted[static_cast<std::size_t>(i)]) {
+                    tx.push_back(i + 1);
+                    ty.push_back(*plotted[static_cast<std::size_t>(i)]);
+                }
+            trend_lines(ser, area ? fill_of(p, ser, -1, 0).color : line_color(p, ser), tx, ty, 1, n, at);
+            error_bars(ser, plotted, {}, [&](int i, double lo, double hi, char dir) -> std::optional<std::pair<Pt, Pt>> {
+                if (dir != 'y') return std::nullopt;
+                return std::pair{at(i + 1, lo), at(i + 1, hi)};
+            });
         }
         for (int i = 0; i < n; ++i) {
             const Labels& lb = labels_at(ser, i);
-            if (!lb.any() || !pts[static_cast<std::size_t>(i)]) continue;
+            if (!lb.any() || !pts[static_cast<std::size_t>(i)] || (!f.present.empty() && !f.present[static_cast<std::size_t>(i)])) continue;
             std::string t = label_text(lb, ser, i, raw_vals[static_cast<std::size_t>(i)], total[static_cast<std::size_t>(i)],
                                        f.cats[static_cast<std::size_t>(i)]);
             Pt at = *pts[static_cast<std::size_t>(i)];
@@ -2175,6 +2853,27 @@ void Painter::xy(Frame& f, Plot& p, const Box& pb) {
             bool markers_on = ser.marker.symbol != "none";
             if (markers_on) for (const auto& pt : pts) if (pt) marker(*pt, p, ser, col);
         }
+        if (!ser.trends.empty() || !ser.err_bars.empty()) {
+            auto at = [&](double x, double y) { return Pt{pb.l + f.xs.frac(x) * pb.w(), pb.b - f.vs.frac(y) * pb.h()}; };
+            std::vector<double> tx, ty;
+            std::vector<std::optional<double>> xv(pts.size()), yv(pts.size());
+            for (std::size_t i = 0; i < pts.size(); ++i) {
+                if (!pts[i]) continue;
+                xv[i] = i < ser.xs.size() && ser.xs[i] ? *ser.xs[i] : static_cast<double>(i + 1);
+                yv[i] = *ser.vals[i];
+                tx.push_back(*xv[i]);
+                ty.push_back(*yv[i]);
+            }
+            if (!tx.empty())
+                trend_lines(ser, bubble ? fill_of(p, ser, -1, 0).color : line_color(p, ser), tx, ty,
+                            *std::min_element(tx.begin(), tx.end()), *std::max_element(tx.begin(), tx.end()), at);
+            error_bars(ser, yv, xv, [&](int i, double lo, double hi, char dir) -> std::optional<std::pair<Pt, Pt>> {
+                auto k = static_cast<std::size_t>(i);
+                if (!xv[k]) return std::nullopt;
+                if (dir == 'x') return std::pair{at(lo, *yv[k]), at(hi, *yv[k])};
+                return std::pair{at(*xv[k], lo), at(*xv[k], hi)};
+            });
+        }
         for (std::size_t i = 0; i < pts.size(); ++i) {
             const Labels& lb = labels_at(ser, static_cast<int>(i));
             if (!lb.any() || !pts[i]) continue;
@@ -2189,9 +2888,136 @@ void Painter::xy(Frame& f, Plot& p, const Box& pb) {
     }
 }
 
+// --- trendlines and error bars ----------------------------------------------------------------------
+
+// Least squares through (x, y): the coefficients of a polynomial of `order`, lowest first
+// (with `intercept`, the constant is fixed and only the linear term is fitted).
+std::optional<std::vector<double>> least_squares(const std::vector<double>& x, const std::vector<double>& y, int order,
+                                                 std::optional<double> intercept) {
+    std::size_t n = x.size();
+    if (n < 2) return std::nullopt;
+    if (intercept && order == 1) {
+        double sxx = 0, sxy = 0;
+        for (std::size_t i = 0; i < n; ++i) { sxx += x[i] * x[i]; sxy += x[i] * (y[i] - *intercept); }
+        if (sxx == 0) return std::nullopt;
+        return std::vector<double>{*intercept, sxy / sxx};
+    }
+    std::size_t k = static_cast<std::size_t>(order) + 1;
+    if (n < k) return std::nullopt;
+    std::vector<std::vector<double>> a(k, std::vector<double>(k + 1, 0.0));
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> pw(2 * k, 1.0);
+        for (std::size_t j = 1; j < 2 * k; ++j) pw[j] = pw[j - 1] * x[i];
+        for (std::size_t r = 0; r < k; ++r) {
+            for (std::size_t c = 0; c < k; ++c) a[r][c] += pw[r + c];
+            a[r][k] += pw[r] * y[i];
+        }
+    }
+    for (std::size_t col = 0; col < k; ++col) {  // Gaussian elimination with partial pivoting
+        std::size_t best = col;
+        for (std::size_t r = col + 1; r < k; ++r) if (std::fabs(a[r][col]) > std::fabs(a[best][col])) best = r;
+        if (std::fabs(a[best][col]) < 1e-300) return std::nullopt;
+        std::swap(a[col], a[best]);
+        for (std::size_t r = 0; r < k; ++r) {
+            if (r == col) continue;
+            double f = a[r][col] / a[col][col];
+            for (std::size_t c = col; c <= k; ++c) a[r][c] -= f * a[col][c];
+        }
+    }
+    std::vector<double> out(k);
+    for (std::size_t r = 0; r < k; ++r) out[r] = a[r][k] / a[r][r];
+    for (double v : out) if (!std::isfinite(v)) return std::nullopt;
+    return out;
+}
+
+void Painter::trend_lines(const Series& ser, RGBA color, const std::vector<double>& xs, const std::vector<double>& ys,
+                          double lo, double hi, const std::function<Pt(double, double)>& to_px) {
+    for (const Trend& t : ser.trends) {
+        RGBA col = t.line.has_color ? t.line.color : color;
+        if (t.line.none) continue;
+        py::object pen = cv.stroke(col, (t.line.width_pt > 0 ? t.line.width_pt : 1.5) * s, t.line.set ? t.line.dashed : true);
+        std::vector<std::optional<Pt>> pts;
+        if (t.type == "movingAvg") {
+            for (std::size_t i = 0; i < xs.size(); ++i) {
+                if (i + 1 < static_cast<std::size_t>(t.period)) continue;
+                double sum = 0;
+                for (std::size_t k = i + 1 - static_cast<std::size_t>(t.period); k <= i; ++k) sum += ys[k];
+                pts.push_back(to_px(xs[i], sum / t.period));
+            }
+            polyline(pts, false, true, pen);
+            continue;
+        }
+        // the fit in transformed coordinates: y' = poly(x')
+        bool log_x = t.type == "log" || t.type == "power", log_y = t.type == "exp" || t.type == "power";
+        std::vector<double> fx, fy;
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            if ((log_x && xs[i] <= 0) || (log_y && ys[i] <= 0)) continue;
+            fx.push_back(log_x ? std::log(xs[i]) : xs[i]);
+            fy.push_back(log_y ? std::log(ys[i]) : ys[i]);
+        }
+        std::optional<double> fixed;
+        if (t.intercept && (t.type == "linear" || (t.type == "exp" && *t.intercept > 0)))
+            fixed = t.type == "exp" ? std::log(*t.intercept) : *t.intercept;
+        auto coef = least_squares(fx, fy, t.type == "poly" ? t.order : 1, fixed);
+        if (!coef) continue;
+        double from = lo - t.backward, to = hi + t.forward;
+        if (log_x) from = std::max(from, to * 1e-6);
+        if (!(to > from)) continue;
+        for (int k = 0; k <= 96; ++k) {
+            double x = from + (to - from) * k / 96.0;
+            double xx = log_x ? std::log(x) : x, y = 0, p = 1;
+            for (double c : *coef) { y += c * p; p *= xx; }
+            if (log_y) y = std::exp(y);
+            if (std::isfinite(y)) pts.push_back(to_px(x, y));
+            else pts.emplace_back();
+        }
+        polyline(pts, false, false, pen);
+    }
+}
+
+// `ends(i, low, high, dir)` gives the pixel ends of point i's bar from value low to high
+// along `dir` ('x' or 'y'), or nothing where the point has none.
+void Painter::error_bars(const Series& ser, const std::vector<std::optional<double>>& yvals,
+                         const std::vector<std::optional<double>>& xvals,
+                         const std::function<std::optional<std::pair<Pt, Pt>>(int, double, double, char)>& ends) {
+    for (const ErrBars& eb : ser.err_bars) {
+        if (eb.line.none) continue;
+        auto spans = err_spans(eb, eb.dir == "x" ? xvals : yvals);
+        RGBA col = eb.line.has_color ? eb.line.color : mix(rd.tx1, 0.35);
+        py::object pen = cv.stroke(col, (eb.line.width_pt > 0 ? eb.line.width_pt : 0.75) * s, eb.line.dashed);
+        double cap = 3.5 * s;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            if (!spans[i]) continue;
+            auto [lo, hi] = *spans[i];
+            auto e = ends(static_cast<int>(i), lo, hi, eb.dir == "x" ? 'x' : 'y');
+            if (!e) continue;
+            auto [a, b] = *e;
+            cv.draw_line(a, b, pen);
+            if (!eb.end_cap) continue;
+            bool along_x = std::fabs(b.x - a.x) > std::fabs(b.y - a.y);
+            bool ends_drawn[] = {eb.type != "plus", eb.type != "minus"};
+            for (int k = 0; k < 2; ++k) {
+                if (!ends_drawn[k]) continue;
+                Pt end = k == 0 ? a : b;
+                if (along_x) cv.draw_line({end.x, end.y - cap}, {end.x, end.y + cap}, pen);
+                else cv.draw_line({end.x - cap, end.y}, {end.x + cap, end.y}, pen);
+            }
+        }
+    }
+}
+
 // --- pies and doughnuts ------------------------------------------------------------------------
 
+// Kinds whose trendlines and error bars are not drawn say so.
+void warn_left_out(Chart& chart, const Plot& p) {
+    for (const Series& ser : p.series) {
+        if (!ser.trends.empty()) chart.warn("trendlines not drawn");
+        if (!ser.err_bars.empty()) chart.warn("error bars not drawn");
+    }
+}
+
 void Painter::pie(Plot& p, const Box& area) {
+    warn_left_out(chart, p);
     if (p.series.empty()) return;
     bool doughnut = p.kind == "doughnutChart";
     std::vector<Series*> rings;
@@ -2288,6 +3114,7 @@ void Painter::pie(Plot& p, const Box& area) {
 // --- radar ----------------------------------------------------------------------------------------
 
 void Painter::radar(Plot& p, const Box& area) {
+    warn_left_out(chart, p);
     Axis* a0 = p.ax_ids.size() > 0 ? axis(p.ax_ids[0]) : nullptr;
     Axis* a1 = p.ax_ids.size() > 1 ? axis(p.ax_ids[1]) : nullptr;
     Axis* cat = a0 && a0->type != "valAx" ? a0 : a1;
@@ -2448,22 +3275,67 @@ void Painter::render() {
 
 // --- the module's functions ----------------------------------------------------------------------
 
+// python-pptx finds a frame's chart part and its height through several XPath
+// searches each; for a graphic frame that holds its own p:xfrm and c:chart reference
+// the same answers come from two element lookups. Anything else asks python-pptx.
+py::object frame_element(py::handle shape) {
+    py::object el = attr(shape, "_element"_n, py::none());
+    if (is_none(el) || !PyObject_HasAttrString(el.ptr(), "find")) return py::none();
+    return el;
+}
+
+py::object chart_space(py::handle shape) {
+    py::object el = frame_element(shape);
+    if (!is_none(el)) {
+        py::object ref = call_method(el, "find"_n, {str_from(std::string("{") + NS_A + "}graphic/{" + NS_A + "}graphicData/{" +
+                                                           NS_C + "}chart")});
+        py::object rid = is_none(ref) ? py::none()
+                                      : call_method(ref, "get"_n, {"{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"_n});
+        py::object part = is_none(rid) ? py::none() : attr(shape, "part"_n, py::none());
+        if (!is_none(part)) {
+            py::object related = call_method(part, "related_part"_n, {rid});
+            py::object space = attr(related, "_element"_n, py::none());
+            if (!is_none(space)) return space;
+        }
+    }
+    return attr(attr(shape, "chart"_n), "_chartSpace"_n);
+}
+
+py::object frame_height(py::handle shape) {
+    py::object el = frame_element(shape);
+    if (!is_none(el)) {
+        py::object ext = call_method(el, "find"_n, {"{http://schemas.openxmlformats.org/presentationml/2006/main}xfrm/"
+                                                    "{http://schemas.openxmlformats.org/drawingml/2006/main}ext"_n});
+        auto cy = get(ext, "cy");
+        if (cy) {
+            long long v = 0;
+            auto res = std::from_chars(cy->data(), cy->data() + cy->size(), v);
+            if (res.ec == std::errc() && res.ptr == cy->data() + cy->size() && v >= 0) return integer(static_cast<long>(v));
+        }
+    }
+    return attr(shape, "height"_n, py::none());
+}
+
 std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shape, py::handle box, py::handle ctx) {
     py::object skia = import_module("skia"_n);
-    py::object space = attr(attr(shape, "chart"_n), "_chartSpace"_n);
+    py::object space = chart_space(shape);
     auto b = unpack<4>(box);
     double x = number_value(b[0], "box x"), y = number_value(b[1], "box y");
     double w = number_value(b[2], "box width"), h = number_value(b[3], "box height");
     if (!(w > 0 && h > 0) || !std::isfinite(w) || !std::isfinite(h) || !std::isfinite(x) || !std::isfinite(y))
         raise(PyExc_ValueError, str_from("box must be (x, y, width, height) with a positive, finite width and height"));
     Reader rd(c, ctx);
+    rd.space = space;
     Chart chart = [&] {
+        Doc doc;
+        py::object xml = call(attr(import_module("lxml.etree"_n), "tostring"_n), {space, {"encoding"_n, "unicode"_n}});
+        if (doc.read(utf8_string(xml))) return read_chart(rd, doc.root());
         Indexing indexing;
         return read_chart(rd, space);
     }();
     // points to pixels: the box holds the shape's frame
     double emu_h = 0;
-    py::object height = attr(shape, "height"_n, py::none());
+    py::object height = frame_height(shape);
     if (!is_none(height)) emu_h = number_value(height, "shape height");
     double scale = emu_h > 0 ? h / (emu_h / 12700.0) : number_value(attr(ctx, "dpi"_n, integer(96))) / 72.0;
     Canvas cv;
