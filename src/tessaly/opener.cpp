@@ -1,20 +1,70 @@
 // tessaly.opener: the one door through which decks are opened.
 #include "bridge.hpp"
+#include "fastread/core/limits.hpp"
+
+#include <cstdint>
 
 using namespace bridge;
 
 namespace {
 
+// The limits as the module's globals hold them at this call.
+fastread::Limits module_limits(const Call& c) {
+    fastread::Limits limits;
+    limits.deck = size_limit(c.global("MAX_DECK_SIZE"_n), "MAX_DECK_SIZE");
+    limits.xml_part = size_limit(c.global("MAX_PART_SIZE"_n), "MAX_PART_SIZE");
+    limits.ratio = size_limit(c.global("MAX_RATIO"_n), "MAX_RATIO");
+    return limits;
+}
+
+std::uint64_t size_of(py::handle value) {
+    const unsigned long long size = PyLong_AsUnsignedLongLong(value.ptr());
+    if (size == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw_error();
+    return size;
+}
+
+// The package in `source` (a path, or the decrypted buffer) held to the
+// limits by the sizes zipfile reads from its central directory, the ones
+// python-pptx's reads will stop at; refused as DeckTooLarge naming `deck`.
+// A package zipfile cannot read is left to python-pptx, which refuses it
+// with its own error.
+void check_package(const Call& c, py::handle source, py::handle deck) {
+    const fastread::Limits limits = module_limits(c);
+    py::object zipfile = import_statement("zipfile"_n, c.globals());
+    py::object infos = try_except(
+        [&]() -> py::object {
+            std::optional<py::object> listed = with_context(call(attr(zipfile, "ZipFile"_n), {source}),
+                                                            [](py::handle z) { return call_method(z, "infolist"_n); });
+            return listed ? *listed : py::list();
+        },
+        PyExc_Exception, [](py::handle) -> py::object { return py::list(); });
+    try {
+        fastread::SizeCheck sizes(limits);
+        for (py::object& info : each(infos))
+            sizes.member(utf8_view(attr(info, "filename"_n), "zip member name"), size_of(attr(info, "compress_size"_n)),
+                         size_of(attr(info, "file_size"_n)));
+        sizes.finish();
+    } catch (const fastread::TooLarge& refused) {
+        raise_too_large(c, deck, refused.what());
+    }
+}
+
 py::object open_presentation(const Call& c) {
     py::handle pptx_path = c["pptx_path"_n];
     py::handle password = c["password"_n];
 
-    // with open(pptx_path, "rb") as f: magic = f.read(4)
-    std::optional<py::object> magic = with_context(c.open()({pptx_path, "rb"_n}),
-                                                   [](py::handle f) { return call_method(f, "read"_n, {integer(4)}); });
+    // with open(pptx_path, "rb") as f: magic = f.read(4); size = f.seek(0, 2)
+    // (the size, for an encrypted deck, is held to the deck limit)
+    py::object size = py::none();
+    std::optional<py::object> magic = with_context(c.open()({pptx_path, "rb"_n}), [&](py::handle f) {
+        py::object head = call_method(f, "read"_n, {integer(4)});
+        size = call_method(f, "seek"_n, {integer(0), integer(2)});
+        return head;
+    });
     if (!magic) raise_unbound_local("magic"_n);  // the file object's __exit__ swallowed the read error
 
     if (ne(*magic, c.global("_OLE_MAGIC"_n))) {
+        check_package(c, c.str()(pptx_path), pptx_path);
         // try: return Presentation(str(pptx_path))
         // except Exception as e: raise ValueError(f"{pptx_path} is not a valid .pptx file: {e}") from e
         return try_except([&] { return c.load("Presentation"_n)(c.str()(pptx_path)); }, PyExc_Exception,
@@ -25,7 +75,17 @@ py::object open_presentation(const Call& c) {
     }
 
     // buf is decrypted and rewound before `Presentation` is loaded for `return Presentation(buf)`.
-    py::object buf = decrypted_package(c, pptx_path, password);
+    // The encrypted package is held to the deck limit before it is decrypted
+    // into memory, and the package decrypted from it like any other.
+    py::object buf = decrypted_package(c, pptx_path, password, [&] {
+        try {
+            fastread::check_file_size(size_of(size), module_limits(c));
+        } catch (const fastread::TooLarge& refused) {
+            raise_too_large(c, pptx_path, refused.what());
+        }
+    });
+    check_package(c, buf, pptx_path);
+    call_method(buf, "seek"_n, {integer(0)});
     return c.load("Presentation"_n)(buf);
 }
 
@@ -44,6 +104,12 @@ void fill(ModuleBuilder& m) {
     m.import_from("pptx.presentation", "Presentation", "_Prs");
     m.set("_OLE_MAGIC", bytes_from({ole_magic, 4}));
     m.def(open_presentation_spec);
+    // What an untrusted deck may inflate to (see tessaly.limits), read at each call.
+    m.import_from("tessaly.limits", "DeckTooLarge");
+    const fastread::Limits defaults;
+    m.set("MAX_DECK_SIZE", steal(PyLong_FromUnsignedLongLong(defaults.deck)));
+    m.set("MAX_PART_SIZE", steal(PyLong_FromUnsignedLongLong(defaults.xml_part)));
+    m.set("MAX_RATIO", steal(PyLong_FromUnsignedLongLong(defaults.ratio)));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ std::uint32_t crc_of(const std::string& data) {
 
 }  // namespace
 
-Archive::Archive(std::string_view d) {
+Archive::Archive(std::string_view d, const Limits& limits) {
     // End of central directory record: the last 22 bytes, else (an archive
     // comment follows it) the last "PK\5\6" within 64 KiB of the end, as
     // zipfile's _EndRecData finds it.
@@ -106,6 +106,12 @@ Archive::Archive(std::string_view d) {
         if (!names.insert(e.name).second) fall_back("duplicate zip member");
         entries.push_back(std::move(e));
     }
+
+    // Before anything is inflated: a member inflates to no more than its
+    // declared size (inflate_member has no room for more).
+    SizeCheck sizes(limits);
+    for (const Entry& e : entries) sizes.member(e.name, e.csize, e.usize);
+    sizes.finish();
 
     // zipfile refuses a member whose data runs into the next one ("Overlapped entries").
     std::vector<Entry*> by_offset;

@@ -2,6 +2,8 @@
 // zipfile reads it.
 #pragma once
 
+#include "limits.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,8 +15,10 @@ namespace fastread {
 class Archive {
 public:
     // Reads the central directory of `data` and inflates every member (python-pptx
-    // reads them all, so a member zipfile would refuse fails the deck).
-    explicit Archive(std::string_view data);
+    // reads them all, so a member zipfile would refuse fails the deck).  The
+    // sizes the directory declares are held to `limits` first: over one,
+    // TooLarge, with nothing inflated.
+    Archive(std::string_view data, const Limits& limits);
     // The bytes of member `name` ("ppt/slides/slide1.xml"), or null.
     const std::string* member(const std::string& name) const;
 

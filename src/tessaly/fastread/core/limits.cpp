@@ -1,0 +1,51 @@
+#include "limits.hpp"
+
+#include <limits>
+
+namespace fastread {
+
+namespace {
+
+bool ends_with_ci(std::string_view s, std::string_view tail) {
+    if (s.size() < tail.size()) return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char ch = s[s.size() - tail.size() + i];
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+        if (ch != tail[i]) return false;
+    }
+    return true;
+}
+
+std::string part_text(std::string_view name, std::uint64_t size) {
+    return "part " + std::string(name) + " inflates to " + std::to_string(size) + " bytes";
+}
+
+}  // namespace
+
+void SizeCheck::member(std::string_view name, std::uint64_t packed, std::uint64_t size) {
+    if ((ends_with_ci(name, ".xml") || ends_with_ci(name, ".rels")) && size > limits_.xml_part)
+        throw TooLarge(part_text(name, size) + ", over the " + std::to_string(limits_.xml_part) +
+                       "-byte limit for an XML part");
+    // size / packed > ratio, without overflow (a packed size of 0 is an infinite ratio)
+    const bool too_packed = packed == 0 || size / packed > limits_.ratio ||
+                            (size / packed == limits_.ratio && size % packed != 0);
+    if (size >= ratio_floor && too_packed)
+        throw TooLarge(part_text(name, size) + " from " + std::to_string(packed) + ", over the " +
+                       std::to_string(limits_.ratio) + ":1 limit for compression");
+    total_ = size > std::numeric_limits<std::uint64_t>::max() - total_ ? std::numeric_limits<std::uint64_t>::max()
+                                                                         : total_ + size;
+}
+
+void SizeCheck::finish() const {
+    if (total_ > limits_.deck)
+        throw TooLarge("the deck inflates to " + std::to_string(total_) + " bytes, over the " +
+                       std::to_string(limits_.deck) + "-byte limit for a deck");
+}
+
+void check_file_size(std::uint64_t size, const Limits& limits) {
+    if (size > limits.deck)
+        throw TooLarge("the file is " + std::to_string(size) + " bytes, over the " + std::to_string(limits.deck) +
+                       "-byte limit for a deck");
+}
+
+}  // namespace fastread
