@@ -33,7 +33,8 @@ def _render_slides(path: str, password: str | None, numbers: list[int], options:
     from tessaly.opener import open_presentation
     from tessaly.raster import render_slide
 
-    prs = open_presentation(path, password)
+    with common.size_limit(options.get("max_size")):  # a worker of its own, in a process of its own
+        prs = open_presentation(path, password)
     slides = list(prs.slides)
     outdir = Path(options["outdir_of_deck"])
     ext, pil_format = FORMATS[options["format"]]
@@ -123,6 +124,7 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
     p.add_argument("--format", choices=sorted(FORMATS), default="png", help="image format (default png)")
     p.add_argument("--force", action="store_true", help="overwrite existing image files")
     common.add_password_options(p)
+    common.add_limit_options(p)
     common.add_batch_options(p)
     common.add_output_options(p)
     p.set_defaults(run=render)
