@@ -23,6 +23,17 @@ std::uint64_t size_of(py::handle value) {
     return size;
 }
 
+// A deck file of `size` bytes is refused over the deck limit: a plain one
+// holds no less inflated (give or take its zip's headers), an encrypted one
+// decrypts to about as much.
+void check_file(const Call& c, py::handle size, py::handle deck) {
+    try {
+        fastread::check_file_size(size_of(size), module_limits(c));
+    } catch (const fastread::TooLarge& refused) {
+        raise_too_large(c, deck, refused.what());
+    }
+}
+
 // The package in `source` (a path, or the decrypted buffer) held to the
 // limits by the sizes zipfile reads from its central directory, the ones
 // python-pptx's reads will stop at; refused as DeckTooLarge naming `deck`.
@@ -42,7 +53,7 @@ void check_package(const Call& c, py::handle source, py::handle deck) {
         fastread::SizeCheck sizes(limits);
         for (py::object& info : each(infos))
             sizes.member(utf8_view(attr(info, "filename"_n), "zip member name"), size_of(attr(info, "compress_size"_n)),
-                         size_of(attr(info, "file_size"_n)));
+                         size_of(attr(info, "file_size"_n)), truthy(attr(info, "compress_type"_n)));
         sizes.finish();
     } catch (const fastread::TooLarge& refused) {
         raise_too_large(c, deck, refused.what());
@@ -64,6 +75,7 @@ py::object open_presentation(const Call& c) {
     if (!magic) raise_unbound_local("magic"_n);  // the file object's __exit__ swallowed the read error
 
     if (ne(*magic, c.global("_OLE_MAGIC"_n))) {
+        check_file(c, size, pptx_path);
         check_package(c, c.str()(pptx_path), pptx_path);
         // try: return Presentation(str(pptx_path))
         // except Exception as e: raise ValueError(f"{pptx_path} is not a valid .pptx file: {e}") from e
@@ -77,13 +89,7 @@ py::object open_presentation(const Call& c) {
     // buf is decrypted and rewound before `Presentation` is loaded for `return Presentation(buf)`.
     // The encrypted package is held to the deck limit before it is decrypted
     // into memory, and the package decrypted from it like any other.
-    py::object buf = decrypted_package(c, pptx_path, password, [&] {
-        try {
-            fastread::check_file_size(size_of(size), module_limits(c));
-        } catch (const fastread::TooLarge& refused) {
-            raise_too_large(c, pptx_path, refused.what());
-        }
-    });
+    py::object buf = decrypted_package(c, pptx_path, password, [&] { check_file(c, size, pptx_path); });
     check_package(c, buf, pptx_path);
     call_method(buf, "seek"_n, {integer(0)});
     return c.load("Presentation"_n)(buf);

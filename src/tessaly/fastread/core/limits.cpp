@@ -22,7 +22,13 @@ std::string part_text(std::string_view name, std::uint64_t size) {
 
 }  // namespace
 
-void SizeCheck::member(std::string_view name, std::uint64_t packed, std::uint64_t size) {
+void SizeCheck::member(std::string_view name, std::uint64_t packed, std::uint64_t size, bool compressed) {
+    // Deflate grows what it cannot compress by a few bytes a block, a coder
+    // with fixed Huffman codes by an eighth at most.
+    if (compressed && packed > size + size / 8 + 1024)
+        throw TooLarge("part " + std::string(name) + " declares " + std::to_string(size) + " bytes but packs " +
+                       std::to_string(packed) + ", more than compression makes of " + std::to_string(size) +
+                       " bytes: its size cannot be trusted");
     if ((ends_with_ci(name, ".xml") || ends_with_ci(name, ".rels")) && size > limits_.xml_part)
         throw TooLarge(part_text(name, size) + ", over the " + std::to_string(limits_.xml_part) +
                        "-byte limit for an XML part");

@@ -36,12 +36,16 @@ private:
 };
 
 // The members of one archive, given one by one as its central directory
-// lists them (name, compressed size, declared size); throws TooLarge at
-// the first one over a limit, and at finish() when their total is.
+// lists them (name, compressed size, declared size, whether compressed);
+// throws TooLarge at the first one over a limit, and at finish() when
+// their total is.  A compressed member holding more data than any
+// compressor makes of its declared size is refused as well: its declared
+// size is a lie, and zipfile inflates what the data holds (in reads of up
+// to 2 GiB) before it cuts the result to the declared size.
 class SizeCheck {
 public:
     explicit SizeCheck(const Limits& limits) : limits_(limits) {}
-    void member(std::string_view name, std::uint64_t packed, std::uint64_t size);
+    void member(std::string_view name, std::uint64_t packed, std::uint64_t size, bool compressed);
     void finish() const;
 
 private:

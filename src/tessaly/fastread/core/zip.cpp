@@ -110,7 +110,7 @@ Archive::Archive(std::string_view d, const Limits& limits) {
     // Before anything is inflated: a member inflates to no more than its
     // declared size (inflate_member has no room for more).
     SizeCheck sizes(limits);
-    for (const Entry& e : entries) sizes.member(e.name, e.csize, e.usize);
+    for (const Entry& e : entries) sizes.member(e.name, e.csize, e.usize, e.method != 0);
     sizes.finish();
 
     // zipfile refuses a member whose data runs into the next one ("Overlapped entries").
