@@ -50,10 +50,16 @@ py::object decrypted_contents(const Call& c, py::handle contents, py::handle nam
     return buf;
 }
 
-std::uint64_t size_limit(py::handle value, const char* what) {
-    if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr()))
+std::uint64_t size_limit(py::handle given, const char* what) {
+    // Anything an int stands for (operator.index), but not a bool.
+    PyObject* index = PyBool_Check(given.ptr()) ? nullptr : PyNumber_Index(given.ptr());
+    if (index == nullptr) {
+        if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_TypeError)) throw_error();
+        PyErr_Clear();
         raise(PyExc_TypeError, fstring({str_from(what), " must be an int (a number of bytes), not "_n,
-                                        field(attr(type_of(value), "__name__"_n))}));
+                                        field(attr(type_of(given), "__name__"_n))}));
+    }
+    py::object value = steal(index);
     const unsigned long long limit = PyLong_AsUnsignedLongLong(value.ptr());
     if (limit == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
         if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw_error();
