@@ -4,6 +4,7 @@ a limit, or one compressed past what real decks are."""
 
 import io
 import json
+import os
 import re
 import struct
 import subprocess
@@ -145,6 +146,10 @@ print(outcome, (resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before) // 
 """
 
 
+# Under AddressSanitizer memory and time are the sanitizer's: only outcomes are checked.
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
+
+
 def measured(call, path):
     code = MEASURE.format(call=call.format(path=str(path)))
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout.split()
@@ -160,7 +165,7 @@ def test_a_bomb_costs_no_memory_or_time(bomb, call):
     # Unguarded, both engines took 2.1 GB and 4 to 6 seconds before python-pptx's parser gave up.
     outcome, grown_mib, seconds = measured(call, bomb)
     assert outcome == "DeckTooLarge"
-    assert grown_mib < 64 and seconds < 1
+    assert SANITIZED or (grown_mib < 64 and seconds < 1)
 
 
 def test_a_directory_declaring_a_bomb_is_refused_unread(tmp_path):
@@ -179,7 +184,7 @@ def test_a_member_inflating_past_its_declared_size_stays_bounded(tmp_path, call)
     packed, _ = spaces_stream(256 * MiB)
     lying = write_zip(tmp_path / "lying.pptx", deck_members(**{SLIDE: (packed, real, 0)}))
     outcome, grown_mib, _ = measured(call, lying)
-    assert outcome == "DeckTooLarge" and grown_mib < 64
+    assert outcome == "DeckTooLarge" and (SANITIZED or grown_mib < 64)
     with pytest.raises(DeckTooLarge) as info:
         opener.open_presentation(lying)
     assert str(info.value) == (f"{lying}: part {SLIDE} declares {real} bytes but packs {len(packed)}, "
