@@ -23,9 +23,8 @@ std::uint64_t size_of(py::handle value) {
     return size;
 }
 
-// A deck file of `size` bytes is refused over the deck limit: a plain one
-// holds no less inflated (give or take its zip's headers), an encrypted one
-// decrypts to about as much.
+// An encrypted deck file of `size` bytes is refused over the deck limit
+// before it is decrypted into memory: it decrypts to about as much.
 void check_file(const Call& c, py::handle size, py::handle deck) {
     try {
         fastread::check_file_size(size_of(size), module_limits(c));
@@ -64,18 +63,23 @@ py::object open_presentation(const Call& c) {
     py::handle pptx_path = c["pptx_path"_n];
     py::handle password = c["password"_n];
 
-    // with open(pptx_path, "rb") as f: magic = f.read(4); size = f.seek(0, 2)
-    // (the size, for an encrypted deck, is held to the deck limit)
+    // with open(pptx_path, "rb") as f:
+    //     magic = f.read(4)
+    //     plain = magic != _OLE_MAGIC
+    //     if not plain: size = f.seek(0, 2)   # held to the deck limit before decryption
+    bool plain = true;
     py::object size = py::none();
     std::optional<py::object> magic = with_context(c.open()({pptx_path, "rb"_n}), [&](py::handle f) {
         py::object head = call_method(f, "read"_n, {integer(4)});
-        size = call_method(f, "seek"_n, {integer(0), integer(2)});
+        plain = ne(head, c.global("_OLE_MAGIC"_n));
+        if (!plain) size = call_method(f, "seek"_n, {integer(0), integer(2)});
         return head;
     });
     if (!magic) raise_unbound_local("magic"_n);  // the file object's __exit__ swallowed the read error
 
-    if (ne(*magic, c.global("_OLE_MAGIC"_n))) {
-        check_file(c, size, pptx_path);
+    if (plain) {
+        // zipfile reads only the central directory and the members: the sizes
+        // declared there bound what python-pptx inflates, not the file's.
         check_package(c, c.str()(pptx_path), pptx_path);
         // try: return Presentation(str(pptx_path))
         // except Exception as e: raise ValueError(f"{pptx_path} is not a valid .pptx file: {e}") from e
