@@ -4,6 +4,7 @@ a limit, or one compressed past what real decks are."""
 
 import io
 import json
+import random
 import os
 import re
 import struct
@@ -177,18 +178,51 @@ def test_a_directory_declaring_a_bomb_is_refused_unread(tmp_path):
             call()
 
 
-@pytest.mark.parametrize("call", ENGINE_CALLS)
-def test_a_member_inflating_past_its_declared_size_stays_bounded(tmp_path, call):
-    # The directory declares the slide's real size, its data inflates to 256 MiB more.
-    real = sizes(write_zip(tmp_path / "plain.pptx", deck_members()))[SLIDE]
+@pytest.fixture(scope="module")
+def lying(tmp_path_factory):
+    """Decks whose slide's data inflates to 256 MiB of spaces while the directory declares
+    (a) the slide's real size, a lie the packed size gives away, or (b) the packed size
+    itself, as honest as an incompressible part looks."""
+    where = tmp_path_factory.mktemp("lying")
+    real = sizes(write_zip(where / "plain.pptx", deck_members()))[SLIDE]
     packed, _ = spaces_stream(256 * MiB)
-    lying = write_zip(tmp_path / "lying.pptx", deck_members(**{SLIDE: (packed, real, 0)}))
-    outcome, grown_mib, _ = measured(call, lying)
+    return {
+        "declares its real size": (write_zip(where / "a.pptx", deck_members(**{SLIDE: (packed, real, 0)})),
+                                   f"part {SLIDE} declares {real} bytes but packs {len(packed)}, more than "
+                                   f"compression makes of {real} bytes: its size cannot be trusted"),
+        "declares its packed size": (write_zip(where / "b.pptx", deck_members(**{SLIDE: (packed, len(packed), 0)})),
+                                     f"part {SLIDE} inflates to more than the {len(packed)} bytes it declares"),
+    }
+
+
+@pytest.mark.parametrize("lie", ["declares its real size", "declares its packed size"])
+@pytest.mark.parametrize("call", ENGINE_CALLS)
+def test_a_member_inflating_past_its_declared_size_is_refused(lying, lie, call):
+    # zipfile cuts a member at its declared size only after inflating what one read
+    # gives (up to 2 GiB): unguarded, (b) took 2.1 GB in both engines.
+    deck, message = lying[lie]
+    outcome, grown_mib, _ = measured(call, deck)
     assert outcome == "DeckTooLarge" and (SANITIZED or grown_mib < 64)
-    with pytest.raises(DeckTooLarge) as info:
-        opener.open_presentation(lying)
-    assert str(info.value) == (f"{lying}: part {SLIDE} declares {real} bytes but packs {len(packed)}, "
-                               f"more than compression makes of {real} bytes: its size cannot be trusted")
+    for read in (opener.open_presentation, fastread.read):
+        with pytest.raises(DeckTooLarge) as info:
+            read(deck)
+        assert str(info.value) == f"{deck}: {message}"
+
+
+def test_honest_parts_inflated_beforehand_pass(tmp_path, lying):
+    # An incompressible part looks like lie (b) until it is inflated: it must pass, in
+    # a plain deck and in an encrypted one (checked from the decrypted buffer).
+    noise = random.Random(1).randbytes(300_000)
+    deck = write_zip(tmp_path / "noise.pptx",
+                     deck_members(**{"ppt/media/noise.bin": (deflated(noise), len(noise), zlib.crc32(noise))}))
+    locked = tmp_path / "locked.pptx"
+    encrypt(deck, locked, "pw")
+    for call in both_engines(deck):
+        call()
+    assert len(opener.open_presentation(locked, "pw").slides) == 1
+    encrypt(lying["declares its packed size"][0], locked, "pw")
+    with pytest.raises(DeckTooLarge, match="bytes it declares"):
+        opener.open_presentation(locked, "pw")
 
 
 def test_a_small_lie_fails_the_crc_in_both_engines(tmp_path):

@@ -2,7 +2,9 @@
 #include "bridge.hpp"
 #include "fastread/core/limits.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 using namespace bridge;
 
@@ -33,6 +35,54 @@ void check_file(const Call& c, py::handle size, py::handle deck) {
     }
 }
 
+// Deflated members whose data could inflate far past their declared size
+// (in zipfile's reads, before it cuts and fails the CRC) are inflated here
+// first, their output counted and dropped, from the raw data after each
+// local header.  Throws TooLarge for one that passes its size; a member
+// that cannot be read so is left to python-pptx.
+void inflate_beforehand(const Call& c, py::handle source, py::handle infos) {
+    std::vector<py::object> suspect;
+    for (py::object& info : each(infos))
+        if (eq(attr(info, "compress_type"_n), integer(8)) &&
+            fastread::may_inflate_past(size_of(attr(info, "compress_size"_n)), size_of(attr(info, "file_size"_n))))
+            suspect.push_back(info);
+    if (suspect.empty()) return;
+    const bool is_path = PyUnicode_Check(source.ptr());
+    py::object io = import_statement("io"_n, c.globals());
+    py::object file = is_path ? call(attr(io, "open"_n), {source, "rb"_n}) : borrow(source);
+    const auto read_at = [&](std::size_t at, std::size_t n) {
+        call_method(file, "seek"_n, {steal(PyLong_FromSize_t(at))});
+        return call_method(file, "read"_n, {steal(PyLong_FromSize_t(n))});
+    };
+    try {
+        for (py::object& info : suspect) {
+            const std::size_t at = size_of(attr(info, "header_offset"_n));
+            py::object header = read_at(at, 30);
+            const std::string_view h = bytes_view(header, "zip local header");
+            if (h.size() < 30 || h.substr(0, 4) != std::string_view("PK\x03\x04", 4)) continue;
+            const auto u16 = [&](std::size_t i) {
+                return static_cast<std::size_t>(static_cast<unsigned char>(h[i])) |
+                       static_cast<std::size_t>(static_cast<unsigned char>(h[i + 1])) << 8;
+            };
+            std::size_t left = size_of(attr(info, "compress_size"_n));
+            call_method(file, "seek"_n, {steal(PyLong_FromSize_t(at + 30 + u16(26) + u16(28)))});
+            fastread::InflateCheck check(utf8_view(attr(info, "filename"_n), "zip member name"),
+                                         size_of(attr(info, "file_size"_n)));
+            while (left > 0) {
+                py::object chunk = call_method(file, "read"_n, {steal(PyLong_FromSize_t(std::min<std::size_t>(left, 1 << 20)))});
+                const std::string_view data = bytes_view(chunk, "zip member data");
+                if (data.empty()) break;
+                check.feed(data);
+                left -= std::min(left, data.size());
+            }
+        }
+    } catch (...) {
+        if (is_path) call_method(file, "close"_n);
+        throw;
+    }
+    if (is_path) call_method(file, "close"_n);
+}
+
 // The package in `source` (a path, or the decrypted buffer) held to the
 // limits by the sizes zipfile reads from its central directory, the ones
 // python-pptx's reads will stop at; refused as DeckTooLarge naming `deck`.
@@ -54,6 +104,7 @@ void check_package(const Call& c, py::handle source, py::handle deck) {
             sizes.member(utf8_view(attr(info, "filename"_n), "zip member name"), size_of(attr(info, "compress_size"_n)),
                          size_of(attr(info, "file_size"_n)), truthy(attr(info, "compress_type"_n)));
         sizes.finish();
+        inflate_beforehand(c, source, infos);
     } catch (const fastread::TooLarge& refused) {
         raise_too_large(c, deck, refused.what());
     }

@@ -1,6 +1,9 @@
 #include "limits.hpp"
 
 #include <limits>
+#include <memory>
+
+#include <zlib.h>
 
 namespace fastread {
 
@@ -46,6 +49,52 @@ void SizeCheck::finish() const {
     if (total_ > limits_.deck)
         throw TooLarge("the deck inflates to " + std::to_string(total_) + " bytes, over the " +
                        std::to_string(limits_.deck) + "-byte limit for a deck");
+}
+
+bool may_inflate_past(std::uint64_t packed, std::uint64_t size) {
+    return packed > (size + lie_budget) / deflate_max_ratio;
+}
+
+void inflates_past(std::string_view name, std::uint64_t size) {
+    throw TooLarge("part " + std::string(name) + " inflates to more than the " + std::to_string(size) +
+                   " bytes it declares");
+}
+
+InflateCheck::InflateCheck(std::string_view name, std::uint64_t size) : name_(name), size_(size) {
+    auto* z = new z_stream{};
+    if (inflateInit2(z, -MAX_WBITS) != Z_OK) {
+        delete z;
+        throw std::bad_alloc();
+    }
+    stream_ = z;
+}
+
+InflateCheck::~InflateCheck() {
+    auto* z = static_cast<z_stream*>(stream_);
+    inflateEnd(z);
+    delete z;
+}
+
+void InflateCheck::feed(std::string_view packed) {
+    auto* z = static_cast<z_stream*>(stream_);
+    unsigned char scratch[1 << 16];
+    while (!done_ && !packed.empty()) {
+        const std::size_t take = std::min<std::size_t>(packed.size(), 1u << 30);
+        z->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+        z->avail_in = static_cast<uInt>(take);
+        do {
+            z->next_out = scratch;
+            z->avail_out = sizeof scratch;
+            const int rc = inflate(z, Z_NO_FLUSH);
+            out_ += sizeof scratch - z->avail_out;
+            if (out_ > size_) inflates_past(name_, size_);
+            if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR)) {
+                done_ = true;  // ended, or no deflate: the reader says what it finds
+                break;
+            }
+        } while (z->avail_out == 0 || z->avail_in > 0);
+        packed.remove_prefix(take);
+    }
 }
 
 void check_file_size(std::uint64_t size, const Limits& limits) {

@@ -53,6 +53,36 @@ private:
     std::uint64_t total_ = 0;
 };
 
+// A deflated member's data may inflate past the size its directory declares:
+// zipfile inflates what one read of it gives (up to 2 GiB) before cutting the
+// result to that size and failing its CRC, so a lie there costs memory the
+// size checks cannot see.  Worth inflating beforehand (and discarding) where
+// such a lie could cost more than `lie_budget` bytes beyond the declared size.
+inline constexpr std::uint64_t lie_budget = std::uint64_t{64} << 20;
+inline constexpr std::uint64_t deflate_max_ratio = 1032;
+bool may_inflate_past(std::uint64_t packed, std::uint64_t size);
+
+// Inflates a member's raw deflate data as it comes, keeping none of it;
+// throws TooLarge as soon as it passes the declared size.  Data that is no
+// deflate stream is left to the reader's own error.
+class InflateCheck {
+public:
+    InflateCheck(std::string_view name, std::uint64_t size);
+    ~InflateCheck();
+    InflateCheck(const InflateCheck&) = delete;
+    InflateCheck& operator=(const InflateCheck&) = delete;
+    void feed(std::string_view packed);
+
+private:
+    std::string name_;
+    std::uint64_t size_, out_ = 0;
+    void* stream_;  // z_stream, kept out of the header
+    bool done_ = false;
+};
+
+// Refusal of a member found to inflate past its declared size.
+[[noreturn]] void inflates_past(std::string_view name, std::uint64_t size);
+
 // A deck file (or an encrypted package) of `size` bytes: refused over the
 // deck limit before it is read or decrypted.
 void check_file_size(std::uint64_t size, const Limits& limits);

@@ -31,8 +31,10 @@ public:
     };
     const Span* span(const std::string& name) const;
     // The member's bytes from the archive `data` it was found in; throws
-    // Fallback if they no longer inflate to what they did.
-    static std::string read(std::string_view data, const Span& span);
+    // Fallback if they no longer inflate to what they did.  Given the
+    // member's `name`, a stream that inflates far past its declared size
+    // throws TooLarge.
+    static std::string read(std::string_view data, const Span& span, const std::string* name = nullptr);
 
 private:
     std::unordered_map<std::string, std::string> members_;
