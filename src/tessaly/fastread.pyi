@@ -15,8 +15,9 @@ logged at DEBUG on the "tessaly" logger.
 An untrusted deck cannot take the machine down: before anything is inflated,
 every reader refuses with DeckTooLarge (a ValueError) a deck whose zip declares
 more than max_size bytes in all, more than max_part_size for one XML part, or
-a compression ratio no real deck has.  A deck handed to tessaly.extract is
-held to tessaly.opener's limits (MAX_DECK_SIZE, MAX_PART_SIZE) there as well.
+a compression ratio no real deck has, and a part whose data inflates past the
+size it declares.  A deck handed to tessaly.extract is held to
+tessaly.opener's limits (MAX_DECK_SIZE, MAX_PART_SIZE) there as well.
 """
 
 import logging

@@ -909,6 +909,7 @@ TESSALY_MODULE(fastread,
                "An untrusted deck cannot take the machine down: before anything is inflated,\n"
                "every reader refuses with DeckTooLarge (a ValueError) a deck whose zip declares\n"
                "more than max_size bytes in all, more than max_part_size for one XML part, or\n"
-               "a compression ratio no real deck has.  A deck handed to tessaly.extract is\n"
-               "held to tessaly.opener's limits (MAX_DECK_SIZE, MAX_PART_SIZE) there as well.\n",
+               "a compression ratio no real deck has, and a part whose data inflates past the\n"
+               "size it declares.  A deck handed to tessaly.extract is held to\n"
+               "tessaly.opener's limits (MAX_DECK_SIZE, MAX_PART_SIZE) there as well.\n",
                fastread::fill)
