@@ -921,9 +921,12 @@ def test_damaged_decks_match_or_fall_back(decks, tmp_path):
 def test_signatures_and_docstrings_are_extracts():
     for job in JOBS:
         fast, slow = getattr(fastread, job), getattr(extract, job)
-        assert inspect.signature(fast) == inspect.signature(slow)
+        # extract's signature, and the size limits a deck is held to (keyword-only)
+        params = list(inspect.signature(fast).parameters.values())
+        assert inspect.signature(fast).replace(parameters=params[:-2]) == inspect.signature(slow)
+        assert [str(p) for p in params[-2:]] == ["max_size: 'int' = 2147483648", "max_part_size: 'int' = 268435456"]
         assert fast.__doc__ == slow.__doc__
-        assert fast.__kwdefaults__ == {"password": None}
+        assert fast.__kwdefaults__ == {"password": None, "max_size": 2 << 30, "max_part_size": 256 << 20}
         assert fast.__module__ == "tessaly.fastread"
     assert str(inspect.signature(fastread.fallbacks)) == "(*, clear: 'bool' = False) -> 'dict[str, int]'"
     assert "fallbacks()" in fastread.__doc__

@@ -74,6 +74,9 @@ class Spy:
     def __ne__(self, other):
         return self._use() != other
 
+    def __index__(self):
+        return operator.index(self._use())
+
     __hash__ = None
 
 
@@ -125,12 +128,26 @@ def decks(tmp_path_factory):
                 data_bytes = data_bytes.replace(b"<a:t>Hello</a:t>", b"<a:t>Hel<!-- c -->lo</a:t>")
             zout.writestr(info, data_bytes)
     return {"plain": plain, "encrypted": encrypt(plain, where / "locked.pptx", "pw"), "odd": odd,
+            "too_large": _declaring_a_gib(plain, where / "too-large.pptx", "ppt/slides/slide1.xml"),
             "out": where / "out"}
+
+
+def _declaring_a_gib(src, dst, member):
+    """A copy of *src* whose central directory declares 1 GiB for *member*."""
+    data = bytearray(src.read_bytes())
+    at = data.find(b"PK\x01\x02")
+    while data[at + 46:at + 46 + len(member)] != member.encode():
+        at = data.find(b"PK\x01\x02", at + 4)
+    data[at + 24:at + 28] = (1 << 30).to_bytes(4, "little")
+    dst.write_bytes(bytes(data))
+    return dst
 
 
 def run_opener(d):
     opener.open_presentation(d["plain"])
     opener.open_presentation(d["encrypted"], "pw")
+    with pytest.raises(ValueError, match="over the 268435456-byte limit for an XML part"):
+        opener.open_presentation(d["too_large"])
     extract.extract_metadata(d["plain"])  # imports open_presentation from the module at each call
 
 
@@ -151,6 +168,8 @@ def run_fastread(d):
     fastread._slides(d["odd"])  # falls back: counted, logged, None
     fastread.read_pictures(d["plain"])
     fastread.read_pictures(d["encrypted"].read_bytes(), password="pw")
+    with pytest.raises(ValueError, match="over the 268435456-byte limit for an XML part"):
+        fastread.read(d["too_large"])
     fastread.fallbacks()
 
 
@@ -217,10 +236,12 @@ def run_raster(d):
 
 # module: (the calls that read its globals, the globals they read)
 READ_AT_CALL_TIME = {
-    opener: (run_opener, ["io", "Presentation", "_OLE_MAGIC", "open_presentation"]),
+    opener: (run_opener, ["io", "Presentation", "_OLE_MAGIC", "open_presentation", "DeckTooLarge", "MAX_DECK_SIZE",
+                          "MAX_PART_SIZE", "MAX_RATIO"]),
     extract: (run_extract, ["Path", "MSO_SHAPE_TYPE", "slide_title", "_walk_text", "_walk_images", "_is_picture",
                             "_image_name"]),
-    fastread: (run_fastread, ["io", "os", "tempfile", "_OLE_MAGIC", "_FALLBACKS", "_log", "Reading", "Picture"]),
+    fastread: (run_fastread, ["io", "os", "tempfile", "_OLE_MAGIC", "_FALLBACKS", "_log", "Reading", "Picture",
+                              "DeckTooLarge"]),
     fonts: (run_fonts, ["os", "sys", "ImageFont", "SUBSTITUTIONS", "_FALLBACK_CHAIN", "_font_dirs",
                         "_bundled_font_dir", "_index", "_styles", "_lookup", "_resolve"]),
     chart: (run_chart, ["math", "Image", "ImageDraw", "qn", "resolve_color", "find_font", "log", "_C",

@@ -18,7 +18,9 @@ OLE_HEAD = bytes.fromhex("D0CF11E0A1B11AE1")
 
 def test_namespace_and_introspection():
     names = fresh_namespace("tessaly.opener")
-    assert names == ["io", "Presentation", "_Prs", "_OLE_MAGIC", "open_presentation"]
+    # The specified names, then the limits every deck is held to before python-pptx reads it.
+    assert names == ["io", "Presentation", "_Prs", "_OLE_MAGIC", "open_presentation",
+                     "DeckTooLarge", "MAX_DECK_SIZE", "MAX_PART_SIZE", "MAX_RATIO"]
     assert opener._OLE_MAGIC == b"\xd0\xcf\x11\xe0"
     assert opener._Prs is PptxPresentation
     assert opener.__doc__ == (

@@ -94,6 +94,7 @@ class Imports:
     def __init__(self) -> None:
         self.plain: set[str] = set()
         self.from_: set[tuple[str, str, str]] = set()
+        self.reexported: set[tuple[str, str]] = set()
 
     def module(self, dotted: str, alias: str | None = None) -> None:
         if alias is None or alias == dotted:
@@ -106,10 +107,16 @@ class Imports:
     def name(self, module: str, name: str, alias: str) -> None:
         self.from_.add((module, name, alias))
 
+    def reexport(self, module: str, name: str) -> None:
+        """`from module import name as name`: the form that tells a type checker the
+        name is part of this module's API, not only used by it."""
+        self.reexported.add((module, name))
+
     def lines(self) -> list[str]:
         out = [f"import {m}" for m in sorted(self.plain)]
         for module, name, alias in sorted(self.from_):
             out.append(f"from {module} import {name}" + ("" if name == alias else f" as {alias}"))
+        out += [f"from {module} import {name} as {name}" for module, name in sorted(self.reexported)]
         return out
 
 
@@ -133,6 +140,11 @@ class StubWriter:
             if key.startswith("__") and key.endswith("__"):
                 continue
             if isinstance(value, types.ModuleType):
+                continue
+            if isinstance(value, type) and issubclass(value, BaseException) and not self._is_own(value) \
+                    and value.__module__.startswith("tessaly."):
+                # The package's own errors, found where users look for them.
+                self.imports.reexport(*_public_home(value))
                 continue
             if isinstance(value, type) or callable(value):
                 if not self._is_own(value):

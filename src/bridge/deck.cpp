@@ -29,8 +29,10 @@ py::object decrypt(py::handle msoffcrypto, py::handle f, py::handle buf, py::han
 
 }  // namespace
 
-py::object decrypted_package(const Call& c, py::handle pptx_path, py::handle password) {
+py::object decrypted_package(const Call& c, py::handle pptx_path, py::handle password,
+                             const std::function<void()>& before_decrypt) {
     auto [msoffcrypto, buf] = start_decryption(c, pptx_path, password);
+    if (before_decrypt) before_decrypt();
     // with open(pptx_path, "rb") as f: <decrypt f into buf>
     // An __exit__ that suppresses an error leaves buf as the block left it, as the with statement does.
     (void)with_context(c.open()({pptx_path, "rb"_n}),
@@ -46,6 +48,31 @@ py::object decrypted_contents(const Call& c, py::handle contents, py::handle nam
     decrypt(msoffcrypto, call(attr(c.global("io"_n), "BytesIO"_n), {contents}), buf, name, password);
     call_method(buf, "seek"_n, {integer(0)});
     return buf;
+}
+
+std::uint64_t size_limit(py::handle given, const char* what) {
+    // Anything an int stands for (operator.index), but not a bool.
+    PyObject* index = PyBool_Check(given.ptr()) ? nullptr : PyNumber_Index(given.ptr());
+    if (index == nullptr) {
+        if (PyErr_Occurred() && !PyErr_ExceptionMatches(PyExc_TypeError)) throw_error();
+        PyErr_Clear();
+        raise(PyExc_TypeError, fstring({str_from(what), " must be an int (a number of bytes), not "_n,
+                                        field(attr(type_of(given), "__name__"_n))}));
+    }
+    py::object value = steal(index);
+    const unsigned long long limit = PyLong_AsUnsignedLongLong(value.ptr());
+    if (limit == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+        if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw_error();
+        PyErr_Clear();
+        if (lt(value, integer(0)))
+            raise(PyExc_ValueError, fstring({str_from(what), " must not be negative, not "_n, field(value)}));
+        return UINT64_MAX;  // past any size a deck can declare
+    }
+    return limit;
+}
+
+void raise_too_large(const Call& c, py::handle deck, std::string_view text) {
+    raise(c.global("DeckTooLarge"_n), fstring({field(deck), ": "_n, str_from(text)}));
 }
 
 }  // namespace bridge

@@ -11,22 +11,30 @@ guessed: the whole deck goes to the tessaly.extract function of the same name,
 with its results and exceptions (a deck given in memory is handed over as a
 temporary file).  fallbacks() tells how often, by reason, and each fallback is
 logged at DEBUG on the "tessaly" logger.
+
+An untrusted deck cannot take the machine down: before anything is inflated,
+every reader refuses with DeckTooLarge (a ValueError) a deck whose zip declares
+more than max_size bytes in all, more than max_part_size for one XML part, or
+a compression ratio no real deck has, and a part whose data inflates past the
+size it declares.  A deck handed to tessaly.extract is held to
+tessaly.opener's limits (MAX_DECK_SIZE, MAX_PART_SIZE) there as well.
 """
 
 import logging
 from typing import Any
+from tessaly.limits import DeckTooLarge as DeckTooLarge
 
 _OLE_MAGIC: bytes
 _FALLBACKS: dict[Any, Any]
 _log: logging.Logger
 
-def extract_text(pptx_path, *, password: str | None = None) -> list[dict]:
+def extract_text(pptx_path, *, password: str | None = None, max_size: int = 2147483648, max_part_size: int = 268435456) -> list[dict]:
     """[{'slide': 1, 'title': str|None, 'texts': [str], 'notes': str|None}]"""
 
-def extract_tables(pptx_path, *, password: str | None = None) -> list[dict]:
+def extract_tables(pptx_path, *, password: str | None = None, max_size: int = 2147483648, max_part_size: int = 268435456) -> list[dict]:
     """[{'slide': 1, 'rows': [[str]]}] for every table in the deck."""
 
-def extract_metadata(pptx_path, *, password: str | None = None) -> dict:
+def extract_metadata(pptx_path, *, password: str | None = None, max_size: int = 2147483648, max_part_size: int = 268435456) -> dict:
     """Core document properties + slide count/size."""
 
 class Reading:
@@ -58,7 +66,7 @@ class Picture:
         """The image's bytes (None for a skipped picture), read when asked."""
     def __repr__(self) -> str: ...
 
-def read(pptx_path, *, password: str | None = None) -> Reading:
+def read(pptx_path, *, password: str | None = None, max_size: int = 2147483648, max_part_size: int = 268435456) -> Reading:
     """Read a deck once: its text, table and metadata records and its pictures together.
 
     The deck is a path, its contents (bytes, bytearray, memoryview) or a binary
@@ -67,19 +75,19 @@ def read(pptx_path, *, password: str | None = None) -> Reading:
     command writes; a fallback is counted once.
     """
 
-def _slides(pptx_path, *, password: str | None = None) -> list[tuple] | None:
+def _slides(pptx_path, *, password: str | None = None, max_size: int = 2147483648, max_part_size: int = 268435456) -> list[tuple] | None:
     """The slide model tessaly.cli.markdown writes Markdown from, read natively: per slide
     (number, title, hidden, notes, shapes); None when the reader cannot read the deck
     with certainty (counted in fallbacks()), for the caller to read it with python-pptx.
     """
 
-def read_pictures(pptx_path, *, password: str | None = None) -> list[Picture]:
+def read_pictures(pptx_path, *, password: str | None = None, max_size: int = 2147483648, max_part_size: int = 268435456) -> list[Picture]:
     """Read a deck's pictures alone: Reading.pictures, without the other records.
 
     The deck is given as to read(); a fallback to python-pptx is counted.
     """
 
-def read_charts(pptx_path, *, password: str | None = None) -> list[dict]:
+def read_charts(pptx_path, *, password: str | None = None, max_size: int = 2147483648, max_part_size: int = 268435456) -> list[dict]:
     """Read a deck's charts: [{'slide': 1, 'shape_id': int, 'name': str, 'charts': [(kind,
     [(series name, {'cat'|'val'|'xVal'|'yVal'|'bubbleSize': points})])]}] for every
     chart frame (groups entered), each reference's points placed by their idx (None

@@ -3,6 +3,7 @@
 decks (Office agile/standard encryption via msoffcrypto-tool)."""
 
 from pptx.presentation import Presentation as _Prs
+from tessaly.limits import DeckTooLarge as DeckTooLarge
 
 _OLE_MAGIC: bytes
 
@@ -11,3 +12,7 @@ def open_presentation(pptx_path, password: str | None = None) -> _Prs:
 
     Raises ValueError with a clear message when a password is required or wrong.
     """
+
+MAX_DECK_SIZE: int
+MAX_PART_SIZE: int
+MAX_RATIO: int

@@ -206,8 +206,27 @@ def encrypt(plain, password=PASSWORD, salt_seed=0, spin_count=1000):
         ecma376_agile._random_buffer, ecma376_encrypted.datetime2filetime = saved
 
 
+def bomb(plain, size=64 << 20):
+    """`plain` with its first slide made of `size` spaces, compressed about 1000:1 as no
+    real deck is: both readers refuse it before inflating anything (mutants of it try
+    the guard with damaged sizes and directories)."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(io.BytesIO(plain)) as src, zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as dst:
+        for info in src.infolist():
+            if info.filename != "ppt/slides/slide1.xml":
+                dst.writestr(info, src.read(info))
+                continue
+            slide = zipfile.ZipInfo(info.filename, FIXED_TIME)
+            slide.compress_type = zipfile.ZIP_DEFLATED
+            with dst.open(slide, "w") as w:  # streamed: never `size` bytes at once
+                for _ in range(size >> 20):
+                    w.write(b" " * (1 << 20))
+    return out.getvalue()
+
+
 def build_seeds():
-    """{name: deck bytes} for every plain seed; "encrypted" is the mixed deck locked with PASSWORD."""
+    """{name: deck bytes} for every plain seed; "encrypted" is the mixed deck locked with PASSWORD,
+    "bomb" the text deck with a slide that inflates past what a real deck compresses."""
     seeds = {}
     for name, build in BUILDERS.items():
         prs = Presentation()
@@ -216,6 +235,7 @@ def build_seeds():
         prs.save(buf)
         seeds[name] = repack(buf.getvalue())
     seeds["encrypted"] = encrypt(seeds["mixed"])
+    seeds["bomb"] = bomb(seeds["text"])
     return seeds
 
 

@@ -51,7 +51,9 @@ def main(argv: Sequence[str] | None = None) -> int:
             with contextlib.suppress(ValueError):
                 sys.stdout.reconfigure(encoding="utf-8")
     try:
-        status = args.run(args)
+        # Decks the command opens in this process are held to --max-size too.
+        with common.size_limit(getattr(args, "max_size", None)):
+            status = args.run(args)
         sys.stdout.flush()
     except BrokenPipeError:
         _quiet_stdout()

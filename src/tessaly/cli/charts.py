@@ -80,5 +80,6 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
                    help="directory for the PNG files (created if missing)")
     p.add_argument("--dpi", type=common.positive_int, default=96, metavar="N", help="pixels per inch (default 96)")
     common.add_password_options(p)
+    common.add_limit_options(p)
     common.add_output_options(p)
     p.set_defaults(run=charts)

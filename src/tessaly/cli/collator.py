@@ -141,6 +141,7 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
     split.add_argument("--per-file", type=int, default=1, metavar="N",
                        help="slides per output file (default 1)")
     common.add_password_options(split, pw_what)
+    common.add_limit_options(split)
     split.set_defaults(run=split_command)
 
     merge = commands.add_parser("merge",
@@ -159,6 +160,7 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
                        help="keep the positions and sizes of slides from decks of another slide size "
                        "instead of scaling them to fit")
     common.add_password_options(merge, pw_what + ", one password for all")
+    common.add_limit_options(merge)
     merge.set_defaults(run=merge_command)
 
     delete = commands.add_parser("delete", help="write a copy of a deck without some slides",
@@ -168,6 +170,7 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
                         help="slide numbers to remove, counted from 1 (-1 is the last slide)")
     delete.add_argument("-o", "--out", required=True, help="path of the deck to write")
     common.add_password_options(delete, pw_what)
+    common.add_limit_options(delete)
     delete.set_defaults(run=delete_command)
 
     reorder = commands.add_parser("reorder",
@@ -179,4 +182,5 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
                          "3,1,2 puts the third slide first")
     reorder.add_argument("-o", "--out", required=True, help="path of the deck to write")
     common.add_password_options(reorder, pw_what)
+    common.add_limit_options(reorder)
     reorder.set_defaults(run=reorder_command)

@@ -5,6 +5,7 @@ import contextlib
 import functools
 import json
 import os
+import re
 import sys
 import tempfile
 import time
@@ -266,6 +267,54 @@ def resolve_password(args: argparse.Namespace, paths: Sequence[str]) -> str | No
     return None
 
 
+# --- size limits -----------------------------------------------------------------
+
+_UNITS = {"": 1, "K": 1 << 10, "M": 1 << 20, "G": 1 << 30, "T": 1 << 40}
+
+
+def size_argument(text: str) -> int:
+    """A size in bytes from the command line: a number with an optional binary unit
+    (K, M, G, T: powers of 1024, so 500M is 500 MiB), e.g. 1048576, 500M, 4G, 1.5G, 2GiB."""
+    match = re.fullmatch(r"\s*(\d+(?:\.\d*)?|\.\d+)\s*([KMGT]?)(?:I?B)?\s*", text, re.IGNORECASE)
+    if not match:
+        raise argparse.ArgumentTypeError(f"must be a size such as 500M or 4G, not {text!r}")
+    number, unit = match.groups()
+    size = int(float(number) * _UNITS[unit.upper()]) if "." in number else int(number) * _UNITS[unit.upper()]
+    if size <= 0:
+        raise argparse.ArgumentTypeError(f"must be a size above zero, not {text!r}")
+    return size
+
+
+def add_limit_options(parser: argparse.ArgumentParser) -> None:
+    parser.add_argument("--max-size", type=size_argument, default=None, metavar="SIZE",
+                        help="refuse a deck that would inflate to more than SIZE (e.g. 500M, 4G; default 2G), "
+                        "before reading it")
+
+
+def limit_keywords(options: Options) -> dict[str, int]:
+    """The keywords that give tessaly.fastread's readers the run's --max-size."""
+    max_size = options.get("max_size")
+    return {} if max_size is None else {"max_size": max_size}
+
+
+@contextlib.contextmanager
+def size_limit(max_size: int | None) -> Iterator[None]:
+    """Within the block, decks opened through tessaly.opener (python-pptx's path) are
+    held to *max_size* (None: the library's default), as fastread's are by
+    `limit_keywords`."""
+    if max_size is None:
+        yield
+        return
+    import tessaly.opener as opener
+
+    kept = opener.MAX_DECK_SIZE
+    opener.MAX_DECK_SIZE = max_size
+    try:
+        yield
+    finally:
+        opener.MAX_DECK_SIZE = kept
+
+
 # --- deck inputs ---------------------------------------------------------------
 
 
@@ -396,7 +445,8 @@ def _worker_init() -> None:
 def run_one(work: Work, label: str, path: str, index: int, options: Options) -> Outcome:
     """Runs in the worker: (result, None) or (None, error record)."""
     try:
-        return work(label, path, index, options), None
+        with size_limit(options.get("max_size")):
+            return work(label, path, index, options), None
     except Exception as exc:
         return None, error_record(label, exc, read_from=path if path != label else None)
 
@@ -462,6 +512,7 @@ def run_decks(args: argparse.Namespace, work: Work, options: Options,
     with Inputs(args.decks) as inputs:
         password = resolve_password(args, [p for _, p in inputs.decks])
         options = {"password": password, "force": getattr(args, "force", False), "several": inputs.several,
+                   "max_size": getattr(args, "max_size", None),
                    "subdirs": subdirs(inputs.decks) if files and inputs.several else None, **options}
         writer = RecordWriter(pretty=getattr(args, "pretty", False))
 

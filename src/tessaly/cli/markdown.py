@@ -309,7 +309,7 @@ def md_work(label: str, path: str, index: int, options: Options) -> str:
         if engine == "fast":
             from tessaly.fastread import read_pictures
 
-            planned, _, pictures = plan_pictures_fast(read_pictures(path, password=options["password"]), outdir)
+            planned, _, pictures = plan_pictures_fast(read_pictures(path, password=options["password"], **common.limit_keywords(options)), outdir)
         else:
             from tessaly.opener import open_presentation
 
@@ -337,7 +337,7 @@ def _fast_markdown(path: str | bytes, pictures: dict[tuple[int, int], Path], opt
     collecting = gc.isenabled()
     gc.disable()
     try:
-        slides = _slides(path, password=options["password"])
+        slides = _slides(path, password=options["password"], **common.limit_keywords(options))
         return None if slides is None else slides_markdown(slides, pictures, all_text=options["all_text"])
     finally:
         if collecting:
@@ -371,6 +371,7 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
     p.add_argument("--all-text", action="store_true",
                    help="keep the slide-number, date and footer placeholders (left out by default)")
     common.add_password_options(p)
+    common.add_limit_options(p)
     common.add_batch_options(p)
     reading.add_engine(p)
     p.set_defaults(run=md)

@@ -2,6 +2,7 @@
 
 import argparse
 import csv
+import functools
 import io
 import sys
 from collections.abc import Iterable, Iterator
@@ -31,7 +32,11 @@ ENGINES = {
 def _reader(options: Options, name: str) -> Any:
     import importlib
 
-    return getattr(importlib.import_module(ENGINES[options.get("engine", "fast")]), name)
+    engine = options.get("engine", "fast")
+    reader = getattr(importlib.import_module(ENGINES[engine]), name)
+    if engine == "fast" and common.limit_keywords(options):
+        return functools.partial(reader, **common.limit_keywords(options))
+    return reader
 
 
 def text_work(label: str, path: str, index: int, options: Options) -> list[Record]:
@@ -151,7 +156,7 @@ def images_work(label: str, path: str, index: int, options: Options) -> list[Rec
     if options.get("engine", "fast") == "fast":
         from tessaly.fastread import read_pictures
 
-        planned, records, _ = plan_pictures_fast(read_pictures(path, password=options["password"]), outdir)
+        planned, records, _ = plan_pictures_fast(read_pictures(path, password=options["password"], **common.limit_keywords(options)), outdir)
     else:
         from tessaly.opener import open_presentation
 
@@ -243,6 +248,7 @@ def _add_decks(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("decks", nargs="+", metavar="DECK",
                         help="a .pptx deck, a folder (searched recursively for .pptx), or - (one deck on stdin)")
     common.add_password_options(parser)
+    common.add_limit_options(parser)
     common.add_batch_options(parser)
     common.add_output_options(parser)
 

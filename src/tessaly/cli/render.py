@@ -49,7 +49,9 @@ def _render_slides(path: str, password: str | None, numbers: list[int], options:
 
     if _open_deck is not None and _open_deck[0] == path:
         return _draw(_open_deck[1], numbers, options)
-    return _draw(open_presentation(path, password), numbers, options)
+    with common.size_limit(options.get("max_size")):  # a worker of its own, in a process of its own
+        prs = open_presentation(path, password)
+    return _draw(prs, numbers, options)
 
 
 def render_work(label: str, path: str, index: int, options: Options) -> list[Record]:
@@ -119,6 +121,7 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
     p.add_argument("--format", choices=sorted(FORMATS), default="png", help="image format (default png)")
     p.add_argument("--force", action="store_true", help="overwrite existing image files")
     common.add_password_options(p)
+    common.add_limit_options(p)
     common.add_batch_options(p)
     common.add_output_options(p)
     p.set_defaults(run=render)

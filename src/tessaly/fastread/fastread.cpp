@@ -14,6 +14,7 @@
 #include "core/expat.hpp"
 #include "core/fallback.hpp"
 #include "core/imagetype.hpp"
+#include "core/limits.hpp"
 #include "core/pictures.hpp"
 #include "core/rules.hpp"
 #include "core/slides.hpp"
@@ -58,16 +59,40 @@ Given given_deck(py::handle deck) {
                                     field(attr(attr(data, "__class__"_n), "__name__"_n))}));
 }
 
+// The limits a reader's call gives (max_size=, max_part_size=).
+Limits call_limits(const Call& c) {
+    Limits limits;
+    limits.deck = size_limit(c["max_size"_n], "max_size");
+    limits.xml_part = size_limit(c["max_part_size"_n], "max_part_size");
+    return limits;
+}
+
+// A deck file (or contents) of `size` bytes, refused over the deck limit
+// before it is read into memory or decrypted.
+void check_deck_file(const Call& c, const Given& g, py::handle size, const Limits& limits) {
+    const unsigned long long n = PyLong_AsUnsignedLongLong(size.ptr());
+    if (n == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw_error();
+    try {
+        fastread::check_file_size(n, limits);
+    } catch (const TooLarge& refused) {
+        raise_too_large(c, g.name, refused.what());
+    }
+}
+
 // The deck's bytes as tessaly.opener would open them: the file itself (or the
 // contents given), or the package decrypted in memory from an OLE compound
 // file, with opener's errors.
-py::object deck_bytes(const Call& c, const Given& g, py::handle password) {
+py::object deck_bytes(const Call& c, const Given& g, py::handle password, const Limits& limits) {
     if (!is_none(g.raw)) {
+        check_deck_file(c, g, c.len()(g.raw), limits);
         if (ne(slice(g.raw, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return g.raw;
         return call_method(decrypted_contents(c, g.raw, g.name, password), "getvalue"_n);
     }
-    std::optional<py::object> data =
-        with_context(c.open()({g.name, "rb"_n}), [](py::handle f) { return call_method(f, "read"_n); });
+    std::optional<py::object> data = with_context(c.open()({g.name, "rb"_n}), [&](py::handle f) {
+        check_deck_file(c, g, attr(call(attr(c.global("os"_n), "fstat"_n), {call_method(f, "fileno"_n)}), "st_size"_n),
+                        limits);
+        return call_method(f, "read"_n);
+    });
     if (!data) fall_back("deck file could not be read");
     if (ne(slice(*data, py::none(), integer(4)), c.global("_OLE_MAGIC"_n))) return *data;
 
@@ -122,17 +147,27 @@ std::size_t max_walk_depth() {
 }
 
 // Reads the deck and builds its C++ records without the GIL (`data` is
-// immutable and held, so other threads run meanwhile).  Throws Fallback.
+// immutable and held, so other threads run meanwhile).  Throws Fallback;
+// raises DeckTooLarge for a deck over the call's limits.
 // `keep`, when given, receives the bytes read (the pictures read theirs from them later).
 template <class Records, Records (*Read)(const Deck&), unsigned Trees>
 std::unique_ptr<const Records> read_records(const Call& c, const Given& g, py::object* keep = nullptr) {
-    py::object data = deck_bytes(c, g, c["password"_n]);
+    const Limits limits = call_limits(c);
+    py::object data = deck_bytes(c, g, c["password"_n], limits);
     if (keep != nullptr) *keep = data;
     if (!PyBytes_Check(data.ptr())) fall_back("deck file read as something else than bytes");
     const std::string_view bytes = bytes_view(data, "deck file");
     const std::size_t max_depth = max_walk_depth();
-    py::gil_scoped_release release;
-    return std::make_unique<const Records>(Read(Deck(bytes, Trees, max_depth)));
+    std::string refused;
+    {
+        py::gil_scoped_release release;
+        try {
+            return std::make_unique<const Records>(Read(Deck(bytes, Trees, max_depth, limits)));
+        } catch (const TooLarge& too_large) {
+            refused = too_large.what();
+        }
+    }
+    raise_too_large(c, g.name, refused);
 }
 
 // One job: the Python records made from the C++ ones, or the whole deck
@@ -314,6 +349,15 @@ py::object pptx_pictures(const Call& c, py::handle path, py::handle password) {
     return std::move(PptxPictures(c, path, password).out);
 }
 
+// A reader's signature: the deck, the password, and the limits the deck is
+// held to before anything is inflated (keyword-only, in bytes).
+FunctionSpec with_limits(FunctionSpec spec) {
+    const Limits defaults;
+    spec.params.push_back(kwonly("max_size", int_value(static_cast<long>(defaults.deck)), "int"));
+    spec.params.push_back(kwonly("max_part_size", int_value(static_cast<long>(defaults.xml_part)), "int"));
+    return spec;
+}
+
 // Titles inherit positions from layouts and masters, notes come from notes
 // slides; tables are read from the slides alone; metadata reads no tree.
 py::object extract_text(const Call& c) {
@@ -404,18 +448,18 @@ py::object read_pictures(const Call& c) {
     return with_extract_path(c, g, [&](py::handle path) { return pptx_pictures(c, path, c["password"_n]); });
 }
 
-const FunctionSpec read_pictures_spec = records::record_function("read_pictures", "list[Picture]",
+const FunctionSpec read_pictures_spec = with_limits(records::record_function("read_pictures", "list[Picture]",
     "Read a deck's pictures alone: Reading.pictures, without the other records.\n\n"
     "    The deck is given as to read(); a fallback to python-pptx is counted.\n    ",
-    read_pictures);
+    read_pictures));
 
-const FunctionSpec read_spec = records::record_function("read", "Reading",
+const FunctionSpec read_spec = with_limits(records::record_function("read", "Reading",
     "Read a deck once: its text, table and metadata records and its pictures together.\n\n"
     "    The deck is a path, its contents (bytes, bytearray, memoryview) or a binary\n"
     "    file object (read from where it stands).  The records equal extract_text,\n"
     "    extract_tables and extract_metadata's, the pictures those the images\n"
     "    command writes; a fallback is counted once.\n    ",
-    read);
+    read));
 
 py::object reading_init(const Call& c) {
     py::handle self = c["self"_n];
@@ -569,11 +613,11 @@ py::object slides(const Call& c) {
     return py::none();
 }
 
-const FunctionSpec slides_spec = records::record_function("_slides", "list[tuple] | None",
+const FunctionSpec slides_spec = with_limits(records::record_function("_slides", "list[tuple] | None",
     "The slide model tessaly.cli.markdown writes Markdown from, read natively: per slide\n"
     "    (number, title, hidden, notes, shapes); None when the reader cannot read the deck\n"
     "    with certainty (counted in fallbacks()), for the caller to read it with python-pptx.\n    ",
-    slides);
+    slides));
 
 // --- the charts' caches -----------------------------------------------------------------
 
@@ -634,12 +678,12 @@ py::object read_charts(const Call& c) {
     return with_extract_path(c, g, [&](py::handle path) { return pptx_charts(c, path, password); });
 }
 
-const FunctionSpec read_charts_spec = records::record_function("read_charts", "list[dict]",
+const FunctionSpec read_charts_spec = with_limits(records::record_function("read_charts", "list[dict]",
     "Read a deck's charts: [{'slide': 1, 'shape_id': int, 'name': str, 'charts': [(kind,\n"
     "    [(series name, {'cat'|'val'|'xVal'|'yVal'|'bubbleSize': points})])]}] for every\n"
     "    chart frame (groups entered), each reference's points placed by their idx (None\n"
     "    where the cache leaves a point out), as tessaly.chart._chart_points reads them.\n    ",
-    read_charts);
+    read_charts));
 
 py::object picture_init(const Call& c) {
     py::handle self = c["self"_n];
@@ -810,9 +854,10 @@ void fill(ModuleBuilder& m) {
     m.set("_OLE_MAGIC", py::bytes(ole_magic, 4));
     m.set("_FALLBACKS", py::dict());
     m.set("_log", call_method(m.get("logging"), "getLogger"_n, {"tessaly"_n}));
-    m.def(records::extract_text(extract_text));
-    m.def(records::extract_tables(extract_tables));
-    m.def(records::extract_metadata(extract_metadata));
+    m.import_from("tessaly.limits", "DeckTooLarge");
+    m.def(with_limits(records::extract_text(extract_text)));
+    m.def(with_limits(records::extract_tables(extract_tables)));
+    m.def(with_limits(records::extract_metadata(extract_metadata)));
     py::object reading = m.cls("Reading", reading_methods,
                                "One deck's records, read in one pass: .text (extract_text's), .tables\n"
                                "    (extract_tables's), .metadata (extract_metadata's) and .pictures (Picture).\n    ");
@@ -860,5 +905,11 @@ TESSALY_MODULE(fastread,
                "guessed: the whole deck goes to the tessaly.extract function of the same name,\n"
                "with its results and exceptions (a deck given in memory is handed over as a\n"
                "temporary file).  fallbacks() tells how often, by reason, and each fallback is\n"
-               "logged at DEBUG on the \"tessaly\" logger.\n",
+               "logged at DEBUG on the \"tessaly\" logger.\n\n"
+               "An untrusted deck cannot take the machine down: before anything is inflated,\n"
+               "every reader refuses with DeckTooLarge (a ValueError) a deck whose zip declares\n"
+               "more than max_size bytes in all, more than max_part_size for one XML part, or\n"
+               "a compression ratio no real deck has, and a part whose data inflates past the\n"
+               "size it declares.  A deck handed to tessaly.extract is held to\n"
+               "tessaly.opener's limits (MAX_DECK_SIZE, MAX_PART_SIZE) there as well.\n",
                fastread::fill)

@@ -50,8 +50,8 @@ struct PresentationReader : XmlHandler {
 
 }  // namespace
 
-Deck::Deck(std::string_view data, unsigned trees, std::size_t max_walk_depth)
-    : package_(data, max_walk_depth) {
+Deck::Deck(std::string_view data, unsigned trees, std::size_t max_walk_depth, const Limits& limits)
+    : package_(data, max_walk_depth, limits) {
     // Package.main_document_part, which must be a presentation (or macro-enabled one).
     presentation_ = package_.related_by(package_.root(), RT_OFFICE_DOCUMENT);
     if (presentation_ == nullptr) fall_back("no main document");

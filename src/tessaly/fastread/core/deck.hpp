@@ -20,7 +20,7 @@ public:
     // The kinds of part whose shape trees a job reads; every other XML part
     // is only parsed, as python-pptx parses it.
     enum Trees : unsigned { SlideTrees = 1, LayoutTrees = 2, MasterTrees = 4, NotesTrees = 8, AllTrees = 15, Charts = 16 };
-    Deck(std::string_view data, unsigned trees, std::size_t max_walk_depth);
+    Deck(std::string_view data, unsigned trees, std::size_t max_walk_depth, const Limits& limits);
     const Package& package() const { return package_; }
     const Part& presentation() const { return *presentation_; }
     // The presentation part's root facts.

@@ -145,7 +145,8 @@ bool parsed_as_xml(const std::string& ct) {
     return xml_types.count(ct) != 0;
 }
 
-Package::Package(std::string_view data, std::size_t max_walk_depth) : archive_(data) {
+Package::Package(std::string_view data, std::size_t max_walk_depth, const Limits& limits)
+    : archive_(data, limits) {
     const std::string* types_xml = archive_.member("[Content_Types].xml");
     if (types_xml == nullptr) fall_back("no [Content_Types].xml");
     ContentTypes types;

@@ -32,7 +32,7 @@ public:
     // `max_walk_depth`: the longest path of parts from the package (itself
     // included) python-pptx's recursive loader is sure to follow; a deeper
     // one falls back.
-    Package(std::string_view data, std::size_t max_walk_depth);
+    Package(std::string_view data, std::size_t max_walk_depth, const Limits& limits);
     const Part& part(const std::string& name) const;
     const Part& root() const { return root_; }
     // part_related_by(reltype): the one internal part of that type, or null

@@ -34,7 +34,11 @@ struct Entry {
 // Raw deflate of a member, straight into `out`, which holds the directory's
 // size: the stream must end there, having filled it exactly (a longer one
 // runs out of room, a shorter one ends early).
-void inflate_member(std::string_view packed, std::string& out) {
+// A stream with more to give once `out` is full lies about its size: where
+// that lie could cost python-pptx's zipfile much memory (see
+// may_inflate_past), the member `name` is refused here, as tessaly.opener
+// refuses it; otherwise the deck falls back and zipfile's CRC check fails it.
+void inflate_member(std::string_view packed, std::string& out, const std::string* name) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) fall_back("zlib init failed");
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
@@ -43,7 +47,17 @@ void inflate_member(std::string_view packed, std::string& out) {
     z.avail_out = static_cast<uInt>(out.size());
     const int rc = inflate(&z, Z_FINISH);
     const bool whole = rc == Z_STREAM_END && z.avail_out == 0;
+    bool more = false;
+    if (!whole && name != nullptr && z.avail_out == 0 && rc != Z_STREAM_END && rc != Z_DATA_ERROR &&
+        may_inflate_past(packed.size(), out.size())) {
+        unsigned char next = 0;
+        z.next_out = &next;
+        z.avail_out = 1;
+        (void)inflate(&z, Z_FINISH);
+        more = z.avail_out == 0;
+    }
     inflateEnd(&z);
+    if (more) inflates_past(*name, out.size());
     if (!whole) fall_back("member does not inflate to its size");
 }
 
@@ -54,7 +68,7 @@ std::uint32_t crc_of(const std::string& data) {
 
 }  // namespace
 
-Archive::Archive(std::string_view d) {
+Archive::Archive(std::string_view d, const Limits& limits) {
     // End of central directory record: the last 22 bytes, else (an archive
     // comment follows it) the last "PK\5\6" within 64 KiB of the end, as
     // zipfile's _EndRecData finds it.
@@ -107,6 +121,12 @@ Archive::Archive(std::string_view d) {
         entries.push_back(std::move(e));
     }
 
+    // Before anything is inflated: a member inflates to no more than its
+    // declared size (inflate_member has no room for more).
+    SizeCheck sizes(limits);
+    for (const Entry& e : entries) sizes.member(e.name, e.csize, e.usize, e.method != 0);
+    sizes.finish();
+
     // zipfile refuses a member whose data runs into the next one ("Overlapped entries").
     std::vector<Entry*> by_offset;
     for (Entry& e : entries) by_offset.push_back(&e);
@@ -128,12 +148,12 @@ Archive::Archive(std::string_view d) {
         if (start + e.csize > e.end) fall_back("zip member overruns the next one");
         if (e.method == 0 && e.csize != e.usize) fall_back("stored zip member of two sizes");
         const Span span{start, e.csize, e.usize, e.method == 8, e.crc};
-        members_.emplace(e.name, read(d, span));
+        members_.emplace(e.name, read(d, span, &e.name));
         spans_.emplace(e.name, span);
     }
 }
 
-std::string Archive::read(std::string_view d, const Span& span) {
+std::string Archive::read(std::string_view d, const Span& span, const std::string* name) {
     if (span.start > d.size() || span.packed > d.size() - span.start) fall_back("zip member outside the archive");
     std::string_view packed = d.substr(span.start, span.packed);
     std::string data;
@@ -141,7 +161,7 @@ std::string Archive::read(std::string_view d, const Span& span) {
         data.assign(packed);
     } else {
         data.resize(span.size);
-        inflate_member(packed, data);
+        inflate_member(packed, data, name);
     }
     if (crc_of(data) != span.crc) fall_back("zip member CRC mismatch");
     return data;

@@ -2,6 +2,8 @@
 // zipfile reads it.
 #pragma once
 
+#include "limits.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,8 +15,10 @@ namespace fastread {
 class Archive {
 public:
     // Reads the central directory of `data` and inflates every member (python-pptx
-    // reads them all, so a member zipfile would refuse fails the deck).
-    explicit Archive(std::string_view data);
+    // reads them all, so a member zipfile would refuse fails the deck).  The
+    // sizes the directory declares are held to `limits` first: over one,
+    // TooLarge, with nothing inflated.
+    Archive(std::string_view data, const Limits& limits);
     // The bytes of member `name` ("ppt/slides/slide1.xml"), or null.
     const std::string* member(const std::string& name) const;
 
@@ -27,8 +31,10 @@ public:
     };
     const Span* span(const std::string& name) const;
     // The member's bytes from the archive `data` it was found in; throws
-    // Fallback if they no longer inflate to what they did.
-    static std::string read(std::string_view data, const Span& span);
+    // Fallback if they no longer inflate to what they did.  Given the
+    // member's `name`, a stream that inflates far past its declared size
+    // throws TooLarge.
+    static std::string read(std::string_view data, const Span& span, const std::string* name = nullptr);
 
 private:
     std::unordered_map<std::string, std::string> members_;
