@@ -34,6 +34,7 @@ PURE = [(GEOMETRY, "geometry library"), (PNG, "PNG writer")]
 # fastread's layers, lowest first: (layer, the file stems that make it up).
 LAYERS = [
     ("fallback", ["fallback"]),
+    ("limits", ["limits"]),
     ("text", ["text", "unicode_tables"]),
     ("images", ["sha1", "imagetype"]),
     ("zip", ["zip"]),
