@@ -157,6 +157,27 @@ def test_any_exception_a_deck_raises_is_its_errors_row(folder, tmp_path, monkeyp
     assert by_deck["missing.pptx"]["type"] == "FileNotFoundError" and by_deck["missing.pptx"]["sha256"] is None
 
 
+def test_a_zip_bomb_and_a_deck_over_max_size_are_errors_rows(folder, tmp_path):
+    from test_limits import GiB, SLIDE, deck_members, spaces_stream, write_zip
+
+    packed, crc = spaces_stream(GiB)  # a 1 MB deck whose slide inflates to 1 GiB
+    bomb = write_zip(tmp_path / "bomb.pptx", deck_members(**{SLIDE: (packed, GiB, crc)}))
+    decks = [str(folder / "deck0.pptx"), str(bomb)]
+    counts = corpus.run(decks, tmp_path / "out", format="jsonl")
+    assert (counts["read"], counts["errors"]) == (2, 1)
+    tables = read_tables(tmp_path / "out")
+    [error] = tables["errors"]
+    assert (Path(error["deck"]).name, error["type"]) == ("bomb.pptx", "DeckTooLarge")
+    assert SLIDE in error["error"]
+    assert {Path(r["deck"]).name for r in tables["markdown"]} == {"deck0.pptx"}
+    # The command's --max-size holds every deck to the size it names.
+    status, _, stderr = tessaly("corpus", folder / "deck0.pptx", "--out", tmp_path / "small", "--format", "jsonl",
+                                "--max-size", "10K")
+    assert status == 1, stderr
+    [error] = read_tables(tmp_path / "small")["errors"]
+    assert error["type"] == "DeckTooLarge" and "deck0.pptx" in error["error"]
+
+
 @needs_parquet
 def test_parquet_and_jsonl_hold_the_same_rows_in_fixed_schemas(folder, tmp_path):
     decks = corpus.find_decks([str(folder)])

@@ -134,11 +134,11 @@ def _as_file(data: bytes) -> Iterator[str]:
         yield path
 
 
-def _markdown(data: bytes, password: str | None, all_text: bool) -> str:
+def _markdown(data: bytes, password: str | None, all_text: bool, max_size: int | None) -> str:
     """The deck as `tessaly md` writes one deck named alone (no pictures linked)."""
     from tessaly.cli.markdown import _fast_markdown, pptx_slides, slides_markdown
 
-    text = _fast_markdown(data, {}, {"password": password, "all_text": all_text})
+    text = _fast_markdown(data, {}, {"password": password, "all_text": all_text, "max_size": max_size})
     if text is None:  # a deck the native reader hands on (counted in fastread.fallbacks())
         from tessaly.opener import open_presentation
 
@@ -172,11 +172,13 @@ def error_rows(deck: str, exc: BaseException, size: int | None = None, sha256: s
 
 
 def read_deck(deck: str, *, password: str | None = None, all_text: bool = False,
-              known_sha256: str | None = None) -> DeckRows | None:
+              known_sha256: str | None = None, max_size: int | None = None) -> DeckRows | None:
     """Every table's rows for one deck (a local path or an fsspec URL), read from its
     bytes; a deck that fails in any way gives one errors row instead. With
     *known_sha256*, a deck whose contents still have that hash is not read again:
-    None."""
+    None. *max_size* lowers or raises the inflated size a deck may reach (see
+    `tessaly.fastread.read`); a deck past it, or past the other limits, is an errors
+    row (`DeckTooLarge`) refused before anything is inflated."""
     size: int | None = None
     digest: str | None = None
     try:
@@ -184,16 +186,17 @@ def read_deck(deck: str, *, password: str | None = None, all_text: bool = False,
         size, digest = len(data), hashlib.sha256(data).hexdigest()
         if known_sha256 is not None and digest == known_sha256:
             return None
-        return _deck_rows(deck, data, size, digest, password, all_text)
+        return _deck_rows(deck, data, size, digest, password, all_text, max_size)
     except Exception as exc:  # whatever a deck raises is its errors row; the run goes on
         return error_rows(deck, exc, size, digest)
 
 
-def _deck_rows(deck: str, data: bytes, size: int, digest: str, password: str | None, all_text: bool) -> DeckRows:
+def _deck_rows(deck: str, data: bytes, size: int, digest: str, password: str | None, all_text: bool,
+               max_size: int | None) -> DeckRows:
     from tessaly.fastread import read
 
-    reading = read(data, password=password)
-    markdown = _markdown(data, password, all_text)
+    reading = read(data, password=password, **({} if max_size is None else {"max_size": max_size}))
+    markdown = _markdown(data, password, all_text, max_size)
     key = {"deck": deck, "size": size, "sha256": digest}
     per_slide: dict[int, int] = {}
     tables = []
@@ -454,7 +457,7 @@ def _distributed(tasks: Sequence[tuple[str, str | None]], options: dict[str, Any
 
 def run(decks: Sequence[str], out: str | os.PathLike[str], *, format: str = "parquet",
         client: Any = None, jobs: int | None = None, resume: bool = False, shard_size: int = 500,
-        password: str | None = None, all_text: bool = False,
+        password: str | None = None, all_text: bool = False, max_size: int | None = None,
         progress: Callable[[str, DeckRows | None], None] | None = None) -> dict[str, int]:
     """Read *decks* (local paths or fsspec URLs, as `find_decks` gives them) into
     sharded tables in *out* (see the module's docstring). Work goes to the dask.distributed *client* when given, else to *jobs*
@@ -471,7 +474,7 @@ def run(decks: Sequence[str], out: str | os.PathLike[str], *, format: str = "par
     out = Path(out)
     done = _prepare(out, format, resume)
     tasks = [(deck, done.get(deck)) for deck in decks]
-    options = {"password": password, "all_text": all_text}
+    options = {"password": password, "all_text": all_text, "max_size": max_size}
     if client is not None:
         outcomes = _distributed(tasks, options, client)
     elif jobs is not None and jobs > 1 and len(tasks) > 1:

@@ -34,7 +34,7 @@ def corpus(args: argparse.Namespace) -> int:
         try:
             counts = library.run(found, args.out, format=args.format, client=client, jobs=args.jobs,
                                  resume=args.resume, shard_size=args.shard_size, password=password,
-                                 all_text=args.all_text, progress=step)
+                                 all_text=args.all_text, max_size=args.max_size, progress=step)
         except library.OutConflict as exc:
             raise common.UsageError(str(exc)) from None
         finally:
@@ -68,4 +68,5 @@ def add_commands(commands: "argparse._SubParsersAction[argparse.ArgumentParser]"
     p.add_argument("--all-text", action="store_true",
                    help="keep the slide-number, date and footer placeholders in the Markdown")
     common.add_password_options(p)
+    common.add_limit_options(p)
     p.set_defaults(run=corpus)
