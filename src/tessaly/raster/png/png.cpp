@@ -379,31 +379,24 @@ std::string encode_rgbx(const std::uint8_t* pixels, int width, int height, std::
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
     // Each row: its filter type, then the row less the row above (Up); the first row less
     // its left neighbours (Sub).  Choosing per row between the two saved 3 % of the size
-    // on rendered pages at a fifth more time.  One spare byte at the end takes the last
-    // pixel's four-byte store.
-    std::vector<std::uint8_t> filtered((row_bytes + 1) * static_cast<std::size_t>(height) + 1);
+    // on rendered pages at a fifth more time.
+    std::vector<std::uint8_t> filtered((row_bytes + 1) * static_cast<std::size_t>(height));
+    std::vector<std::uint8_t> previous(row_bytes + 1, 0), current(row_bytes + 1);
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* src = pixels + static_cast<std::size_t>(y) * stride;
+        // Four bytes copied a pixel, three kept: the last store runs into the row's spare byte.
+        std::uint8_t* row = current.data();
+        for (int x = 0; x < width; ++x) std::memcpy(row + 3 * x, src + 4 * x, 4);
         std::uint8_t* dst = filtered.data() + static_cast<std::size_t>(y) * (row_bytes + 1);
         if (y == 0) {
             dst[0] = 1;
-            for (int x = 0; x < width; ++x)
-                for (int k = 0; k < 3; ++k)
-                    dst[1 + 3 * x + k] = static_cast<std::uint8_t>(src[4 * x + k] - (x > 0 ? src[4 * (x - 1) + k] : 0));
-            continue;
+            for (std::size_t k = 0; k < row_bytes; ++k)
+                dst[1 + k] = static_cast<std::uint8_t>(row[k] - (k >= 3 ? row[k - 3] : 0));
+        } else {
+            dst[0] = 2;
+            for (std::size_t k = 0; k < row_bytes; ++k) dst[1 + k] = static_cast<std::uint8_t>(row[k] - previous[k]);
         }
-        dst[0] = 2;
-        const std::uint8_t* above = src - stride;
-        // Four bytes subtracted at once, lane by lane (no borrow between bytes), and
-        // stored four at a time: the padding byte's lane is overwritten by the next pixel,
-        // and the last one lands in the next row's filter byte, written after it.
-        for (int x = 0; x < width; ++x) {
-            std::uint32_t a, b;
-            std::memcpy(&a, src + 4 * x, 4);
-            std::memcpy(&b, above + 4 * x, 4);
-            const std::uint32_t diff = ((a | 0x80808080u) - (b & 0x7F7F7F7Fu)) ^ ((a ^ ~b) & 0x80808080u);
-            std::memcpy(dst + 1 + 3 * x, &diff, 4);
-        }
+        std::swap(previous, current);
     }
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
@@ -412,8 +405,8 @@ std::string encode_rgbx(const std::uint8_t* pixels, int width, int height, std::
     header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, adaptive filters, no interlace
     chunk(png, "IHDR", header);
     std::string idat("\x78\x01", 2);  // zlib stream, 32K window, fastest-level flag
-    idat += deflate(filtered.data(), filtered.size() - 1);
-    const std::uint32_t adler = adler32_of(1, filtered.data(), filtered.size() - 1);
+    idat += deflate(filtered.data(), filtered.size());
+    const std::uint32_t adler = adler32_of(1, filtered.data(), filtered.size());
     put_u32(idat, adler);
     chunk(png, "IDAT", idat);
     chunk(png, "IEND", std::string());
