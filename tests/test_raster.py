@@ -345,6 +345,30 @@ def test_slides_sharing_a_layout_match_their_own_drawing(tmp_path):
         assert plain.getpixel((100, 145)) != mapped.getpixel((100, 145))  # the override shows
 
 
+def test_one_picture_in_several_parts_draws_the_same_on_every_slide(tmp_path):
+    """A deck merged with itself holds each picture twice, in parts of their own: the deck
+    writer decodes such a picture once, and every slide still shows it (or says it cannot)."""
+    from conftest import png_bytes, wmf_bytes
+    from tessaly.collator import merge
+
+    prs = Presentation()
+    slide = blank_slide(prs)
+    slide.shapes.add_picture(io.BytesIO(png_bytes("green", (40, 30))), Inches(1), Inches(1), Inches(4), Inches(3))
+    slide.shapes.add_picture(io.BytesIO(wmf_bytes()), Inches(6), Inches(1), Inches(2), Inches(2))
+    prs.save(tmp_path / "one.pptx")
+    merge([str(tmp_path / "one.pptx")] * 2, str(tmp_path / "twice.pptx"))
+    merged = Presentation(str(tmp_path / "twice.pptx"))
+    first, second = merged.slides
+    parts = [s.shapes[0]._element.blipFill.blip.rEmbed for s in (first, second)]
+    assert first.part.related_part(parts[0]) is not second.part.related_part(parts[1])
+    records = render_deck(merged, tmp_path / "out", width=240)
+    for record, slide in zip(records, merged.slides):
+        assert record["warnings"] == ["picture not decoded (OSError)"]
+        with Image.open(record["path"]) as im:
+            assert im.tobytes() == render_slide(merged, slide, width=240).tobytes()
+            assert im.getpixel((60, 50)) == (0, 128, 0)
+
+
 def test_render_deck_leaves_no_partial_file_when_a_write_fails(tmp_path, test_deck):
     prs = Presentation(str(test_deck))
     (tmp_path / "slide1.png").mkdir()  # a directory where the file should go: the rename fails

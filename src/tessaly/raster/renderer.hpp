@@ -12,6 +12,8 @@
 #include <optional>
 #include <tuple>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,10 +60,14 @@ struct Transform {
 struct DeckCache {
     struct Picture {
         py::object part;     // held, so the key's pointer stays the image part's
+        py::object blob;     // its bytes, held for the content key
         py::object image;    // RGBA PIL image, or None
         std::string failure; // the warning when it could not be decoded
     };
     std::map<PyObject*, Picture> pictures;  // by image part
+    // The same picture in several parts (merged decks, pasted logos): decoded once, by
+    // the bytes of the part that first held it.
+    std::unordered_map<std::string_view, PyObject*> pictures_by_content;
     // Pictures resampled for the painter: (PIL image, width, height, as RGBA bytes) ->
     // (PIL image, the painter's image or the bytes).
     std::map<std::tuple<PyObject*, int, int, bool>, std::pair<py::object, py::object>> resampled;

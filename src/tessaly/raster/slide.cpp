@@ -95,7 +95,7 @@ py::object Renderer::image(py::handle part, const std::string& rid) {
     if (is_none(part) || rid.empty()) return none_object();
     // Slides that show one picture relate one image part: it is decoded once a deck.
     py::object image_part = none_object();
-    DeckCache::Picture entry{none_object(), none_object(), {}};
+    DeckCache::Picture entry{none_object(), none_object(), none_object(), {}};
     try {
         image_part = call_method(part, "related_part"_n, {str_from(rid)});
     } catch (py::error_already_set& e) {
@@ -111,6 +111,20 @@ py::object Renderer::image(py::handle part, const std::string& rid) {
         entry.part = image_part;
         try {
             py::object blob = attr(image_part, "blob"_n);
+            if (PyBytes_Check(blob.ptr())) {
+                const std::string_view bytes(PyBytes_AS_STRING(blob.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(blob.ptr())));
+                auto same = deck_.pictures_by_content.find(bytes);
+                if (same != deck_.pictures_by_content.end()) {
+                    const DeckCache::Picture& first = deck_.pictures.at(same->second);
+                    entry.image = first.image;
+                    entry.failure = first.failure;
+                    if (!entry.failure.empty()) warn(entry.failure);
+                    py::object result = entry.image;
+                    deck_.pictures.emplace(image_part.ptr(), std::move(entry));
+                    return result;
+                }
+                entry.blob = blob;
+            }
             py::object pil = c.global("Image"_n);
             py::object stream = call(attr(import_module("io"_n), "BytesIO"_n), {blob});
             py::object im = call(attr(pil, "open"_n), {stream});
@@ -122,7 +136,14 @@ py::object Renderer::image(py::handle part, const std::string& rid) {
     }
     if (!entry.failure.empty()) warn(entry.failure);
     py::object result = entry.image;
-    if (!is_none(image_part)) deck_.pictures.emplace(image_part.ptr(), std::move(entry));
+    if (!is_none(image_part)) {
+        py::object held_blob = entry.blob;
+        deck_.pictures.emplace(image_part.ptr(), std::move(entry));
+        if (!is_none(held_blob))
+            deck_.pictures_by_content.emplace(
+                std::string_view(PyBytes_AS_STRING(held_blob.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(held_blob.ptr()))),
+                image_part.ptr());
+    }
     return result;
 }
 
