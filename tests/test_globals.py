@@ -263,7 +263,7 @@ NOT_READ = {
     chart: {"logging", "draw_chart", "_chart_caches", "_chart_points", "RENDERED_KINDS", "render_chart",
             "paint_chart", "_format_number"},
     collator: {"_Prs", "split", "reorder_slides", "merge", "merge_keeping_look"},
-    raster: {"Iterable", "_outline", "render_slide", "render_deck"},
+    raster: {"Iterable", "_outline", "render_slide", "render_deck", "_render_claimed"},
 }
 
 

@@ -5,6 +5,7 @@ pages as the reference where soffice is installed."""
 import inspect
 import io
 import json
+import os
 import shutil
 import subprocess
 import sys
@@ -413,6 +414,26 @@ def test_cli_render_one_deck_over_several_workers(tmp_path, test_deck):
     records = [json.loads(line) for line in run.stdout.splitlines()]
     assert [r["slide"] for r in records] == [1, 2, 3, 4, 5]
     assert {Image.open(r["path"]).format for r in records} == {"WEBP"}
+    assert sorted(p.name for p in tmp_path.iterdir()) == [f"slide{n}.webp" for n in (1, 2, 3, 4, 5)]
+
+
+def test_slides_claimed_one_at_a_time():
+    """The render command's processes share one deck by claiming its slides as they go."""
+    from tessaly.raster import _render_claimed
+
+    prs = Presentation()
+    for _ in range(3):
+        blank_slide(prs)
+    import tempfile
+
+    with tempfile.TemporaryDirectory() as out:
+        claims = iter([3, 1, None, 2])
+        records = _render_claimed(prs, out, lambda: next(claims), width=40)
+        assert [r["slide"] for r in records] == [3, 1]
+        assert sorted(os.listdir(out)) == ["slide1.png", "slide3.png"]
+        for bad, error in [(4, ValueError), (0, ValueError), ("2", TypeError), (True, TypeError)]:
+            with pytest.raises(error):
+                _render_claimed(prs, out, lambda bad=bad: bad, width=40)
 
 
 @pytest.mark.parametrize("args, message", [(["--slides", "3-1"], "rising"), (["--slides", "x"], "1,3-5"),

@@ -20,3 +20,7 @@ def render_deck(prs, outdir, *, width: int | None = None, dpi: float = 96, slide
     """Render the deck's slides (all, or the numbers in `slides`, counted from 1) into
 `outdir` as slide<N>.png (.jpg, .webp), one record per slide: slide, path, width,
 height and warnings.  A slide that cannot be drawn is written blank with a warning."""
+
+def _render_claimed(prs, outdir, claim, *, width: int | None = None, dpi: float = 96, format: str = 'png') -> list[dict]:
+    """render_deck for the slides `claim()` names one call at a time (numbered from 1; None
+ends), in that order."""

@@ -38,17 +38,40 @@ def _draw(prs: Any, numbers: list[int], options: Options) -> list[Record]:
                        slides=numbers, format=options["format"])
 
 
-# The deck this process has open while its workers start: a worker forked from it finds
-# the deck here instead of reading it again.
-_open_deck: tuple[str, Any] | None = None
+def _draw_claimed(prs: Any, claim: Any, options: Options) -> list[Record]:
+    from tessaly.raster import _render_claimed
+
+    return _render_claimed(prs, options["outdir_of_deck"], claim, width=options["width"], dpi=options["dpi"],
+                           format=options["format"])
+
+
+class _Claims:
+    """The slides of one deck, handed out one at a time to the processes that draw it
+    (this one and its forked workers share the counter)."""
+
+    def __init__(self, numbers: list[int], context: Any) -> None:
+        self.numbers = numbers
+        self.taken = context.Value("l", 0)
+
+    def __call__(self) -> int | None:
+        with self.taken.get_lock():
+            at = self.taken.value
+            self.taken.value = at + 1
+        return self.numbers[at] if at < len(self.numbers) else None
+
+
+# The deck this process has open while its workers start, and the claims on its slides:
+# a worker forked from it draws from that deck instead of reading it again.
+_open_deck: tuple[str, Any, _Claims] | None = None
 
 
 def _render_slides(path: str, password: str | None, numbers: list[int], options: Options) -> list[Record]:
-    """In a worker: open the deck once and write the slides `numbers`."""
+    """In a worker: the slides `numbers` of the deck, or those it claims of the deck this
+    process was forked with."""
     from tessaly.opener import open_presentation
 
     if _open_deck is not None and _open_deck[0] == path:
-        return _draw(_open_deck[1], numbers, options)
+        return _draw_claimed(_open_deck[1], _open_deck[2], options)
     with common.size_limit(options.get("max_size")):  # a worker of its own, in a process of its own
         prs = open_presentation(path, password)
     return _draw(prs, numbers, options)
@@ -74,19 +97,30 @@ def render_work(label: str, path: str, index: int, options: Options) -> list[Rec
     jobs = min(options["slide_jobs"], len(numbers))
     if jobs <= 1:
         return _draw(prs, numbers, deck_options)
-    # One deck, several cores: every jobs-th slide each, this process (which has the deck
-    # open already) taking the first share while the workers open the deck and draw theirs.
+    # One deck, several cores: this process (which has the deck open already) draws too,
+    # beside jobs - 1 workers.
     global _open_deck
+    import multiprocessing
     from concurrent.futures import ProcessPoolExecutor
 
     import tessaly.raster  # noqa: F401  (loaded once here, before the workers fork)
 
-    _open_deck = (path, prs)
+    shares: list[list[int]]
+    if "fork" in multiprocessing.get_all_start_methods():
+        # Workers forked from this process share the deck and take slides as they go, so
+        # that slides of unequal cost still keep every process busy to the end.
+        context = multiprocessing.get_context("fork")
+        _open_deck = (path, prs, _Claims(numbers, context))
+        shares = [[] for _ in range(jobs)]
+    else:
+        context, shares = None, [numbers[i::jobs] for i in range(jobs)]
     try:
-        with ProcessPoolExecutor(max_workers=jobs - 1, initializer=common._worker_init) as pool:
+        with ProcessPoolExecutor(max_workers=jobs - 1, mp_context=context,
+                                 initializer=common._worker_init) as pool:
             parts = pool.map(_render_slides, [path] * (jobs - 1), [options["password"]] * (jobs - 1),
-                             [numbers[i::jobs] for i in range(1, jobs)], [deck_options] * (jobs - 1))
-            records = _draw(prs, numbers[0::jobs], deck_options)
+                             shares[1:], [deck_options] * (jobs - 1))
+            records = (_draw_claimed(prs, _open_deck[2], deck_options) if _open_deck is not None
+                       else _draw(prs, shares[0], deck_options))
             records += [record for part in parts for record in part]
     finally:
         _open_deck = None

@@ -153,53 +153,50 @@ const FunctionSpec render_slide_spec{
     .body = render_slide,
 };
 
-// def render_deck(prs, outdir, *, width=None, dpi=96, slides=None, format="png") -> list[dict]
-py::object render_deck(const Call& c) {
-    py::handle prs = c["prs"_n];
-    py::object fmt = c.str()(c["format"_n]);
-    const std::string format = utf8_string(fmt, "format");
-    const char* ext = format == "png" ? "png" : format == "jpeg" ? "jpg" : format == "webp" ? "webp" : nullptr;
-    if (ext == nullptr) raise(PyExc_ValueError, fstring({"format must be png, jpeg or webp, not "_n, field(c["format"_n])}));
-    py::object outdir = call(attr(import_module("pathlib"_n), "Path"_n), {c["outdir"_n]});
-    call_method(outdir, "mkdir"_n, {{"parents"_n, py::bool_(true)}, {"exist_ok"_n, py::bool_(true)}});
-    py::object wanted = borrow(c["slides"_n]);
-    py::object wanted_set = is_none(wanted) ? py::none() : set_of(wanted);
-    py::list records;
-    std::optional<raster::Painter> painter;
-    raster::DeckCache deck;
-    py::object os = import_module("os"_n);
-    long number = 0;
-    for (py::object& slide : each(attr(prs, "slides"_n))) {
-        ++number;
+// Slides drawn one after another into files of one directory, sharing one page
+// and what the deck's slides share.
+class DeckWriter {
+public:
+    explicit DeckWriter(const Call& c) : c_(c), prs_(c["prs"_n]) {
+        py::object fmt = c.str()(c["format"_n]);
+        format_ = utf8_string(fmt, "format");
+        ext_ = format_ == "png" ? "png" : format_ == "jpeg" ? "jpg" : format_ == "webp" ? "webp" : nullptr;
+        if (ext_ == nullptr) raise(PyExc_ValueError, fstring({"format must be png, jpeg or webp, not "_n, field(c["format"_n])}));
+        outdir_ = call(attr(import_module("pathlib"_n), "Path"_n), {c["outdir"_n]});
+        call_method(outdir_, "mkdir"_n, {{"parents"_n, py::bool_(true)}, {"exist_ok"_n, py::bool_(true)}});
+        os_ = import_module("os"_n);
+    }
+
+    // Draws slide `number` (from 1) and writes its file; its record.
+    py::object write(py::handle slide, long number) {
         py::object n = integer(number);
-        if (!is_none(wanted_set) && !contains(wanted_set, n)) continue;
-        auto [w, h] = pixel_size(prs, c["width"_n], c["dpi"_n]);
+        auto [w, h] = pixel_size(prs_, c_["width"_n], c_["dpi"_n]);
         std::vector<std::string> warnings;
         // One page, its pixels and the library's surface, for all the deck's slides.
-        if (!painter || painter->width() != w || painter->height() != h)
-            painter.emplace(w, h, 0xFFFFFFFF);
+        if (!painter_ || painter_->width() != w || painter_->height() != h)
+            painter_.emplace(w, h, 0xFFFFFFFF);
         else
-            painter->reset(0xFFFFFFFF);
+            painter_->reset(0xFFFFFFFF);
         try {
-            raster::draw_slide(c, prs, slide, *painter, warnings, deck);
+            raster::draw_slide(c_, prs_, slide, *painter_, warnings, deck_);
         } catch (py::error_already_set& e) {
             // A slide that cannot be drawn at all still gets its page: blank, with the reason.
             if (!matches(e, PyExc_Exception)) throw;
             warnings.push_back("slide not drawn (" + utf8_string(attr(e.type(), "__name__"_n)) + ")");
-            painter->reset(0xFFFFFFFF);
+            painter_->reset(0xFFFFFFFF);
         }
-        py::object name = fstring({"slide"_n, field(n), "."_n, str_from(ext)});
-        py::object path = truediv(outdir, name);
+        py::object name = fstring({"slide"_n, field(n), "."_n, str_from(ext_)});
+        py::object path = truediv(outdir_, name);
         // Written next to its place and renamed over it: a run that stops leaves whole files only.
-        py::object partial = truediv(outdir, fstring({"."_n, field(name), "."_n, field(call(attr(os, "getpid"_n))), ".tmp"_n}));
+        py::object partial = truediv(outdir_, fstring({"."_n, field(name), "."_n, field(call(attr(os_, "getpid"_n))), ".tmp"_n}));
         try {
-            if (format == "png") {
-                call_method(partial, "write_bytes"_n, {painter->to_png()});
+            if (format_ == "png") {
+                call_method(partial, "write_bytes"_n, {painter_->to_png()});
             } else {
-                py::object image = painter->to_pil(c.global("Image"_n));
-                call_method(image, "save"_n, {partial, {"format"_n, str_from(format == "jpeg" ? "JPEG" : "WEBP")}});
+                py::object image = painter_->to_pil(c_.global("Image"_n));
+                call_method(image, "save"_n, {partial, {"format"_n, str_from(format_ == "jpeg" ? "JPEG" : "WEBP")}});
             }
-            call(attr(os, "replace"_n), {partial, path});
+            call(attr(os_, "replace"_n), {partial, path});
         } catch (py::error_already_set&) {
             try {  // the write's own error is the one reported
                 call_method(partial, "unlink"_n, {{"missing_ok"_n, py::bool_(true)}});
@@ -213,10 +210,65 @@ py::object render_deck(const Call& c) {
         record["width"_n] = integer(w);
         record["height"_n] = integer(h);
         record["warnings"_n] = warning_list(warnings);
-        records.append(record);
+        return record;
+    }
+
+private:
+    const Call& c_;
+    py::handle prs_;
+    std::string format_;
+    const char* ext_ = nullptr;
+    py::object outdir_, os_;
+    std::optional<raster::Painter> painter_;
+    raster::DeckCache deck_;
+};
+
+// def render_deck(prs, outdir, *, width=None, dpi=96, slides=None, format="png") -> list[dict]
+py::object render_deck(const Call& c) {
+    DeckWriter writer(c);
+    py::object wanted = borrow(c["slides"_n]);
+    py::object wanted_set = is_none(wanted) ? py::none() : set_of(wanted);
+    py::list records;
+    long number = 0;
+    for (py::object& slide : each(attr(c["prs"_n], "slides"_n))) {
+        ++number;
+        if (!is_none(wanted_set) && !contains(wanted_set, integer(number))) continue;
+        records.append(writer.write(slide, number));
     }
     return records;
 }
+
+// def _render_claimed(prs, outdir, claim, *, width=None, dpi=96, format="png") -> list[dict]
+py::object render_claimed(const Call& c) {
+    // Slides taken one at a time from `claim` (shared by processes that draw one deck
+    // together, so that none waits while another still has many), with the deck's
+    // caches kept across them.
+    DeckWriter writer(c);
+    py::object slides = c.list()(attr(c["prs"_n], "slides"_n));
+    const long count = static_cast<long>(PyList_GET_SIZE(slides.ptr()));
+    py::list records;
+    for (;;) {
+        py::object next = call(c["claim"_n]);
+        if (is_none(next)) break;
+        if (!PyLong_Check(next.ptr()) || PyBool_Check(next.ptr()))
+            raise(PyExc_TypeError, fstring({"claim() must give slide numbers (int) or None, not "_n,
+                                            field(attr(type_of(next), "__name__"_n))}));
+        const long number = static_cast<long>(number_value(next, "a claimed slide number"));
+        if (number < 1 || number > count) raise(PyExc_ValueError, fstring({"no slide "_n, field(next), " in the deck"_n}));
+        records.append(writer.write(PyList_GET_ITEM(slides.ptr(), number - 1), number));
+    }
+    return records;
+}
+
+const FunctionSpec render_claimed_spec{
+    .name = "_render_claimed",
+    .params = {arg("prs"), arg("outdir"), arg("claim"), kwonly("width", none, "int | None"),
+               kwonly("dpi", int_value(96), "float"), kwonly("format", str_value("png"), "str")},
+    .returns = "list[dict]",
+    .doc = "render_deck for the slides `claim()` names one call at a time (numbered from 1; None\n"
+           "ends), in that order.",
+    .body = render_claimed,
+};
 
 const FunctionSpec render_deck_spec{
     .name = "render_deck",
@@ -240,6 +292,7 @@ void fill(ModuleBuilder& m) {
     m.def(outline_spec);
     m.def(render_slide_spec);
     m.def(render_deck_spec);
+    m.def(render_claimed_spec);
 }
 
 }  // namespace
