@@ -1349,9 +1349,9 @@ Chart read_chart(Reader& r, const E& space) {
                 eb.value = std::fabs(num(e, "c:val").value_or(eb.val_type == "percentage" ? 5 : 1));
                 eb.end_cap = !flag(e, "c:noEndCap", false);
                 for (auto [ref, out] : {std::pair{"c:plus", &eb.plus}, std::pair{"c:minus", &eb.minus}}) {
-                    auto el = find(e, ref);
-                    if (is_none(el)) continue;
-                    for (const Point& pt : placed(r, el))
+                    auto values = find(e, ref);
+                    if (is_none(values)) continue;
+                    for (const Point& pt : placed(r, values))
                         out->push_back(pt.kind == Point::Number ? std::optional<double>(pt.number)
                                        : pt.kind == Point::Text ? to_number(pt.text) : std::nullopt);
                 }
@@ -1999,13 +1999,15 @@ struct Painter {
                                            tl.set ? tl.dashed : true));
                 } else if (e.line) {
                     cv.draw_line({at.x, cy}, {at.x + sw, cy}, cv.stroke(e.color, std::min(line_width(*e.ser), fs * 0.3)));
-                    if (e.plot && (e.plot->kind != "lineChart" || e.plot->markers) && e.ser->marker.symbol != "none" &&
-                        (e.plot->kind != "scatterChart" || true))
+                    if (e.plot && (e.plot->kind != "lineChart" || e.plot->markers) && e.ser->marker.symbol != "none")
                         marker({at.x + sw / 2, cy}, *e.plot, *e.ser, e.color);
                 } else {
                     double side = std::min(sw, fs * 0.7);
                     Box sq{at.x + (sw - side) / 2, cy - side / 2, at.x + (sw + side) / 2, cy + side / 2};
-                    fill_box(e.fill.kind == Fill::Auto ? Fill{Fill::Solid, e.color, {}, 90} : e.fill, sq);
+                    Fill solid;
+                    solid.kind = Fill::Solid;
+                    solid.color = e.color;
+                    fill_box(e.fill.kind == Fill::Auto ? solid : e.fill, sq);
                     const Line& ln = e.ser->line;  // an outlined series shows its outline
                     if (ln.set && !ln.none && ln.has_color)
                         cv.draw_rect(sq, cv.stroke(ln.color, std::min((ln.width_pt > 0 ? ln.width_pt : 0.75) * s, side / 4),
