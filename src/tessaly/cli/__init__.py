@@ -67,3 +67,21 @@ def main(argv: Sequence[str] | None = None) -> int:
         print(f"tessaly: error: {exc}", file=sys.stderr)
         return common.FAILED
     return status if status is not None else common.OK
+
+
+def run() -> None:
+    """The ``tessaly`` command: `main`, then an exit that leaves out tearing the
+    interpreter down. Freeing an open deck's objects, its drawing library and its
+    modules one by one took a tenth of a second after a command had done its work; the
+    exit handlers (multiprocessing's, temporary files', coverage's) still run."""
+    status = main()
+    try:
+        sys.stdout.flush()
+        sys.stderr.flush()
+    except (OSError, ValueError):  # a stream already gone: the ordinary exit copes with it
+        sys.exit(status)
+    import atexit
+
+    atexit._run_exitfuncs()
+    os._exit(status)
+
