@@ -351,11 +351,11 @@ py::object pptx_pictures(const Call& c, py::handle path, py::handle password) {
 
 // A reader's signature: the deck, the password, and the limits the deck is
 // held to before anything is inflated (keyword-only, in bytes).
-FunctionSpec with_limits(FunctionSpec spec) {
+FunctionSpec with_limits(FunctionSpec reader) {
     const Limits defaults;
-    spec.params.push_back(kwonly("max_size", int_value(static_cast<long>(defaults.deck)), "int"));
-    spec.params.push_back(kwonly("max_part_size", int_value(static_cast<long>(defaults.xml_part)), "int"));
-    return spec;
+    reader.params.push_back(kwonly("max_size", int_value(static_cast<long>(defaults.deck)), "int"));
+    reader.params.push_back(kwonly("max_part_size", int_value(static_cast<long>(defaults.xml_part)), "int"));
+    return reader;
 }
 
 // Titles inherit positions from layouts and masters, notes come from notes

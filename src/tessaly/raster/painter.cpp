@@ -182,7 +182,8 @@ void Painter::fill(py::handle path, Argb color) {
 bool Painter::fill_gradient(py::handle path, const std::vector<Stop>& stops, bool radial, geometry::Point a,
                             geometry::Point b, double radius) {
     if (clipped_ || stops.empty()) return false;
-    auto m = unpack<9>(call_method(call_method(canvas_, "getTotalMatrix"_n), "get9"_n));
+    py::object matrix = call_method(canvas_, "getTotalMatrix"_n);
+    auto m = unpack<9>(call_method(matrix, "get9"_n));
     double v[9];
     for (int k = 0; k < 9; ++k) v[k] = number_value(m[static_cast<std::size_t>(k)], "a matrix value");
     if (v[6] != 0 || v[7] != 0 || v[8] != 1) return false;
@@ -210,7 +211,7 @@ bool Painter::fill_gradient(py::handle path, const std::vector<Stop>& stops, boo
     auto* cover = reinterpret_cast<std::uint8_t*>(PyByteArray_AS_STRING(mask_.ptr()));
     for (int y = top; y < bottom; ++y)
         std::memset(cover + static_cast<std::size_t>(y) * width_ + left, 0, static_cast<std::size_t>(right - left));
-    call_method(mask_canvas_, "setMatrix"_n, {call_method(canvas_, "getTotalMatrix"_n)});
+    call_method(mask_canvas_, "setMatrix"_n, {matrix});
     call_method(mask_canvas_, "drawPath"_n, {path, mask_paint_});
     // Each covered pixel's centre taken back to the path's units, where the gradient lies.
     const double ia = v[4] / det, ib = -v[1] / det, ic = -v[3] / det, id = v[0] / det;

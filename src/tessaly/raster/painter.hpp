@@ -105,7 +105,6 @@ public:
     // The pixels as a PIL image (mode RGB, a copy), or as the bytes of a PNG file.
     py::object to_pil(py::handle pil_image_module);
     py::object to_png();
-    py::handle pixels() const { return pixels_; }
     // The page's pixels as bytes, and the page set back to such a copy.
     py::object pixel_copy() const;
     void set_pixels(py::handle copy);

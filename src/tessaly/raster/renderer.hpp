@@ -120,6 +120,7 @@ public:
     py::object painter_image(py::handle pil, int w = 0, int h = 0);
     // The same picture's RGBA bytes at `w` x `h` pixels, for the painter's page fills.
     py::object page_bytes(py::handle pil, int w, int h);
+    py::object resampled(py::handle pil, int w, int h, bool as_bytes);
     std::vector<Stop> stops(py::handle grad, py::handle placeholder);
 
     void paint_fill(py::handle path, const FillRef& fill, double w, double h, geometry::Fill mode);

@@ -154,14 +154,17 @@ constexpr double resampled_budget = 1.0e7;
 
 }  // namespace
 
-py::object Renderer::painter_image(py::handle pil, int w, int h) {
-    auto key = std::make_tuple(pil.ptr(), w, h, false);
+// The picture resampled to `w` x `h` (0: as it is), as the painter's image or as RGBA
+// bytes for the page fills; kept for the deck's next slides within the budget.
+py::object Renderer::resampled(py::handle pil, int w, int h, bool as_bytes) {
+    auto key = std::make_tuple(pil.ptr(), w, h, as_bytes);
     auto found = deck_.resampled.find(key);
     if (found != deck_.resampled.end()) return found->second.second;
     py::object im = borrow(pil);
     if (w > 0 && h > 0) im = call_method(im, "resize"_n, {tuple({integer(w), integer(h)}), integer(2)});  // bilinear
     const int iw = static_cast<int>(number_value(attr(im, "width"_n))), ih = static_cast<int>(number_value(attr(im, "height"_n)));
-    py::object result = p.image(call_method(im, "tobytes"_n), iw, ih);
+    py::object bytes = call_method(im, "tobytes"_n);
+    py::object result = as_bytes ? bytes : p.image(bytes, iw, ih);
     if (deck_.resampled_pixels + static_cast<double>(iw) * ih <= resampled_budget) {
         deck_.resampled_pixels += static_cast<double>(iw) * ih;
         deck_.resampled.emplace(key, std::make_pair(borrow(pil), result));
@@ -169,18 +172,9 @@ py::object Renderer::painter_image(py::handle pil, int w, int h) {
     return result;
 }
 
-py::object Renderer::page_bytes(py::handle pil, int w, int h) {
-    auto key = std::make_tuple(pil.ptr(), w, h, true);
-    auto found = deck_.resampled.find(key);
-    if (found != deck_.resampled.end()) return found->second.second;
-    py::object im = call_method(pil, "resize"_n, {tuple({integer(w), integer(h)}), integer(2)});  // bilinear
-    py::object result = call_method(im, "tobytes"_n);
-    if (deck_.resampled_pixels + static_cast<double>(w) * h <= resampled_budget) {
-        deck_.resampled_pixels += static_cast<double>(w) * h;
-        deck_.resampled.emplace(key, std::make_pair(borrow(pil), result));
-    }
-    return result;
-}
+py::object Renderer::painter_image(py::handle pil, int w, int h) { return resampled(pil, w, h, false); }
+
+py::object Renderer::page_bytes(py::handle pil, int w, int h) { return resampled(pil, w, h, true); }
 
 // --- fills -----------------------------------------------------------------------
 
