@@ -5,6 +5,7 @@ The drawing itself is judged against LibreOffice in docs/charts (tools/chart_gal
 these tests pin what a reader of the picture relies on, by the pixels of known colours.
 """
 
+import contextlib
 import json
 import subprocess
 import sys
@@ -92,18 +93,16 @@ def test_every_kind_of_the_kinds_deck_draws_with_only_the_expected_warnings(kind
 
 
 def _both_readings(shape, size=(400, 300)):
-    """The chart drawn from its part read natively, then read through lxml (a comment in
-    the part makes the scanner decline it)."""
-    from lxml import etree as _etree
-
+    """The chart drawn from its part read natively, then read through lxml's API (an
+    entity reference left in the part is what neither native reading takes)."""
     native = chart.render_chart(shape, width=size[0], height=size[1])
     space = shape.chart._chartSpace
-    comment = _etree.Comment(" read through lxml ")
-    space.insert(0, comment)
+    holder = etree.SubElement(space, "{urn:tessaly:test}holder")
+    holder.append(etree.Entity("unresolved"))
     try:
         through_lxml = chart.render_chart(shape, width=size[0], height=size[1])
     finally:
-        space.remove(comment)
+        space.remove(holder)
     return native, through_lxml
 
 
@@ -116,6 +115,83 @@ def test_the_native_reading_draws_what_the_lxml_reading_draws(kinds_deck):
             native, through_lxml = _both_readings(shape)
             assert native.tobytes() == through_lxml.tobytes(), key
             assert native.info["warnings"] == through_lxml.info["warnings"], key
+            # Comments and processing instructions are children to lxml: the colours,
+            # resolved on lxml's elements by position, must still be found.
+            space = shape.chart._chartSpace
+            extras = [etree.Comment(" a comment "), etree.ProcessingInstruction("pi", "x")]
+            for i, extra in enumerate(extras):
+                space.insert(i, extra)
+            for holder in space.iter(f"{C}ser", "{http://schemas.openxmlformats.org/drawingml/2006/main}solidFill"):
+                holder.insert(0, etree.Comment(" inside "))
+            try:
+                commented = chart.render_chart(shape, width=400, height=300)
+            finally:
+                for comment in list(space.iter(etree.Comment, etree.ProcessingInstruction)):
+                    comment.getparent().remove(comment)
+            assert commented.tobytes() == native.tobytes(), key
+
+
+# The same charts drawn in a process whose lxml the native reading cannot walk in
+# place (its element type is not the one tessaly checks for): the parts are then
+# serialised and scanned, or read through lxml's API where the scanner declines.
+_SERIALISED_READING = """
+import hashlib, json, sys
+from lxml import etree
+from pptx import Presentation
+import tessaly.chart as chart
+prs = Presentation(sys.argv[1])
+charts = [(slide.slide_id, shape) for slide in prs.slides for shape in slide.shapes
+          if getattr(shape, "has_chart", False)]
+real = etree._Element
+etree._Element = type("Elsewhere", (), {})
+chart.render_chart(charts[0][1], width=40, height=30)  # tessaly decides at its first reading
+etree._Element = real
+serialised = []
+tostring = etree.tostring
+etree.tostring = lambda *a, **k: serialised.append(1) or tostring(*a, **k)
+out = {}
+for slide_id, shape in charts:
+    scanned = chart.render_chart(shape, width=400, height=300)
+    space = shape.chart._chartSpace
+    space.insert(0, etree.Comment(" the scanner declines comments "))
+    through_lxml = chart.render_chart(shape, width=400, height=300)
+    space.remove(space[0])
+    out.setdefault(slide_id, []).append(
+        [hashlib.sha256(img.tobytes()).hexdigest() for img in (scanned, through_lxml)])
+print(json.dumps({"serialised": len(serialised), "charts": out}))
+"""
+
+
+@contextlib.contextmanager
+def _counting_serialisations():
+    calls = []
+    real = etree.tostring
+    etree.tostring = lambda *a, **k: calls.append(1) or real(*a, **k)
+    try:
+        yield calls
+    finally:
+        etree.tostring = real
+
+
+def test_a_part_that_cannot_be_walked_in_place_is_serialised_and_draws_the_same(kinds_deck):
+    import hashlib
+
+    path, kinds = kinds_deck
+    run = subprocess.run([sys.executable, "-c", _SERIALISED_READING, str(path)],
+                         capture_output=True, text=True, check=True)
+    elsewhere = json.loads(run.stdout)
+    assert elsewhere["serialised"] >= 2 * len(kinds)
+    elsewhere = elsewhere["charts"]
+    prs = Presentation(str(path))
+    for number, key, _ in kinds:
+        slide = prs.slides[number - 1]
+        shapes = [s for s in slide.shapes if getattr(s, "has_chart", False)]
+        for shape, (scanned, through_lxml) in zip(shapes, elsewhere[str(slide.slide_id)], strict=True):
+            with _counting_serialisations() as serialised:
+                in_place = hashlib.sha256(chart.render_chart(shape, width=400, height=300).tobytes()).hexdigest()
+            assert serialised == [], key
+            assert scanned == in_place, key
+            assert through_lxml == in_place, key
 
 
 @pytest.mark.parametrize("idx, value", [

@@ -3,14 +3,18 @@
 // with a secondary axis, 3-D kinds flat), drawn with skia onto a canvas the
 // caller hands over, inside a rectangle.
 //
-// The chart part is serialised once and read natively (lxml only for parts the
-// plain-XML scanner declines, and for colours: resolve_color and the render
-// context's theme); fonts through find_font. The chart is read into
+// The chart part is read natively: the libxml2 tree under python-pptx's
+// element is walked in place (the part is serialised and scanned only when that
+// tree cannot be reached, and read through lxml's API when the scanner declines
+// it); colours through resolve_color and the render context's theme; fonts
+// through find_font. The chart is read into
 // plain C++ records first, laid out in pixels, then drawn: skia sees only
 // finished geometry.
 #include "render.hpp"
 
 #include "../fastread/core/plain.hpp"
+
+#include <libxml/tree.h>
 
 #include <algorithm>
 #include <array>
@@ -178,10 +182,12 @@ std::string text_of(py::handle el) {
 // --- the chart part read natively ---------------------------------------------------------
 //
 // Going over the chart part's elements through lxml costs more than drawing the
-// chart: the part is serialised once (one lxml call) and scanned by fastread's
-// plain-XML scanner into the tree below, which the reading walks in C++. A part
-// the scanner declines (a comment, CDATA, an unusual name) is read through lxml
-// as before; both readings go through the same templated code.
+// chart, and so does serialising the part: the reading walks the tree below,
+// made from the libxml2 nodes behind python-pptx's element. Where those cannot
+// be reached, the part is serialised once and scanned by fastread's plain-XML
+// scanner into the same tree. A part neither way takes (an entity reference,
+// or a comment or CDATA for the scanner) is read through lxml as before; every
+// reading goes through the same templated code.
 
 struct Node {
     std::string_view uri, name;  // namespace URI and local name
@@ -244,11 +250,73 @@ public:
         }
         return !nodes_.empty();
     }
+    // false when the tree holds what lxml's own reading would show otherwise
+    // (an entity reference kept unresolved)
+    bool adopt(const xmlNode* root) {
+        std::vector<std::size_t> firsts;  // per node, where its attributes start in attrs_
+        // the open elements, each with the number of its children lxml counts so far
+        // (elements, comments, processing instructions)
+        std::vector<std::pair<Node*, std::size_t>> open;
+        const xmlNode* x = root;
+        while (x != nullptr) {
+            if (x->type == XML_ENTITY_REF_NODE) return false;
+            if (x != root && (x->type == XML_COMMENT_NODE || x->type == XML_PI_NODE)) ++open.back().second;
+            if (x->type == XML_ELEMENT_NODE) {
+                Node& n = nodes_.emplace_back();
+                n.name = reinterpret_cast<const char*>(x->name);
+                if (x->ns != nullptr && x->ns->href != nullptr) n.uri = reinterpret_cast<const char*>(x->ns->href);
+                firsts.push_back(attrs_.size());
+                for (const xmlAttr* a = x->properties; a != nullptr; a = a->next) {
+                    if (a->ns != nullptr) continue;  // the reading asks only for attributes without a prefix
+                    const char* value = "";
+                    if (a->children != nullptr && a->children->next == nullptr) {
+                        if (a->children->type != XML_TEXT_NODE) return false;
+                        value = reinterpret_cast<const char*>(a->children->content);
+                    } else if (a->children != nullptr) {  // a value in several pieces: joined, kept in values_
+                        std::string& joined = values_.emplace_back();
+                        for (const xmlNode* t = a->children; t != nullptr; t = t->next) {
+                            if (t->type != XML_TEXT_NODE) return false;
+                            joined += reinterpret_cast<const char*>(t->content);
+                        }
+                        value = joined.c_str();
+                    }
+                    attrs_.push_back(reinterpret_cast<const char*>(a->name));
+                    attrs_.push_back(value);
+                }
+                attrs_.push_back(nullptr);
+                // lxml's .text: the text before the first child of another kind
+                for (const xmlNode* k = x->children;
+                     k != nullptr && (k->type == XML_TEXT_NODE || k->type == XML_CDATA_SECTION_NODE); k = k->next)
+                    if (k->content != nullptr) n.text += reinterpret_cast<const char*>(k->content);
+                if (x != root) {
+                    n.parent = open.back().first;
+                    n.index = open.back().second++;
+                    open.back().first->kids.push_back(&n);
+                }
+                if (x->children != nullptr) {
+                    open.emplace_back(&n, 0);
+                    x = x->children;
+                    continue;
+                }
+            }
+            // on to the next sibling, or to that of the nearest ancestor that has one
+            while (x != root && x->next == nullptr) {
+                x = x->parent;
+                open.pop_back();
+            }
+            x = x == root ? nullptr : x->next;
+        }
+        std::size_t i = 0;
+        for (Node& n : nodes_) n.attrs = attrs_.data() + firsts[i++];
+        return !nodes_.empty();
+    }
     const Node* root() const { return nodes_.empty() ? nullptr : &nodes_.front(); }
 
 private:
     fastread::PlainXml plain_;
     std::deque<Node> nodes_;  // stable addresses
+    std::vector<const char*> attrs_;  // adopt's attributes: name, value, ..., nullptr per node
+    std::deque<std::string> values_;  // adopt's attribute values that were not one piece of text
 };
 
 // A step of a path: "c:name", "a:name" or "{uri}name"
@@ -3330,6 +3398,10 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     rd.space = space;
     Chart chart = [&] {
         Doc doc;
+        if (const xmlNode* root = lxml_node(space)) {
+            if (doc.adopt(root)) return read_chart(rd, doc.root());
+            doc = Doc();
+        }
         py::object xml = call(attr(import_module("lxml.etree"_n), "tostring"_n), {space, {"encoding"_n, "unicode"_n}});
         if (doc.read(utf8_string(xml))) return read_chart(rd, doc.root());
         Indexing indexing;

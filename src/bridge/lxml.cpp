@@ -1,0 +1,47 @@
+#include "lxml.hpp"
+
+#include <cstring>
+
+#include <libxml/tree.h>
+#include <lxml.etree.h>
+
+namespace bridge {
+
+namespace {
+
+bool same(const xmlChar* a, const char* b) {
+    return a != nullptr && std::strcmp(reinterpret_cast<const char*>(a), b) == 0;
+}
+
+// lxml.etree._Element once an element parsed here reads back through the
+// headers as lxml says it is; None when it does not.
+py::object checked_element_type() {
+    py::object etree = import_module("lxml.etree"_n);
+    py::object type = attr(etree, "_Element"_n);
+    py::object probe = call(attr(etree, "fromstring"_n),
+                            {bytes_from("<p:probe xmlns:p=\"urn:tessaly:probe\" k=\"v\">t<q/></p:probe>")});
+    if (!PyType_Check(type.ptr()) || !PyObject_TypeCheck(probe.ptr(), reinterpret_cast<PyTypeObject*>(type.ptr())))
+        return py::none();
+    const xmlNode* node = reinterpret_cast<LxmlElement*>(probe.ptr())->_c_node;
+    const xmlNode* text = node == nullptr ? nullptr : node->children;
+    bool fits = node != nullptr && node->type == XML_ELEMENT_NODE && same(node->name, "probe") &&
+                node->ns != nullptr && same(node->ns->href, "urn:tessaly:probe") &&
+                node->properties != nullptr && same(node->properties->name, "k") &&
+                node->properties->children != nullptr && same(node->properties->children->content, "v") &&
+                text != nullptr && text->type == XML_TEXT_NODE && same(text->content, "t") &&
+                text->next != nullptr && text->next->type == XML_ELEMENT_NODE && same(text->next->name, "q") &&
+                text->next->parent == node;
+    return fits ? type : py::none();
+}
+
+}  // namespace
+
+const _xmlNode* lxml_node(py::handle element) {
+    // Checked on first use and kept for the process (a type object, one reference).
+    static PyObject* element_type = checked_element_type().release().ptr();
+    if (element_type == Py_None || !PyObject_TypeCheck(element.ptr(), reinterpret_cast<PyTypeObject*>(element_type)))
+        return nullptr;
+    return reinterpret_cast<LxmlElement*>(element.ptr())->_c_node;
+}
+
+}  // namespace bridge
