@@ -13,6 +13,12 @@ bool same(const xmlChar* a, const char* b) {
     return a != nullptr && std::strcmp(reinterpret_cast<const char*>(a), b) == 0;
 }
 
+bool named(const xmlChar* name, const xmlNs* ns, std::string_view uri, std::string_view local) {
+    if (name == nullptr || reinterpret_cast<const char*>(name) != local) return false;
+    if (ns == nullptr || ns->href == nullptr) return uri.empty();
+    return reinterpret_cast<const char*>(ns->href) == uri;
+}
+
 // lxml.etree._Element once an element parsed here reads back through the
 // headers as lxml says it is; None when it does not.
 py::object checked_element_type() {
@@ -42,6 +48,25 @@ const _xmlNode* lxml_node(py::handle element) {
     if (element_type == Py_None || !PyObject_TypeCheck(element.ptr(), reinterpret_cast<PyTypeObject*>(element_type)))
         return nullptr;
     return reinterpret_cast<LxmlElement*>(element.ptr())->_c_node;
+}
+
+const _xmlNode* lxml_child(const _xmlNode* parent, std::string_view uri, std::string_view name) {
+    if (parent == nullptr) return nullptr;
+    for (const xmlNode* k = parent->children; k != nullptr; k = k->next)
+        if (k->type == XML_ELEMENT_NODE && named(k->name, k->ns, uri, name)) return k;
+    return nullptr;
+}
+
+std::optional<std::string_view> lxml_attribute(const _xmlNode* element, std::string_view name, std::string_view uri) {
+    if (element == nullptr) return std::nullopt;
+    for (const xmlAttr* a = element->properties; a != nullptr; a = a->next) {
+        if (!named(a->name, a->ns, uri, name)) continue;
+        const xmlNode* text = a->children;
+        if (text == nullptr) return std::string_view();
+        if (text->type != XML_TEXT_NODE || text->next != nullptr || text->content == nullptr) return std::nullopt;
+        return std::string_view(reinterpret_cast<const char*>(text->content));
+    }
+    return std::nullopt;
 }
 
 }  // namespace bridge

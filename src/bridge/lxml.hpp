@@ -5,6 +5,9 @@
 
 #include "values.hpp"
 
+#include <optional>
+#include <string_view>
+
 struct _xmlNode;
 
 namespace bridge {
@@ -16,5 +19,14 @@ namespace bridge {
 // element's document: it stays valid and unchanged while the caller holds
 // `element` and runs no Python code that edits the tree.
 const _xmlNode* lxml_node(py::handle element);
+
+// The first child element of `parent` named {uri}name (uri empty: no
+// namespace), or nullptr; a null parent has none.
+const _xmlNode* lxml_child(const _xmlNode* parent, std::string_view uri, std::string_view name);
+
+// The value of `element`'s attribute {uri}name (uri empty: no namespace),
+// when it has one and it is plain text.
+std::optional<std::string_view> lxml_attribute(const _xmlNode* element, std::string_view name,
+                                               std::string_view uri = {});
 
 }  // namespace bridge

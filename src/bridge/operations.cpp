@@ -2,6 +2,7 @@
 // arithmetic, comparisons, f-strings, iteration and unpacking.
 #include "values.hpp"
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -14,8 +15,13 @@ namespace {
 // precondition of `vectorcall` asks for.
 struct ArgVector {
     explicit ArgVector(Args args, PyObject* first = nullptr) {
-        slots.reserve(args.size() + 2);
-        slots.push_back(first);
+        // Most calls pass a few arguments: those stay on the stack (a call's
+        // cost is otherwise mostly this allocation).
+        if (args.size() + 1 > inline_slots.size()) {
+            heap_slots.resize(args.size() + 1);
+            slots = heap_slots.data();
+        }
+        slots[0] = first;
         std::size_t keywords = 0;
         for (const Arg& a : args) {
             if (a.keyword) ++keywords;
@@ -23,13 +29,18 @@ struct ArgVector {
         }
         if (keywords > 0) kwnames = steal(PyTuple_New(static_cast<Py_ssize_t>(keywords)));
         Py_ssize_t k = 0;
+        std::size_t i = 1;
         for (const Arg& a : args) {
-            slots.push_back(a.value.ptr());
+            slots[i++] = a.value.ptr();
             if (a.keyword) PyTuple_SET_ITEM(kwnames.ptr(), k++, borrow(a.keyword).release().ptr());
         }
         positional = args.size() - keywords;
     }
-    std::vector<PyObject*> slots;
+    ArgVector(const ArgVector&) = delete;
+    ArgVector& operator=(const ArgVector&) = delete;
+    std::array<PyObject*, 10> inline_slots{};
+    std::vector<PyObject*> heap_slots;
+    PyObject** slots = inline_slots.data();
     py::object kwnames;
     std::size_t positional = 0;
 };
@@ -43,12 +54,12 @@ py::object vectorcall(py::handle callable, PyObject* const* args, std::size_t na
 
 py::object call(py::handle callable, Args args) {
     ArgVector v(args);
-    return vectorcall(callable, v.slots.data() + 1, v.positional, v.kwnames);
+    return vectorcall(callable, v.slots + 1, v.positional, v.kwnames);
 }
 
 py::object call_method(py::handle obj, py::handle name, Args args) {
     ArgVector v(args, obj.ptr());
-    return steal(PyObject_VectorcallMethod(name.ptr(), v.slots.data(),
+    return steal(PyObject_VectorcallMethod(name.ptr(), v.slots,
                                            (v.positional + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, v.kwnames.ptr()));
 }
 

@@ -203,6 +203,9 @@ public:
     // false when the scanner declines the document or a prefix is unbound
     bool read(std::string_view xml) {
         if (!fastread::scan_plain_xml(xml, plain_)) return false;
+        nodes_.reserve(static_cast<std::size_t>(std::count_if(plain_.events.begin(), plain_.events.end(), [](const auto& e) {
+            return e.kind == fastread::PlainXml::Start;
+        })));
         // prefix declarations in scope, innermost last; `marks` says where each open element's begin
         std::vector<std::pair<std::string_view, std::string_view>> scopes;
         std::vector<std::size_t> marks;
@@ -229,6 +232,7 @@ public:
                         break;
                     }
                 if (uri == nullptr && !prefix.empty()) return false;
+                if (nodes_.size() == nodes_.capacity()) return false;  // kids point into nodes_: it may not move
                 Node& n = nodes_.emplace_back();
                 n.uri = uri == nullptr ? std::string_view() : *uri;
                 n.name = qn;
@@ -253,7 +257,9 @@ public:
     // false when the tree holds what lxml's own reading would show otherwise
     // (an entity reference kept unresolved)
     bool adopt(const xmlNode* root) {
+        nodes_.reserve(elements_under(root));
         std::vector<std::size_t> firsts;  // per node, where its attributes start in attrs_
+        firsts.reserve(nodes_.capacity());
         // the open elements, each with the number of its children lxml counts so far
         // (elements, comments, processing instructions)
         std::vector<std::pair<Node*, std::size_t>> open;
@@ -262,6 +268,7 @@ public:
             if (x->type == XML_ENTITY_REF_NODE) return false;
             if (x != root && (x->type == XML_COMMENT_NODE || x->type == XML_PI_NODE)) ++open.back().second;
             if (x->type == XML_ELEMENT_NODE) {
+                if (nodes_.size() == nodes_.capacity()) return false;  // kids point into nodes_: it may not move
                 Node& n = nodes_.emplace_back();
                 n.name = reinterpret_cast<const char*>(x->name);
                 if (x->ns != nullptr && x->ns->href != nullptr) n.uri = reinterpret_cast<const char*>(x->ns->href);
@@ -294,6 +301,9 @@ public:
                     open.back().first->kids.push_back(&n);
                 }
                 if (x->children != nullptr) {
+                    std::size_t kids = 0;
+                    for (const xmlNode* k = x->children; k != nullptr; k = k->next) kids += k->type == XML_ELEMENT_NODE;
+                    n.kids.reserve(kids);
                     open.emplace_back(&n, 0);
                     x = x->children;
                     continue;
@@ -313,8 +323,25 @@ public:
     const Node* root() const { return nodes_.empty() ? nullptr : &nodes_.front(); }
 
 private:
+    // the elements of the tree under `root`, itself included
+    static std::size_t elements_under(const xmlNode* root) {
+        std::size_t n = 0;
+        const xmlNode* x = root;
+        while (x != nullptr) {
+            if (x->type == XML_ELEMENT_NODE) {
+                ++n;
+                if (x->children != nullptr) {
+                    x = x->children;
+                    continue;
+                }
+            }
+            while (x != root && x->next == nullptr) x = x->parent;
+            x = x == root ? nullptr : x->next;
+        }
+        return n;
+    }
     fastread::PlainXml plain_;
-    std::deque<Node> nodes_;  // stable addresses
+    std::vector<Node> nodes_;  // reserved whole before it is filled: addresses stay
     std::vector<const char*> attrs_;  // adopt's attributes: name, value, ..., nullptr per node
     std::deque<std::string> values_;  // adopt's attribute values that were not one piece of text
 };
@@ -3347,23 +3374,32 @@ void Painter::render() {
 
 // python-pptx finds a frame's chart part and its height through several XPath
 // searches each; for a graphic frame that holds its own p:xfrm and c:chart reference
-// the same answers come from two element lookups. Anything else asks python-pptx.
+// the same answers come from a few steps down its libxml2 nodes (or two ElementPath
+// lookups where those cannot be reached). Anything else asks python-pptx.
 py::object frame_element(py::handle shape) {
     py::object el = attr(shape, "_element"_n, py::none());
     if (is_none(el) || !PyObject_HasAttrString(el.ptr(), "find")) return py::none();
     return el;
 }
 
+constexpr const char* NS_R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr const char* NS_P = "http://schemas.openxmlformats.org/presentationml/2006/main";
+
 py::object chart_space(py::handle shape) {
     py::object el = frame_element(shape);
     if (!is_none(el)) {
-        py::object ref = call_method(el, "find"_n, {str_from(std::string("{") + NS_A + "}graphic/{" + NS_A + "}graphicData/{" +
-                                                           NS_C + "}chart")});
-        py::object rid = is_none(ref) ? py::none()
-                                      : call_method(ref, "get"_n, {"{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"_n});
-        py::object part = is_none(rid) ? py::none() : attr(shape, "part"_n, py::none());
+        std::optional<std::string> rid;
+        if (const xmlNode* frame = lxml_node(el)) {
+            const xmlNode* ref = lxml_child(lxml_child(lxml_child(frame, NS_A, "graphic"), NS_A, "graphicData"), NS_C, "chart");
+            if (auto id = lxml_attribute(ref, "id", NS_R)) rid = std::string(*id);
+        } else {
+            py::object ref = call_method(el, "find"_n, {str_from(std::string("{") + NS_A + "}graphic/{" + NS_A +
+                                                                 "}graphicData/{" + NS_C + "}chart")});
+            if (!is_none(ref)) rid = get(ref, (std::string("{") + NS_R + "}id").c_str());
+        }
+        py::object part = rid ? attr(shape, "part"_n, py::none()) : py::none();
         if (!is_none(part)) {
-            py::object related = call_method(part, "related_part"_n, {rid});
+            py::object related = call_method(part, "related_part"_n, {str_from(*rid)});
             py::object space = attr(related, "_element"_n, py::none());
             if (!is_none(space)) return space;
         }
@@ -3371,17 +3407,24 @@ py::object chart_space(py::handle shape) {
     return attr(attr(shape, "chart"_n), "_chartSpace"_n);
 }
 
+std::optional<long> emu_of(std::string_view text) {
+    long v = 0;
+    auto res = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (res.ec == std::errc() && res.ptr == text.data() + text.size() && v >= 0) return v;
+    return std::nullopt;
+}
+
 py::object frame_height(py::handle shape) {
     py::object el = frame_element(shape);
     if (!is_none(el)) {
-        py::object ext = call_method(el, "find"_n, {"{http://schemas.openxmlformats.org/presentationml/2006/main}xfrm/"
-                                                    "{http://schemas.openxmlformats.org/drawingml/2006/main}ext"_n});
-        auto cy = get(ext, "cy");
-        if (cy) {
-            long long v = 0;
-            auto res = std::from_chars(cy->data(), cy->data() + cy->size(), v);
-            if (res.ec == std::errc() && res.ptr == cy->data() + cy->size() && v >= 0) return integer(static_cast<long>(v));
+        std::optional<long> cy;
+        if (const xmlNode* frame = lxml_node(el)) {
+            if (auto text = lxml_attribute(lxml_child(lxml_child(frame, NS_P, "xfrm"), NS_A, "ext"), "cy")) cy = emu_of(*text);
+        } else {
+            py::object ext = call_method(el, "find"_n, {str_from(std::string("{") + NS_P + "}xfrm/{" + NS_A + "}ext")});
+            if (auto text = get(ext, "cy")) cy = emu_of(*text);
         }
+        if (cy) return integer(*cy);
     }
     return attr(shape, "height"_n, py::none());
 }
