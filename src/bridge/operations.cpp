@@ -14,14 +14,17 @@ namespace {
 // Arguments laid out for vectorcall: slot 0 is the writable scratch slot the
 // precondition of `vectorcall` asks for.
 struct ArgVector {
-    explicit ArgVector(Args args, PyObject* first = nullptr) {
+    // slot 0 is `first`; `self`, when given, comes before the arguments
+    explicit ArgVector(Args args, PyObject* first = nullptr, PyObject* self = nullptr) {
+        std::size_t lead = self == nullptr ? 1 : 2;
         // Most calls pass a few arguments: those stay on the stack (a call's
         // cost is otherwise mostly this allocation).
-        if (args.size() + 1 > inline_slots.size()) {
-            heap_slots.resize(args.size() + 1);
+        if (args.size() + lead > inline_slots.size()) {
+            heap_slots.resize(args.size() + lead);
             slots = heap_slots.data();
         }
         slots[0] = first;
+        if (self != nullptr) slots[1] = self;
         std::size_t keywords = 0;
         for (const Arg& a : args) {
             if (a.keyword) ++keywords;
@@ -29,7 +32,7 @@ struct ArgVector {
         }
         if (keywords > 0) kwnames = steal(PyTuple_New(static_cast<Py_ssize_t>(keywords)));
         Py_ssize_t k = 0;
-        std::size_t i = 1;
+        std::size_t i = lead;
         for (const Arg& a : args) {
             slots[i++] = a.value.ptr();
             if (a.keyword) PyTuple_SET_ITEM(kwnames.ptr(), k++, borrow(a.keyword).release().ptr());
@@ -61,6 +64,23 @@ py::object call_method(py::handle obj, py::handle name, Args args) {
     ArgVector v(args, obj.ptr());
     return steal(PyObject_VectorcallMethod(name.ptr(), v.slots,
                                            (v.positional + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, v.kwnames.ptr()));
+}
+
+py::object Method::operator()(py::handle obj, Args args) {
+    PyTypeObject* type = Py_TYPE(obj.ptr());
+    if (type_.ptr() != reinterpret_cast<PyObject*>(type)) {
+        py::object bound = attr(obj, name_);
+        bool plain = PyMethod_Check(bound.ptr()) && PyMethod_GET_SELF(bound.ptr()) == obj.ptr() &&
+                     type->tp_dictoffset == 0 && !PyType_HasFeature(type, Py_TPFLAGS_MANAGED_DICT);
+        if (!plain) {
+            ArgVector v(args);
+            return vectorcall(bound, v.slots + 1, v.positional, v.kwnames);
+        }
+        type_ = borrow(reinterpret_cast<PyObject*>(type));
+        function_ = borrow(PyMethod_GET_FUNCTION(bound.ptr()));
+    }
+    ArgVector v(args, nullptr, obj.ptr());
+    return vectorcall(function_, v.slots + 1, v.positional + 1, v.kwnames);
 }
 
 bool truthy(py::handle value) {

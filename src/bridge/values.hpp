@@ -125,6 +125,23 @@ py::object call(py::handle callable, Args args = {});
 // obj.name(args), the method looked up on obj as `obj.name(...)` does.
 py::object call_method(py::handle obj, py::handle name, Args args = {});
 
+// obj.name(args) for many objects of one type, the method looked up once: an
+// object whose type has no instance dictionary and gives a plain method for
+// `name` is called as that function with the object first, without the bound
+// method `obj.name` makes on each call.  Any other object is called through
+// obj.name(args).  Meant for a stretch of calls (one drawing), not to be kept
+// while the type may change.
+class Method {
+public:
+    explicit Method(py::handle name) : name_(name) {}
+    py::object operator()(py::handle obj, Args args = {});
+
+private:
+    py::handle name_;       // an interned name, alive for the process
+    py::object type_;       // the type `function_` was found on
+    py::object function_;
+};
+
 // Raw vectorcall.  Precondition: `args[-1]` is writable scratch space (the
 // call passes PY_VECTORCALL_ARGUMENTS_OFFSET, which lets a bound method put
 // `self` there for the duration of the call).

@@ -1551,19 +1551,28 @@ struct Canvas {
         return paint(f.kind == Fill::Solid || f.kind == Fill::Gradient ? f.color : fallback);
     }
     py::object rect(const Box& b) { return call(Rect, {real(b.l), real(b.t), real(b.r), real(b.b)}); }
-    void draw_rect(const Box& b, py::handle p) { call_method(canvas, "drawRect"_n, {rect(b), p}); }
+    void draw_rect(const Box& b, py::handle p) { drawRect_(canvas, {rect(b), p}); }
     void draw_line(Pt a, Pt b, py::handle p) {
-        call_method(canvas, "drawLine"_n, {real(a.x), real(a.y), real(b.x), real(b.y), p});
+        drawLine_(canvas, {real(a.x), real(a.y), real(b.x), real(b.y), p});
     }
     py::object path() { return call(Path); }
-    void move(py::handle path, Pt p) { call_method(path, "moveTo"_n, {real(p.x), real(p.y)}); }
-    void line_to(py::handle path, Pt p) { call_method(path, "lineTo"_n, {real(p.x), real(p.y)}); }
+    void move(py::handle path, Pt p) { moveTo_(path, {real(p.x), real(p.y)}); }
+    void line_to(py::handle path, Pt p) { lineTo_(path, {real(p.x), real(p.y)}); }
     void cubic(py::handle path, Pt a, Pt b, Pt p) {
-        call_method(path, "cubicTo"_n, {real(a.x), real(a.y), real(b.x), real(b.y), real(p.x), real(p.y)});
+        cubicTo_(path, {real(a.x), real(a.y), real(b.x), real(b.y), real(p.x), real(p.y)});
     }
-    void close(py::handle path) { call_method(path, "close"_n); }
-    void draw_path(py::handle path, py::handle p) { call_method(canvas, "drawPath"_n, {path, p}); }
-    void circle(Pt c, double r, py::handle p) { call_method(canvas, "drawCircle"_n, {real(c.x), real(c.y), real(r), p}); }
+    void close(py::handle path) { close_(path); }
+    void save() { save_(canvas); }
+    void restore() { restore_(canvas); }
+    void clip(const Box& b) { clipRect_(canvas, {rect(b)}); }
+    // the methods a drawing calls many times, each looked up once
+    Method drawRect_{"drawRect"_n}, drawLine_{"drawLine"_n}, drawPath_{"drawPath"_n}, drawCircle_{"drawCircle"_n},
+        drawString_{"drawString"_n}, save_{"save"_n}, restore_{"restore"_n}, clipRect_{"clipRect"_n},
+        translate_{"translate"_n}, rotate_{"rotate"_n}, measureText_{"measureText"_n}, moveTo_{"moveTo"_n},
+        lineTo_{"lineTo"_n}, cubicTo_{"cubicTo"_n}, close_{"close"_n}, addCircle_{"addCircle"_n}, arcTo_{"arcTo"_n},
+        addRect_{"addRect"_n};
+    void draw_path(py::handle path, py::handle p) { drawPath_(canvas, {path, p}); }
+    void circle(Pt c, double r, py::handle p) { drawCircle_(canvas, {real(c.x), real(c.y), real(r), p}); }
 
     py::object font(double size, bool bold = false) {
         long key = std::lround(size * 8) * 2 + (bold ? 1 : 0);
@@ -1595,7 +1604,7 @@ struct Canvas {
         while (true) {  // the widest line
             auto nl = s.find('\n', start);
             std::string line = s.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-            if (!line.empty()) w = std::max(w, number_value(call_method(font(size, bold), "measureText"_n, {str_from(line)})));
+            if (!line.empty()) w = std::max(w, number_value(measureText_(font(size, bold), {str_from(line)})));
             if (nl == std::string::npos) break;
             start = nl + 1;
         }
@@ -1628,14 +1637,14 @@ struct Canvas {
         double line = asc + desc;
         double top = v == 'm' ? -line / 2 : v == 'b' ? -line : 0;
         if (rotate != 0) {
-            call_method(canvas, "save"_n);
-            call_method(canvas, "translate"_n, {real(x), real(y)});
-            call_method(canvas, "rotate"_n, {real(rotate)});
-            call_method(canvas, "drawString"_n, {str_from(s), real(dx), real(top + asc), f, paint(color)});
-            call_method(canvas, "restore"_n);
+            save();
+            translate_(canvas, {real(x), real(y)});
+            rotate_(canvas, {real(rotate)});
+            drawString_(canvas, {str_from(s), real(dx), real(top + asc), f, paint(color)});
+            restore();
             return;
         }
-        call_method(canvas, "drawString"_n, {str_from(s), real(x + dx), real(y + top + asc), f, paint(color)});
+        drawString_(canvas, {str_from(s), real(x + dx), real(y + top + asc), f, paint(color)});
     }
     double line_height(double size) {
         auto [asc, desc] = metric(size);
@@ -1903,9 +1912,9 @@ struct Painter {
         (void)p;
         py::object path = cv.path();
         if (sym == "circle" || sym == "dot") {
-            call_method(path, "addCircle"_n, {real(c.x), real(c.y), real(sym == "dot" ? r * 0.5 : r)});
+            cv.addCircle_(path, {real(c.x), real(c.y), real(sym == "dot" ? r * 0.5 : r)});
         } else if (sym == "square") {
-            call_method(path, "addRect"_n, {cv.rect({c.x - r, c.y - r, c.x + r, c.y + r})});
+            cv.addRect_(path, {cv.rect({c.x - r, c.y - r, c.x + r, c.y + r})});
         } else if (sym == "diamond") {
             cv.move(path, {c.x, c.y - r}); cv.line_to(path, {c.x + r, c.y}); cv.line_to(path, {c.x, c.y + r});
             cv.line_to(path, {c.x - r, c.y}); cv.close(path);
@@ -2591,8 +2600,8 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
         }
     }
     // the plots, clipped to the plot area (bars past a fixed maximum stop at its edge)
-    call_method(cv.canvas, "save"_n);
-    call_method(cv.canvas, "clipRect"_n, {cv.rect({pb.l - 1, pb.t - 1, pb.r + 1, pb.b + 1})});
+    cv.save();
+    cv.clip({pb.l - 1, pb.t - 1, pb.r + 1, pb.b + 1});
     for (int pass = 0; pass < 3; ++pass) {  // areas, then bars, then lines and points
         for (Frame& f : fs) {
             for (Plot* p : f.plots) {
@@ -2604,7 +2613,7 @@ void Painter::cartesian(std::vector<Frame>& fs, Box area, bool manual) {
             }
         }
     }
-    call_method(cv.canvas, "restore"_n);
+    cv.restore();
     outline_box(chart.plot_line, pb);
     // axis lines and labels
     for (Frame& f : fs) {
@@ -2937,7 +2946,7 @@ void Painter::xy(Frame& f, Plot& p, const Box& pb) {
                 Fill fl = fill_of(p, ser, static_cast<int>(i), static_cast<int>(pts.size()));
                 Box b{pts[i]->x - r, pts[i]->y - r, pts[i]->x + r, pts[i]->y + r};
                 py::object path = cv.path();
-                call_method(path, "addCircle"_n, {real(pts[i]->x), real(pts[i]->y), real(r)});
+                cv.addCircle_(path, {real(pts[i]->x), real(pts[i]->y), real(r)});
                 cv.draw_path(path, cv.fill_paint(fl, fl.color, b));
                 if (ser.line.set && !ser.line.none && ser.line.has_color)
                     cv.draw_path(path, cv.stroke(ser.line.color, (ser.line.width_pt > 0 ? ser.line.width_pt : 0.75) * s));
@@ -3163,19 +3172,19 @@ void Painter::pie(Plot& p, const Box& area) {
             py::object path = cv.path();
             Box outer{o.x - r_out, o.y - r_out, o.x + r_out, o.y + r_out};
             if (sweep >= 359.999) {
-                call_method(path, "addCircle"_n, {real(o.x), real(o.y), real(r_out)});
+                cv.addCircle_(path, {real(o.x), real(o.y), real(r_out)});
                 if (r_in > 0) {
-                    call_method(path, "addCircle"_n, {real(o.x), real(o.y), real(r_in)});
+                    cv.addCircle_(path, {real(o.x), real(o.y), real(r_in)});
                     call_method(path, "setFillType"_n, {attr(attr(cv.skia, "PathFillType"_n), "kEvenOdd"_n)});
                 }
             } else if (r_in > 0) {
-                call_method(path, "arcTo"_n, {cv.rect(outer), real(ang), real(sweep), Py_True});
+                cv.arcTo_(path, {cv.rect(outer), real(ang), real(sweep), Py_True});
                 Box inner{o.x - r_in, o.y - r_in, o.x + r_in, o.y + r_in};
-                call_method(path, "arcTo"_n, {cv.rect(inner), real(ang + sweep), real(-sweep), Py_False});
+                cv.arcTo_(path, {cv.rect(inner), real(ang + sweep), real(-sweep), Py_False});
                 cv.close(path);
             } else {
                 cv.move(path, o);
-                call_method(path, "arcTo"_n, {cv.rect(outer), real(ang), real(sweep), Py_False});
+                cv.arcTo_(path, {cv.rect(outer), real(ang), real(sweep), Py_False});
                 cv.close(path);
             }
             Fill fl = fill_of(p, ser, i, n);
@@ -3313,8 +3322,8 @@ void Painter::radar(Plot& p, const Box& area) {
 // --- the whole chart --------------------------------------------------------------------------------
 
 void Painter::render() {
-    call_method(cv.canvas, "save"_n);
-    call_method(cv.canvas, "clipRect"_n, {cv.rect(box)});
+    cv.save();
+    cv.clip(box);
     fill_box(chart.space_fill, box);
     outline_box(chart.space_line, box);
     double pad = std::max(2.0, std::min(box.w(), box.h()) * 0.03);
@@ -3367,7 +3376,7 @@ void Painter::render() {
     }
     for (auto& f : late_) f();
     if (legend_draw_) legend_draw_();
-    call_method(cv.canvas, "restore"_n);
+    cv.restore();
 }
 
 // --- the module's functions ----------------------------------------------------------------------
