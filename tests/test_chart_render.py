@@ -27,6 +27,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
 import chart_kinds  # noqa: E402
 
 C = "{http://schemas.openxmlformats.org/drawingml/2006/chart}"
+A = "{http://schemas.openxmlformats.org/drawingml/2006/main}"
 ACCENT1 = (0x4F, 0x81, 0xBD)  # python-pptx's default theme
 ACCENT2 = (0xC0, 0x50, 0x4D)
 
@@ -192,6 +193,25 @@ def test_a_part_that_cannot_be_walked_in_place_is_serialised_and_draws_the_same(
             assert serialised == [], key
             assert scanned == in_place, key
             assert through_lxml == in_place, key
+
+
+@pytest.mark.parametrize("color", [
+    '<a:srgbClr val="C0504D"/>', '<a:srgbClr val="c0504d"/>', '<a:srgbClr val="C0504"/>', '<a:srgbClr val="C0504DD"/>',
+    '<a:srgbClr val="+C0504"/>', '<a:srgbClr val="12345G"/>', '<a:srgbClr val=" 12345"/>', '<a:srgbClr/>',
+    '<a:srgbClr val="C0504D"><a:alpha val="50000"/></a:srgbClr>',
+    '<a:schemeClr val="accent2"/>', '<a:schemeClr val="tx1"/>', '<a:schemeClr val="bg1"/>',
+    '<a:schemeClr val="accent9"/>', '<a:schemeClr val="phClr"/>', '<a:schemeClr val=""/>',
+    '<a:schemeClr val="accent2"><a:lumMod val="60000"/><a:lumOff val="40000"/></a:schemeClr>',
+    '<a:prstClr val="red"/>', '<a:sysClr val="windowText" lastClr="112233"/>',
+])
+def test_series_colours_are_read_as_resolve_color_reads_them(color):
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (1, 2, 3, 4)), ("T", (2, 3, 1, 2))])
+    ser = frame.chart.plots[0].series[1]
+    ser.format.fill.solid()
+    sp = ser._element.find(f"{C}spPr")
+    sp.replace(sp.find(f"{A}solidFill"), etree.fromstring(f'<a:solidFill xmlns:a="{A[1:-1]}">{color}</a:solidFill>'))
+    native, through_lxml = _both_readings(frame)
+    assert native.tobytes() == through_lxml.tobytes()
 
 
 @pytest.mark.parametrize("idx, value", [

@@ -450,6 +450,17 @@ RGBA from_hex(const std::string& h) {
     return {part(0), part(2), part(4), 255};
 }
 
+// Exactly six hex digits as an opaque colour, as tessaly.color reads an srgbClr's val.
+std::optional<RGBA> exact_hex(std::string_view h) {
+    if (h.size() != 6) return std::nullopt;
+    int v[3];
+    for (int i = 0; i < 3; ++i) {
+        auto res = std::from_chars(h.data() + 2 * i, h.data() + 2 * i + 2, v[i], 16);
+        if (res.ec != std::errc() || res.ptr != h.data() + 2 * i + 2) return std::nullopt;
+    }
+    return RGBA{v[0], v[1], v[2], 255};
+}
+
 struct Fill {
     enum Kind { Auto, None, Solid, Gradient } kind = Auto;
     RGBA color;
@@ -609,14 +620,17 @@ struct Reader {
     std::vector<RGBA> accents;
     RGBA tx1;
 
+    py::object theme;
+
     Reader(const Call& call, py::handle context) : c(call), ctx(context) {
         resolve = c.global("resolve_color"_n);
-        py::object colors = attr(attr(ctx, "theme"_n), "colors"_n);
+        theme = attr(ctx, "theme"_n);
+        py::object colors = attr(theme, "colors"_n);
         for (int i = 1; i <= 6; ++i) {
             py::object h = call_method(colors, "get"_n, {str_from("accent" + std::to_string(i)), "808080"_n});
             accents.push_back(from_hex(utf8_string(c.str()(h))));
         }
-        py::object t = call_method(attr(ctx, "theme"_n), "scheme_rgb"_n, {"tx1"_n});
+        py::object t = call_method(theme, "scheme_rgb"_n, {"tx1"_n});
         tx1 = from_hex(truthy(t) ? utf8_string(c.str()(t)) : std::string("000000"));
     }
 
@@ -635,6 +649,21 @@ struct Reader {
     // its child positions (the scanner takes no comments, so positions agree)
     std::optional<RGBA> color(const Node* color_el) {
         if (color_el == nullptr) return std::nullopt;
+        // The plain forms, most of a chart's colours, read here as resolve_color reads
+        // them: six hex digits, or a scheme colour, without transforms.
+        if (color_el->kids.empty() && color_el->uri == NS_A) {
+            if (color_el->name == "srgbClr") {
+                if (auto rgba = exact_hex(get(color_el, "val").value_or(""))) return rgba;
+            } else if (color_el->name == "schemeClr") {
+                auto name = get(color_el, "val");
+                if (name && !name->empty() && *name != "phClr") {
+                    py::object hex = call_method(theme, "scheme_rgb"_n, {str_from(*name)});
+                    if (is_none(hex)) return std::nullopt;
+                    if (PyUnicode_Check(hex.ptr()))
+                        if (auto rgba = exact_hex(utf8_view(hex))) return rgba;
+                }
+            }
+        }
         std::vector<std::size_t> steps;
         for (const Node* n = color_el; n->parent != nullptr; n = n->parent) steps.push_back(n->index);
         py::object el = space;
