@@ -819,9 +819,19 @@ const char* MONTHS[] = {"January", "February", "March", "April", "May", "June", 
                         "August", "September", "October", "November", "December"};
 const char* DAYS[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-std::string lower(std::string s) {
-    for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return s;
+// a == b, ASCII letters compared without case
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// b (lower case) in a, ASCII letters compared without case
+bool icontains(std::string_view a, std::string_view b) {
+    for (std::size_t i = 0; i + b.size() <= a.size(); ++i)
+        if (iequals(a.substr(i, b.size()), b)) return true;
+    return false;
 }
 
 bool is_date_format(const std::string& code) {
@@ -847,7 +857,7 @@ std::string format_date(double serial, const std::string& code) {
     int hh = secs / 3600, mi = (secs / 60) % 60, ss = secs % 60;
     long days = static_cast<long>(std::floor(serial));
     int wd = static_cast<int>(((days - 1) % 7 + 7) % 7);  // serial 1 (1900-01-01) was a Sunday in the 1900 system
-    bool ampm = lower(code).find("am/pm") != std::string::npos;
+    bool ampm = icontains(code, "am/pm");
     std::string out;
     bool last_hour = false;
     for (std::size_t i = 0; i < code.size();) {
@@ -905,7 +915,7 @@ std::string format_date(double serial, const std::string& code) {
         } else if (l == 's') {
             std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", ss);
             out += buf;
-        } else if (l == 'a' && lower(code.substr(i, 5)) == "am/pm") {
+        } else if (l == 'a' && iequals(std::string_view(code).substr(i, 5), "am/pm")) {
             out += hh < 12 ? "AM" : "PM";
             n = 5;
         } else {
@@ -948,7 +958,7 @@ std::string group_thousands(const std::string& digits) {
 // A spreadsheet number format applied to v: sections, literals, currency
 // tags, percent, thousands separators and scaling, decimals, exponents, dates.
 std::string format_number(double v, std::string code) {
-    if (code.empty() || lower(code) == "general") return general(v);
+    if (code.empty() || iequals(code, "general")) return general(v);
     // split sections outside quotes
     std::vector<std::string> sections;
     {
@@ -971,7 +981,7 @@ std::string format_number(double v, std::string code) {
     } else if (v == 0 && sections.size() >= 3) {
         sec = sections[2];
     }
-    if (lower(sec) == "general") return (v < 0 && negative_section ? "" : "") + general(negative_section ? -v : v);
+    if (iequals(sec, "general")) return (v < 0 && negative_section ? "" : "") + general(negative_section ? -v : v);
     if (is_date_format(sec)) return format_date(v, sec);
     double x = negative_section ? std::fabs(v) : v;
     // literal pieces and the numeric pattern
@@ -2407,18 +2417,30 @@ void place_by_date(Frame& f) {
                        : !first->cat_format.empty()                     ? first->cat_format
                        : !f.cat->format.empty()                         ? f.cat->format
                                                                         : "m/d/yyyy";
+    bool shows_day = false, quoted = false;
+    for (char ch : code) {
+        if (ch == '"') quoted = !quoted;
+        if (!quoted && (ch == 'd' || ch == 'D')) shows_day = true;
+    }
     f.cats.assign(static_cast<std::size_t>(n), std::string());
+    // A slot per day under a date code that shows no day: every day of a month has its label.
+    bool by_month = unit == "days" && !shows_day && is_date_format(code);
+    std::map<int, std::string> month_labels;
     for (int k = 0; k < n; ++k) {
         double key = lo + k, serial;
         if (unit == "years") serial = serial_from_civil(static_cast<int>(key), 1, 1);
         else if (unit == "months") serial = serial_from_civil(static_cast<int>(std::floor(key / 12)), static_cast<int>(std::fmod(key, 12)) + 1, 1);
         else serial = key;
-        f.cats[static_cast<std::size_t>(k)] = format_number(serial, code);
-    }
-    bool shows_day = false, quoted = false;
-    for (char ch : code) {
-        if (ch == '"') quoted = !quoted;
-        if (!quoted && (ch == 'd' || ch == 'D')) shows_day = true;
+        std::string& label = f.cats[static_cast<std::size_t>(k)];
+        if (by_month) {
+            int y, m, dd;
+            civil_from_serial(serial, y, m, dd);
+            auto [month, fresh] = month_labels.try_emplace(y * 12 + m - 1);
+            if (fresh) month->second = format_number(serial, code);
+            label = month->second;
+        } else {
+            label = format_number(serial, code);
+        }
     }
     if (unit == "days" && !shows_day && !f.cat->major) {
         f.month_of.resize(static_cast<std::size_t>(n));
