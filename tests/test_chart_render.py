@@ -195,6 +195,22 @@ def test_a_part_that_cannot_be_walked_in_place_is_serialised_and_draws_the_same(
             assert through_lxml == in_place, key
 
 
+def test_an_attribute_holding_an_entity_reference_is_read_as_lxml_reads_it():
+    # A part parsed without resolving entities keeps "&e;" in the attribute's nodes:
+    # lxml's get() gives the value with the entity's text, and so must the drawing.
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [("S", (1, 2, 3, 4))])
+    columns = chart.render_chart(frame, width=400, height=300).tobytes()
+    part = frame.chart_part
+    part._element.find(f".//{C}barDir").set("val", "bar")
+    bars = chart.render_chart(frame, width=400, height=300).tobytes()
+    assert bars != columns
+    xml = etree.tostring(part._element, encoding="unicode").replace('<c:barDir val="bar"/>', '<c:barDir val="b&e;r"/>')
+    parser = etree.XMLParser(resolve_entities=False)
+    part._element = etree.fromstring(f'<!DOCTYPE c:chartSpace [<!ENTITY e "a">]>{xml}', parser)
+    assert part._element.find(f".//{C}barDir").get("val") == "bar"
+    assert chart.render_chart(frame, width=400, height=300).tobytes() == bars
+
+
 @pytest.mark.parametrize("color", [
     '<a:srgbClr val="C0504D"/>', '<a:srgbClr val="c0504d"/>', '<a:srgbClr val="C0504"/>', '<a:srgbClr val="C0504DD"/>',
     '<a:srgbClr val="+C0504"/>', '<a:srgbClr val="12345G"/>', '<a:srgbClr val=" 12345"/>', '<a:srgbClr/>',

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <deque>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -191,12 +190,22 @@ std::string text_of(py::handle el) {
 
 struct Node {
     std::string_view uri, name;  // namespace URI and local name
-    const char** attrs = nullptr;  // qualified name, value, ..., nullptr
-    std::string text;              // the text before the first child element, as lxml's .text
+    // A scanned element's attributes (qualified name, value, ..., nullptr) and its
+    // text before the first child element, as lxml's .text.  An adopted element
+    // reads both from `source` when asked: most are never asked, and each is
+    // more memory to go through.
+    const char** attrs = nullptr;
+    std::string text;
+    const xmlNode* source = nullptr;
     std::vector<const Node*> kids;
     const Node* parent = nullptr;
     std::size_t index = 0;  // position among the parent's children
 };
+
+// What an adopted element holds that lxml reads otherwise than its nodes say (an
+// attribute value with an entity reference in it): the part is read again the
+// slower way.
+struct Unreadable {};
 
 class Doc {
 public:
@@ -258,8 +267,6 @@ public:
     // (an entity reference kept unresolved)
     bool adopt(const xmlNode* root) {
         nodes_.reserve(elements_under(root));
-        std::vector<std::size_t> firsts;  // per node, where its attributes start in attrs_
-        firsts.reserve(nodes_.capacity());
         // the open elements, each with the number of its children lxml counts so far
         // (elements, comments, processing instructions)
         std::vector<std::pair<Node*, std::size_t>> open;
@@ -272,29 +279,7 @@ public:
                 Node& n = nodes_.emplace_back();
                 n.name = reinterpret_cast<const char*>(x->name);
                 if (x->ns != nullptr && x->ns->href != nullptr) n.uri = reinterpret_cast<const char*>(x->ns->href);
-                firsts.push_back(attrs_.size());
-                for (const xmlAttr* a = x->properties; a != nullptr; a = a->next) {
-                    if (a->ns != nullptr) continue;  // the reading asks only for attributes without a prefix
-                    const char* value = "";
-                    if (a->children != nullptr && a->children->next == nullptr) {
-                        if (a->children->type != XML_TEXT_NODE) return false;
-                        value = reinterpret_cast<const char*>(a->children->content);
-                    } else if (a->children != nullptr) {  // a value in several pieces: joined, kept in values_
-                        std::string& joined = values_.emplace_back();
-                        for (const xmlNode* t = a->children; t != nullptr; t = t->next) {
-                            if (t->type != XML_TEXT_NODE) return false;
-                            joined += reinterpret_cast<const char*>(t->content);
-                        }
-                        value = joined.c_str();
-                    }
-                    attrs_.push_back(reinterpret_cast<const char*>(a->name));
-                    attrs_.push_back(value);
-                }
-                attrs_.push_back(nullptr);
-                // lxml's .text: the text before the first child of another kind
-                for (const xmlNode* k = x->children;
-                     k != nullptr && (k->type == XML_TEXT_NODE || k->type == XML_CDATA_SECTION_NODE); k = k->next)
-                    if (k->content != nullptr) n.text += reinterpret_cast<const char*>(k->content);
+                n.source = x;
                 if (x != root) {
                     n.parent = open.back().first;
                     n.index = open.back().second++;
@@ -316,8 +301,6 @@ public:
             }
             x = x == root ? nullptr : x->next;
         }
-        std::size_t i = 0;
-        for (Node& n : nodes_) n.attrs = attrs_.data() + firsts[i++];
         return !nodes_.empty();
     }
     const Node* root() const { return nodes_.empty() ? nullptr : &nodes_.front(); }
@@ -342,8 +325,6 @@ private:
     }
     fastread::PlainXml plain_;
     std::vector<Node> nodes_;  // reserved whole before it is filled: addresses stay
-    std::vector<const char*> attrs_;  // adopt's attributes: name, value, ..., nullptr per node
-    std::deque<std::string> values_;  // adopt's attribute values that were not one piece of text
 };
 
 // A step of a path: "c:name", "a:name" or "{uri}name"
@@ -408,13 +389,34 @@ std::vector<const Node*> findall(const Node* el, std::string_view path) {
 
 std::optional<std::string> get(const Node* el, const char* name) {
     if (el == nullptr) return std::nullopt;
+    if (el->source != nullptr) {
+        // the reading asks only for attributes without a prefix
+        for (const xmlAttr* a = el->source->properties; a != nullptr; a = a->next) {
+            if (a->ns != nullptr || std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0) continue;
+            std::string value;
+            for (const xmlNode* t = a->children; t != nullptr; t = t->next) {
+                if (t->type != XML_TEXT_NODE) throw Unreadable{};
+                if (t->content != nullptr) value += reinterpret_cast<const char*>(t->content);
+            }
+            return value;
+        }
+        return std::nullopt;
+    }
     for (const char** a = el->attrs; *a != nullptr; a += 2)
         if (std::strcmp(a[0], name) == 0) return std::string(a[1]);
     return std::nullopt;
 }
 
 std::string local(const Node* el) { return std::string(el->name); }
-std::string text_of(const Node* el) { return el == nullptr ? std::string() : el->text; }
+std::string text_of(const Node* el) {
+    if (el == nullptr) return std::string();
+    if (el->source == nullptr) return el->text;
+    std::string text;  // lxml's .text: the text before the first child of another kind
+    for (const xmlNode* k = el->source->children;
+         k != nullptr && (k->type == XML_TEXT_NODE || k->type == XML_CDATA_SECTION_NODE); k = k->next)
+        if (k->content != nullptr) text += reinterpret_cast<const char*>(k->content);
+    return text;
+}
 const std::vector<const Node*>& kids(const Node* el) { return el->kids; }
 std::vector<py::object> kids(py::handle el) {
     std::vector<py::object> out;
@@ -626,12 +628,15 @@ struct Reader {
         resolve = c.global("resolve_color"_n);
         theme = attr(ctx, "theme"_n);
         py::object colors = attr(theme, "colors"_n);
-        for (int i = 1; i <= 6; ++i) {
-            py::object h = call_method(colors, "get"_n, {str_from("accent" + std::to_string(i)), "808080"_n});
-            accents.push_back(from_hex(utf8_string(c.str()(h))));
-        }
+        for (py::handle name : {"accent1"_n, "accent2"_n, "accent3"_n, "accent4"_n, "accent5"_n, "accent6"_n})
+            accents.push_back(from_hex(text(call_method(colors, "get"_n, {name, "808080"_n}))));
         py::object t = call_method(theme, "scheme_rgb"_n, {"tx1"_n});
-        tx1 = from_hex(truthy(t) ? utf8_string(c.str()(t)) : std::string("000000"));
+        tx1 = from_hex(truthy(t) ? text(t) : std::string("000000"));
+    }
+
+    // str(value), without the call for a str
+    std::string text(py::handle value) {
+        return PyUnicode_CheckExact(value.ptr()) ? utf8_string(value) : utf8_string(c.str()(value));
     }
 
     py::object space;  // the chart part's lxml root, for colours read natively
@@ -1215,14 +1220,14 @@ std::vector<Point> placed(Reader& r, const Node* ref) {
         Point p;
         if (numeric) {
             if (v != nullptr) {
-                if (auto d = py_number(r, v->text, false)) {
+                if (auto d = py_number(r, text_of(v), false)) {
                     p.kind = Point::Number;
                     p.number = *d;
                 }
             }
         } else {
             p.kind = Point::Text;
-            p.text = v == nullptr ? std::string() : v->text;
+            p.text = text_of(v);
         }
         points[position] = std::move(p);
     }
@@ -1516,6 +1521,7 @@ struct Box {
 struct Canvas {
     py::object skia, canvas, Paint, Rect, Path, Font, stroke_style;
     py::object typeface, typeface_bold;
+    std::function<py::object()> find_bold;  // typeface_bold, looked for when first drawn with
     std::map<long, py::object> fonts;
     std::map<long, std::pair<double, double>> metrics;  // ascent (positive), descent
 
@@ -1617,7 +1623,11 @@ struct Canvas {
         long key = std::lround(size * 8) * 2 + (bold ? 1 : 0);
         auto it = fonts.find(key);
         if (it != fonts.end()) return it->second;
-        py::object f = call(Font, {bold && typeface_bold ? typeface_bold : typeface, real(size)});
+        if (bold && !typeface_bold) {
+            typeface_bold = find_bold();
+            if (!typeface_bold || is_none(typeface_bold)) typeface_bold = typeface;
+        }
+        py::object f = call(Font, {bold ? typeface_bold : typeface, real(size)});
         py::object m = call_method(f, "getMetrics"_n);
         metrics[key] = {-number_value(attr(m, "fAscent"_n)), number_value(attr(m, "fDescent"_n))};
         fonts[key] = f;
@@ -3502,7 +3512,12 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     Chart chart = [&] {
         Doc doc;
         if (const xmlNode* root = lxml_node(space)) {
-            if (doc.adopt(root)) return read_chart(rd, doc.root());
+            if (doc.adopt(root)) {
+                try {
+                    return read_chart(rd, doc.root());
+                } catch (const Unreadable&) {
+                }
+            }
             doc = Doc();
         }
         py::object xml = call(attr(import_module("lxml.etree"_n), "tostring"_n), {space, {"encoding"_n, "unicode"_n}});
@@ -3541,8 +3556,7 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     };
     cv.typeface = typeface(false);
     if (!cv.typeface || is_none(cv.typeface)) cv.typeface = call_method(typeface_cls, "MakeDefault"_n);
-    cv.typeface_bold = typeface(true);
-    if (!cv.typeface_bold || is_none(cv.typeface_bold)) cv.typeface_bold = cv.typeface;
+    cv.find_bold = [typeface] { return typeface(true); };
     Painter painter(chart, cv, rd, Box{x, y, x + w, y + h}, scale);
     if (chart.plots.empty()) chart.warn("no chart kind drawn");
     painter.render();
