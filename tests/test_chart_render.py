@@ -470,6 +470,11 @@ def test_importing_the_module_does_not_import_skia():
     (45658, "d-mmm", "1-Jan"),
     (45658.75, "h:mm AM/PM", "6:00 PM"),
     (60, "m/d/yyyy", "2/29/1900"),  # the 1900 system's phantom day
+    (1e20, "General", "1e+20"),
+    (-1e15, "General", "-1e+15"),
+    (123456789.123, "General", "123456789"),
+    (-0.0, "General", "-0"),
+    (1e80, "0.0", f"{1e80:.1f}"),  # every digit of a long number
 ])
 def test_number_formats(value, code, shown):
     assert chart._format_number(value, code) == shown

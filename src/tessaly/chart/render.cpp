@@ -932,20 +932,23 @@ std::string format_date(double serial, const std::string& code) {
     return out;
 }
 
+// printf's %.*f (chars_format::fixed) or %.*g (general) of v, as to_chars writes it
+std::string printed(double v, std::chars_format how, int precision) {
+    char buf[64];
+    if (auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, how, precision); ec == std::errc())
+        return std::string(buf, end);
+    // the digits of a large number, or many decimals
+    std::string out(static_cast<std::size_t>(std::max(precision, 0)) + 400, '\0');
+    auto [end, ec] = std::to_chars(out.data(), out.data() + out.size(), v, how, precision);
+    out.resize(ec == std::errc() ? static_cast<std::size_t>(end - out.data()) : 0);
+    return out;
+}
+
 std::string general(double v) {
-    if (v == std::floor(v) && std::fabs(v) < 1e15) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.0f", v);
-        return buf;
-    }
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.10g", v);
-    std::string s = buf;
-    if (s.find('e') == std::string::npos && s.find('.') != std::string::npos) {
-        // keep at most 9 significant digits after rounding noise
-        std::snprintf(buf, sizeof buf, "%.9g", v);
-        s = buf;
-    }
+    if (v == std::floor(v) && std::fabs(v) < 1e15) return printed(v, std::chars_format::fixed, 0);
+    std::string s = printed(v, std::chars_format::general, 10);
+    if (s.find('e') == std::string::npos && s.find('.') != std::string::npos)
+        s = printed(v, std::chars_format::general, 9);  // keep at most 9 significant digits after rounding noise
     return s;
 }
 
@@ -1061,12 +1064,10 @@ std::string format_number(double v, std::string code) {
         }
         bool thousands = int_part.find(',') != std::string::npos;
         int min_int = static_cast<int>(std::count(int_part.begin(), int_part.end(), '0'));
-        char buf[64];
         // halves round away from zero, as spreadsheets show them
         double scale = std::pow(10.0, max_dec);
         double rounded = std::fabs(x) * scale < 1e15 ? std::floor(std::fabs(x) * scale + 0.5 + 1e-9) / scale : std::fabs(x);
-        std::snprintf(buf, sizeof buf, "%.*f", max_dec, rounded);
-        std::string s = buf;
+        std::string s = printed(rounded, std::chars_format::fixed, max_dec);
         std::string ip = s, dp;
         if (auto d = s.find('.'); d != std::string::npos) {
             ip = s.substr(0, d);
