@@ -628,8 +628,17 @@ struct Reader {
         resolve = c.global("resolve_color"_n);
         theme = attr(ctx, "theme"_n);
         py::object colors = attr(theme, "colors"_n);
-        for (py::handle name : {"accent1"_n, "accent2"_n, "accent3"_n, "accent4"_n, "accent5"_n, "accent6"_n})
-            accents.push_back(from_hex(text(call_method(colors, "get"_n, {name, "808080"_n}))));
+        for (py::handle name : {"accent1"_n, "accent2"_n, "accent3"_n, "accent4"_n, "accent5"_n, "accent6"_n}) {
+            py::object hex;
+            if (PyDict_CheckExact(colors.ptr())) {  // the render context's: looked up without a call
+                PyObject* found = nullptr;
+                if (PyDict_GetItemRef(colors.ptr(), name.ptr(), &found) < 0) throw py::error_already_set();
+                hex = found == nullptr ? borrow("808080"_n) : steal(found);
+            } else {
+                hex = call_method(colors, "get"_n, {name, "808080"_n});
+            }
+            accents.push_back(from_hex(text(hex)));
+        }
         py::object t = call_method(theme, "scheme_rgb"_n, {"tx1"_n});
         tx1 = from_hex(truthy(t) ? text(t) : std::string("000000"));
     }
@@ -1210,8 +1219,9 @@ std::vector<Point> placed(Reader& r, const Node* ref) {
     if (cache == nullptr) return out;
     bool numeric = cache->name == "numCache" || cache->name == "numLit";
     const Node* level = cache->name == "multiLvlStrCache" ? find(cache, "c:lvl") : cache;
-    std::map<long long, Point> points;
-    long long position = -1;
+    // the points in document order; a later point at the same index wins
+    std::vector<std::pair<long long, Point>> points;
+    long long position = -1, last = -1;
     for (const Node* pt : findall(level, "c:pt")) {
         auto idx = get(pt, "idx");
         std::optional<double> at = idx ? py_number(r, *idx, true) : std::nullopt;
@@ -1230,17 +1240,15 @@ std::vector<Point> placed(Reader& r, const Node* ref) {
             p.kind = Point::Text;
             p.text = text_of(v);
         }
-        points[position] = std::move(p);
+        points.emplace_back(position, std::move(p));
+        last = std::max(last, position);
     }
     long long n = 0;
     if (auto cnt = get(find(cache, "c:ptCount"), "val"))
         if (auto d = py_number(r, *cnt, true)) n = static_cast<long long>(std::clamp(*d, -4e18, 4e18));
-    if (!points.empty()) n = std::max(n, points.rbegin()->first + 1);
-    n = std::min(n, 1048576LL);
-    for (long long i = 0; i < n; ++i) {
-        auto it = points.find(i);
-        out.push_back(it == points.end() ? Point{} : it->second);
-    }
+    n = std::min(std::max(n, last + 1), 1048576LL);
+    out.resize(static_cast<std::size_t>(n));
+    for (auto& [i, p] : points) out[static_cast<std::size_t>(i)] = std::move(p);
     return out;
 }
 
