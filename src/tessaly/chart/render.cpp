@@ -43,6 +43,21 @@ constexpr double PI = 3.14159265358979323846;
 
 // --- XML access --------------------------------------------------------------------
 
+// The libxml2 nodes' accessors (below), declared here for the templates between:
+// argument-dependent lookup does not find them, the node type not being ours.
+bool is_none(const xmlNode* n);
+using bridge::is_none;
+const xmlNode* find(const xmlNode* el, std::string_view path);
+std::vector<const xmlNode*> findall(const xmlNode* el, std::string_view path);
+std::optional<std::string> get(const xmlNode* el, const char* name);
+std::string local(const xmlNode* el);
+std::string text_of(const xmlNode* el);
+std::vector<const xmlNode*> kids(const xmlNode* el);
+const xmlNode* first_kid(const xmlNode* el);
+std::size_t count(const xmlNode* el);
+std::string_view name_of(const xmlNode* n);
+std::string_view uri_of(const xmlNode* n);
+
 // "c:plotArea/c:barChart" in Clark notation, for ElementPath.
 py::object clark(std::string_view path) {
     std::string out;
@@ -190,22 +205,12 @@ std::string text_of(py::handle el) {
 
 struct Node {
     std::string_view uri, name;  // namespace URI and local name
-    // A scanned element's attributes (qualified name, value, ..., nullptr) and its
-    // text before the first child element, as lxml's .text.  An adopted element
-    // reads both from `source` when asked: most are never asked, and each is
-    // more memory to go through.
-    const char** attrs = nullptr;
-    std::string text;
-    const xmlNode* source = nullptr;
+    const char** attrs = nullptr;  // qualified name, value, ..., nullptr
+    std::string text;              // the text before the first child element, as lxml's .text
     std::vector<const Node*> kids;
     const Node* parent = nullptr;
     std::size_t index = 0;  // position among the parent's children
 };
-
-// What an adopted element holds that lxml reads otherwise than its nodes say (an
-// attribute value with an entity reference in it): the part is read again the
-// slower way.
-struct Unreadable {};
 
 class Doc {
 public:
@@ -263,66 +268,9 @@ public:
         }
         return !nodes_.empty();
     }
-    // false when the tree holds what lxml's own reading would show otherwise
-    // (an entity reference kept unresolved)
-    bool adopt(const xmlNode* root) {
-        nodes_.reserve(elements_under(root));
-        // the open elements, each with the number of its children lxml counts so far
-        // (elements, comments, processing instructions)
-        std::vector<std::pair<Node*, std::size_t>> open;
-        const xmlNode* x = root;
-        while (x != nullptr) {
-            if (x->type == XML_ENTITY_REF_NODE) return false;
-            if (x != root && (x->type == XML_COMMENT_NODE || x->type == XML_PI_NODE)) ++open.back().second;
-            if (x->type == XML_ELEMENT_NODE) {
-                if (nodes_.size() == nodes_.capacity()) return false;  // kids point into nodes_: it may not move
-                Node& n = nodes_.emplace_back();
-                n.name = reinterpret_cast<const char*>(x->name);
-                if (x->ns != nullptr && x->ns->href != nullptr) n.uri = reinterpret_cast<const char*>(x->ns->href);
-                n.source = x;
-                if (x != root) {
-                    n.parent = open.back().first;
-                    n.index = open.back().second++;
-                    open.back().first->kids.push_back(&n);
-                }
-                if (x->children != nullptr) {
-                    std::size_t kids = 0;
-                    for (const xmlNode* k = x->children; k != nullptr; k = k->next) kids += k->type == XML_ELEMENT_NODE;
-                    n.kids.reserve(kids);
-                    open.emplace_back(&n, 0);
-                    x = x->children;
-                    continue;
-                }
-            }
-            // on to the next sibling, or to that of the nearest ancestor that has one
-            while (x != root && x->next == nullptr) {
-                x = x->parent;
-                open.pop_back();
-            }
-            x = x == root ? nullptr : x->next;
-        }
-        return !nodes_.empty();
-    }
     const Node* root() const { return nodes_.empty() ? nullptr : &nodes_.front(); }
 
 private:
-    // the elements of the tree under `root`, itself included
-    static std::size_t elements_under(const xmlNode* root) {
-        std::size_t n = 0;
-        const xmlNode* x = root;
-        while (x != nullptr) {
-            if (x->type == XML_ELEMENT_NODE) {
-                ++n;
-                if (x->children != nullptr) {
-                    x = x->children;
-                    continue;
-                }
-            }
-            while (x != root && x->next == nullptr) x = x->parent;
-            x = x == root ? nullptr : x->next;
-        }
-        return n;
-    }
     fastread::PlainXml plain_;
     std::vector<Node> nodes_;  // reserved whole before it is filled: addresses stay
 };
@@ -389,34 +337,15 @@ std::vector<const Node*> findall(const Node* el, std::string_view path) {
 
 std::optional<std::string> get(const Node* el, const char* name) {
     if (el == nullptr) return std::nullopt;
-    if (el->source != nullptr) {
-        // the reading asks only for attributes without a prefix
-        for (const xmlAttr* a = el->source->properties; a != nullptr; a = a->next) {
-            if (a->ns != nullptr || std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0) continue;
-            std::string value;
-            for (const xmlNode* t = a->children; t != nullptr; t = t->next) {
-                if (t->type != XML_TEXT_NODE) throw Unreadable{};
-                if (t->content != nullptr) value += reinterpret_cast<const char*>(t->content);
-            }
-            return value;
-        }
-        return std::nullopt;
-    }
     for (const char** a = el->attrs; *a != nullptr; a += 2)
         if (std::strcmp(a[0], name) == 0) return std::string(a[1]);
     return std::nullopt;
 }
 
 std::string local(const Node* el) { return std::string(el->name); }
-std::string text_of(const Node* el) {
-    if (el == nullptr) return std::string();
-    if (el->source == nullptr) return el->text;
-    std::string text;  // lxml's .text: the text before the first child of another kind
-    for (const xmlNode* k = el->source->children;
-         k != nullptr && (k->type == XML_TEXT_NODE || k->type == XML_CDATA_SECTION_NODE); k = k->next)
-        if (k->content != nullptr) text += reinterpret_cast<const char*>(k->content);
-    return text;
-}
+std::string_view name_of(const Node* n) { return n->name; }
+std::string_view uri_of(const Node* n) { return n->uri; }
+std::string text_of(const Node* el) { return el == nullptr ? std::string() : el->text; }
 const std::vector<const Node*>& kids(const Node* el) { return el->kids; }
 std::vector<py::object> kids(py::handle el) {
     std::vector<py::object> out;
@@ -431,6 +360,114 @@ std::size_t count(py::handle el) {
 }
 const Node* first_kid(const Node* el) { return el->kids.front(); }
 py::object first_kid(py::handle el) { return item(el, 0); }
+
+// The same reading over the libxml2 nodes under python-pptx's element, walked in
+// place: only the elements the reading looks for are gone through.  Elements
+// only, as in the scanned tree; lxml's other children (comments, processing
+// instructions, entity references) count only in positions.
+
+std::string_view name_of(const xmlNode* n) { return reinterpret_cast<const char*>(n->name); }
+std::string_view uri_of(const xmlNode* n) {
+    return n->ns != nullptr && n->ns->href != nullptr ? reinterpret_cast<const char*>(n->ns->href) : "";
+}
+bool matches(const xmlNode* n, const Step& st) {
+    return n->type == XML_ELEMENT_NODE && name_of(n) == st.name && uri_of(n) == st.uri;
+}
+
+template <class Hit>
+bool walk(const xmlNode* el, std::string_view path, Hit&& hit) {
+    if (path.substr(0, 3) == ".//") {
+        Step st = step_of(path.substr(3));
+        auto down = [&](auto&& self, const xmlNode* n) -> bool {
+            for (const xmlNode* k = n->children; k != nullptr; k = k->next) {
+                if (k->type != XML_ELEMENT_NODE) continue;
+                if (matches(k, st) && !hit(k)) return false;
+                if (!self(self, k)) return false;
+            }
+            return true;
+        };
+        return down(down, el);
+    }
+    auto slash = path.find('/');
+    Step st = step_of(path.substr(0, slash));
+    for (const xmlNode* k = el->children; k != nullptr; k = k->next) {
+        if (!matches(k, st)) continue;
+        if (slash == std::string_view::npos) {
+            if (!hit(k)) return false;
+        } else if (!walk(k, path.substr(slash + 1), hit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_none(const xmlNode* n) { return n == nullptr; }
+
+const xmlNode* find(const xmlNode* el, std::string_view path) {
+    const xmlNode* found = nullptr;
+    if (el != nullptr) walk(el, path, [&](const xmlNode* n) { found = n; return false; });
+    return found;
+}
+
+std::vector<const xmlNode*> findall(const xmlNode* el, std::string_view path) {
+    std::vector<const xmlNode*> out;
+    if (el != nullptr) walk(el, path, [&](const xmlNode* n) { out.push_back(n); return true; });
+    return out;
+}
+
+// What lxml reads otherwise than the nodes say (an attribute value with an entity
+// reference in it): the part is read again the slower way.
+struct Unreadable {};
+
+std::optional<std::string> get(const xmlNode* el, const char* name) {
+    if (el == nullptr) return std::nullopt;
+    // the reading asks only for attributes without a prefix
+    for (const xmlAttr* a = el->properties; a != nullptr; a = a->next) {
+        if (a->ns != nullptr || std::strcmp(reinterpret_cast<const char*>(a->name), name) != 0) continue;
+        std::string value;
+        for (const xmlNode* t = a->children; t != nullptr; t = t->next) {
+            if (t->type != XML_TEXT_NODE) throw Unreadable{};
+            if (t->content != nullptr) value += reinterpret_cast<const char*>(t->content);
+        }
+        return value;
+    }
+    return std::nullopt;
+}
+
+std::string local(const xmlNode* el) { return std::string(name_of(el)); }
+std::string text_of(const xmlNode* el) {
+    std::string text;  // lxml's .text: the text before the first child of another kind
+    if (el == nullptr) return text;
+    for (const xmlNode* k = el->children;
+         k != nullptr && (k->type == XML_TEXT_NODE || k->type == XML_CDATA_SECTION_NODE); k = k->next)
+        if (k->content != nullptr) text += reinterpret_cast<const char*>(k->content);
+    return text;
+}
+std::vector<const xmlNode*> kids(const xmlNode* el) {
+    std::vector<const xmlNode*> out;
+    for (const xmlNode* k = el->children; k != nullptr; k = k->next)
+        if (k->type == XML_ELEMENT_NODE) out.push_back(k);
+    return out;
+}
+const xmlNode* first_kid(const xmlNode* el) {
+    for (const xmlNode* k = el->children; k != nullptr; k = k->next)
+        if (k->type == XML_ELEMENT_NODE) return k;
+    return nullptr;
+}
+std::size_t count(const xmlNode* el) {
+    std::size_t n = 0;
+    if (el != nullptr)
+        for (const xmlNode* k = el->children; k != nullptr; k = k->next) n += k->type == XML_ELEMENT_NODE;
+    return n;
+}
+// the element's index among its parent's children as lxml counts them
+std::size_t lxml_index(const xmlNode* el) {
+    std::size_t i = 0;
+    for (const xmlNode* k = el->prev; k != nullptr; k = k->prev)
+        i += k->type == XML_ELEMENT_NODE || k->type == XML_COMMENT_NODE || k->type == XML_PI_NODE ||
+             k->type == XML_ENTITY_REF_NODE;
+    return i;
+}
 
 // --- colours, fills and lines ---------------------------------------------------------
 
@@ -659,30 +696,46 @@ struct Reader {
         if (PyObject_Length(rgba.ptr()) > 3) out.a = ch(3);
         return out;
     }
-    // a colour element of the native reading is resolved on its lxml twin, found by
-    // its child positions (the scanner takes no comments, so positions agree)
-    std::optional<RGBA> color(const Node* color_el) {
-        if (color_el == nullptr) return std::nullopt;
-        // The plain forms, most of a chart's colours, read here as resolve_color reads
-        // them: six hex digits, or a scheme colour, without transforms.
-        if (color_el->kids.empty() && color_el->uri == NS_A) {
-            if (color_el->name == "srgbClr") {
-                if (auto rgba = exact_hex(get(color_el, "val").value_or(""))) return rgba;
-            } else if (color_el->name == "schemeClr") {
-                auto name = get(color_el, "val");
-                if (name && !name->empty() && *name != "phClr") {
-                    py::object hex = call_method(theme, "scheme_rgb"_n, {str_from(*name)});
-                    if (is_none(hex)) return std::nullopt;
-                    if (PyUnicode_Check(hex.ptr()))
-                        if (auto rgba = exact_hex(utf8_view(hex))) return rgba;
-                }
+    // The plain forms, most of a chart's colours, read here as resolve_color reads
+    // them: six hex digits, or a scheme colour, without transforms.
+    template <class N>
+    std::optional<std::optional<RGBA>> plain_color(const N& color_el) {
+        if (count(color_el) != 0 || uri_of(color_el) != NS_A) return std::nullopt;
+        if (name_of(color_el) == "srgbClr") {
+            if (auto rgba = exact_hex(get(color_el, "val").value_or(""))) return rgba;
+        } else if (name_of(color_el) == "schemeClr") {
+            auto name = get(color_el, "val");
+            if (name && !name->empty() && *name != "phClr") {
+                py::object hex = call_method(theme, "scheme_rgb"_n, {str_from(*name)});
+                if (is_none(hex)) return std::optional<RGBA>();
+                if (PyUnicode_Check(hex.ptr()))
+                    if (auto rgba = exact_hex(utf8_view(hex))) return rgba;
             }
         }
-        std::vector<std::size_t> steps;
+        return std::nullopt;
+    }
+    // any other colour element of a native reading is resolved on its lxml twin,
+    // found by its child positions
+    std::optional<RGBA> color(const Node* color_el) {
+        if (color_el == nullptr) return std::nullopt;
+        if (auto plain = plain_color(color_el)) return *plain;
+        std::vector<std::size_t> steps;  // the scanner takes no comments, so positions agree
         for (const Node* n = color_el; n->parent != nullptr; n = n->parent) steps.push_back(n->index);
+        return color(twin(steps));
+    }
+    std::optional<RGBA> color(const xmlNode* color_el) {
+        if (color_el == nullptr) return std::nullopt;
+        if (auto plain = plain_color(color_el)) return *plain;
+        std::vector<std::size_t> steps;
+        for (const xmlNode* n = color_el; n->parent != nullptr && n->parent->type == XML_ELEMENT_NODE; n = n->parent)
+            steps.push_back(lxml_index(n));
+        return color(twin(steps));
+    }
+    // the lxml element at these child positions under the part's root, innermost first
+    py::object twin(const std::vector<std::size_t>& steps) {
         py::object el = space;
         for (auto it = steps.rbegin(); it != steps.rend(); ++it) el = item(el, integer(static_cast<long>(*it)));
-        return color(el);
+        return el;
     }
 
     // the colour of a fill element (solidFill, gs, fgClr): its first child
@@ -1208,26 +1261,27 @@ std::optional<double> py_number(Reader& r, const std::string& text, bool integra
 }
 
 // The points of a data reference placed by their idx, as _placed_points places them.
-std::vector<Point> placed(Reader& r, const Node* ref) {
+template <class N>
+std::vector<Point> placed(Reader& r, const N* ref) {
     std::vector<Point> out;
-    const Node* cache = nullptr;
+    const N* cache = nullptr;
     for (const char* path : {"c:numRef/c:numCache", "c:numLit", "c:strRef/c:strCache", "c:strLit",
                              "c:multiLvlStrRef/c:multiLvlStrCache"}) {
         cache = find(ref, path);
         if (cache != nullptr) break;
     }
     if (cache == nullptr) return out;
-    bool numeric = cache->name == "numCache" || cache->name == "numLit";
-    const Node* level = cache->name == "multiLvlStrCache" ? find(cache, "c:lvl") : cache;
+    bool numeric = name_of(cache) == "numCache" || name_of(cache) == "numLit";
+    const N* level = name_of(cache) == "multiLvlStrCache" ? find(cache, "c:lvl") : cache;
     // the points in document order; a later point at the same index wins
     std::vector<std::pair<long long, Point>> points;
     long long position = -1, last = -1;
-    for (const Node* pt : findall(level, "c:pt")) {
+    for (const N* pt : findall(level, "c:pt")) {
         auto idx = get(pt, "idx");
         std::optional<double> at = idx ? py_number(r, *idx, true) : std::nullopt;
         position = at ? static_cast<long long>(std::clamp(*at, -4e18, 4e18)) : position + 1;
         if (!(position >= 0 && position < 1048576)) continue;
-        const Node* v = find(pt, "c:v");
+        const N* v = find(pt, "c:v");
         Point p;
         if (numeric) {
             if (v != nullptr) {
@@ -3519,16 +3573,13 @@ std::vector<std::string> paint(const Call& c, py::handle canvas, py::handle shap
     Reader rd(c, ctx);
     rd.space = space;
     Chart chart = [&] {
-        Doc doc;
         if (const xmlNode* root = lxml_node(space)) {
-            if (doc.adopt(root)) {
-                try {
-                    return read_chart(rd, doc.root());
-                } catch (const Unreadable&) {
-                }
+            try {
+                return read_chart(rd, root);
+            } catch (const Unreadable&) {
             }
-            doc = Doc();
         }
+        Doc doc;
         py::object xml = call(attr(import_module("lxml.etree"_n), "tostring"_n), {space, {"encoding"_n, "unicode"_n}});
         if (doc.read(utf8_string(xml))) return read_chart(rd, doc.root());
         Indexing indexing;
