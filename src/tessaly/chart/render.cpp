@@ -370,8 +370,21 @@ std::string_view name_of(const xmlNode* n) { return reinterpret_cast<const char*
 std::string_view uri_of(const xmlNode* n) {
     return n->ns != nullptr && n->ns->href != nullptr ? reinterpret_cast<const char*>(n->ns->href) : "";
 }
+// z == s for a NUL-terminated z (null: empty), without measuring z first: most
+// names differ from the one looked for in their first letters
+bool same_text(const xmlChar* z, std::string_view s) {
+    if (z == nullptr) return s.empty();
+    const auto* p = reinterpret_cast<const char*>(z);
+    for (char ch : s) {
+        if (*p != ch) return false;
+        ++p;
+    }
+    return *p == '\0';
+}
+
 bool matches(const xmlNode* n, const Step& st) {
-    return n->type == XML_ELEMENT_NODE && name_of(n) == st.name && uri_of(n) == st.uri;
+    return n->type == XML_ELEMENT_NODE && same_text(n->name, st.name) &&
+           same_text(n->ns == nullptr ? nullptr : n->ns->href, st.uri);
 }
 
 template <class Hit>
