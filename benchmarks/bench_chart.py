@@ -1,6 +1,6 @@
 """tessaly.chart against its floor.
 
-    python benchmarks/bench_chart.py [--charts 30] [--repeat 5] [--memory 1000]
+    python benchmarks/bench_chart.py [--charts 30] [--repeat 15] [--memory 1000]
 
 Builds a deck of --charts charts (clustered columns, lines with markers and
 pies in turn, each with a title, a legend and value labels) and draws every
@@ -24,10 +24,16 @@ stand-in for the skia module and replayed from plain Python, checked to draw the
 same pixels. The stricter floor is that drawing recorded with
 skia.PictureRecorder and played back natively. Best of --repeat per chart, both
 ratios per kind (`--kinds-only` skips the rest, `--kind WORD` picks charts).
+`--resaved` draws the same deck as LibreOffice Impress saves it (when soffice is
+installed): another producer's chart parts, about three times the elements.
+On a machine shared with others, single calls vary: the best of 15 keeps the
+per-chart ratios within a few hundredths from run to run.
 """
 
 import argparse
 import gc
+import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -258,7 +264,19 @@ def timed(fn):
     return time.process_time() - start
 
 
-def bench_renderer(repeat, only=None):
+def resaved_by_libreoffice(path):
+    """The deck as LibreOffice Impress saves it, or None without soffice."""
+    soffice = shutil.which("soffice") or shutil.which("libreoffice")
+    if soffice is None:
+        return None
+    out = path.parent / "resaved"
+    with tempfile.TemporaryDirectory() as profile:
+        subprocess.run([soffice, f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", "pptx",
+                        "--outdir", str(out), str(path)], check=True, capture_output=True, timeout=600)
+    return out / path.name
+
+
+def bench_renderer(repeat, only=None, resaved=False):
     import skia
 
     sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tools"))
@@ -267,6 +285,11 @@ def bench_renderer(repeat, only=None):
     with tempfile.TemporaryDirectory() as tmp:
         path = Path(tmp) / "kinds.pptx"
         kinds = chart_kinds.build(path)
+        if resaved:
+            path = resaved_by_libreoffice(path)
+            if path is None:
+                print("renderer: --resaved needs LibreOffice (soffice); skipped")
+                return []
         prs = Presentation(path)
         rows = []
         for number, key, _ in kinds:
@@ -309,7 +332,8 @@ def bench_renderer(repeat, only=None):
                     for i, fn in enumerate((native, replayed, played)):
                         best[i] = min(best[i], timed(fn))
                 rows.append((key, *best, calls))
-    print(f"renderer: {len(rows)} charts of tools/chart_kinds.py, best of {repeat} (CPU time).")
+    source = "tools/chart_kinds.py's deck" + (" as LibreOffice saves it" if resaved else "")
+    print(f"renderer: {len(rows)} charts of {source}, best of {repeat} (CPU time).")
     print("  replay: every skia call paint_chart made, recorded once and replayed from plain Python;")
     print("  playback: the same drawing as a skia.Picture played back natively (the stricter floor).")
     for key, n, r, p, calls in rows:
@@ -324,13 +348,16 @@ def bench_renderer(repeat, only=None):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--charts", type=int, default=30)
-    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--repeat", type=int, default=15)
     parser.add_argument("--memory", type=int, default=1000)
     parser.add_argument("--kinds-only", action="store_true", help="only the renderer over every chart kind")
     parser.add_argument("--kind", action="append", help="only the renderer's charts whose key holds this (repeatable)")
+    parser.add_argument("--resaved", action="store_true", help="the renderer also over the deck LibreOffice re-saved")
     args = parser.parse_args()
     if args.kinds_only or args.kind:
         bench_renderer(args.repeat, args.kind)
+        if args.resaved:
+            bench_renderer(args.repeat, args.kind, resaved=True)
         return
     with tempfile.TemporaryDirectory() as tmp:
         path = Path(tmp) / "charts.pptx"
@@ -379,6 +406,8 @@ def main():
             growth = ", ".join(f"{b:+d} B / {k:+d} blocks" for b, k in rows)
             print(f"draw_chart: {args.memory} calls; growth after each quarter: {growth}")
     bench_renderer(args.repeat)
+    if args.resaved:
+        bench_renderer(args.repeat, resaved=True)
 
 
 if __name__ == "__main__":
