@@ -606,7 +606,11 @@ def _style_colours(style):
         el = etree.Element(f"{C}style")
         space.insert(0, el)
     el.set("val", str(style))
-    img = chart.render_chart(frame, width=400, height=300)
+    return _column_colours(chart.render_chart(frame, width=400, height=300))
+
+
+def _column_colours(img):
+    """The colours of the columns of the first category, left to right."""
     row = [img.getpixel((x, img.height // 2)) for x in range(img.width // 3)]
     runs = []
     for p in row:  # colours that hold for at least 5 pixels in a row: the columns
@@ -624,6 +628,23 @@ def test_every_chart_style_has_a_palette_repeating_every_eight_styles():
         assert len(base[s]) == 3 and len(set(base[s])) == 3, (s, base[s])
     for s in range(9, 49):
         assert _style_colours(s) == base[(s - 1) % 8 + 1], s
+
+
+def test_the_office_2010_style_stands_in_when_no_chart_style_is_given():
+    # PowerPoint writes c14:style (100 + the style) in an mc:AlternateContent beside
+    # c:style; a part that keeps only the former is drawn in that style.
+    prs, slide, frame = _chart(XL_CHART_TYPE.COLUMN_CLUSTERED, [(f"S{i}", (8, 8, 8, 8)) for i in range(3)])
+    space = frame.chart._chartSpace
+    for el in space.findall(f"{C}style"):
+        space.remove(el)
+    mc = "http://schemas.openxmlformats.org/markup-compatibility/2006"
+    space.insert(0, etree.fromstring(
+        f'<mc:AlternateContent xmlns:mc="{mc}"><mc:Choice Requires="c14" '
+        'xmlns:c14="http://schemas.microsoft.com/office/drawing/2007/8/2/chart"><c14:style val="101"/></mc:Choice>'
+        '</mc:AlternateContent>'))
+    native, through_lxml = _both_readings(frame)
+    assert native.tobytes() == through_lxml.tobytes()
+    assert _column_colours(native) == _style_colours(1)  # greys
 
 
 def _with_analysis(frame, xml, axis=(0, 5)):

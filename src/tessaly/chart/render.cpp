@@ -290,6 +290,13 @@ Step step_of(std::string_view s) {
     return {"", s};
 }
 
+// where a path's first step ends: the first '/' outside a {uri}
+std::size_t step_end(std::string_view path) {
+    std::size_t i = 0;
+    if (!path.empty() && path[0] == '{') i = path.find('}');
+    return i == std::string_view::npos ? i : path.find('/', i);
+}
+
 bool is_none(const Node* n) { return n == nullptr; }
 using bridge::is_none;
 
@@ -310,7 +317,7 @@ bool walk(const Node* el, std::string_view path, Hit&& hit) {
         };
         return down(down, el);
     }
-    auto slash = path.find('/');
+    auto slash = step_end(path);
     Step st = step_of(path.substr(0, slash));
     for (const Node* k : el->kids) {
         if (!matches(k, st)) continue;
@@ -401,7 +408,7 @@ bool walk(const xmlNode* el, std::string_view path, Hit&& hit) {
         };
         return down(down, el);
     }
-    auto slash = path.find('/');
+    auto slash = step_end(path);
     Step st = step_of(path.substr(0, slash));
     for (const xmlNode* k = el->children; k != nullptr; k = k->next) {
         if (!matches(k, st)) continue;
@@ -1335,6 +1342,14 @@ std::vector<Point> placed(Reader& r, py::handle ref) {
     return out;
 }
 
+// A data reference's number format: numbers only have one (c:numCache, c:numLit),
+// so a reference to text is not searched point by point.
+template <class E>
+auto format_code(const E& ref) {
+    auto fc = find(ref, "c:numRef/c:numCache/c:formatCode");
+    return is_none(fc) ? find(ref, "c:numLit/c:formatCode") : fc;
+}
+
 template <class E>
 void read_points(Reader& r, const E& ser, Series& s) {
     auto numbers = [&](const char* ref, std::vector<std::optional<double>>& out, std::string* format) {
@@ -1346,7 +1361,7 @@ void read_points(Reader& r, const E& ser, Series& s) {
             else out.push_back(std::nullopt);
         }
         if (format) {
-            auto fc = find(el, ".//c:formatCode");
+            auto fc = format_code(el);
             if (!is_none(fc)) *format = text_of(fc);
         }
         return true;
@@ -1357,7 +1372,7 @@ void read_points(Reader& r, const E& ser, Series& s) {
     for (const char* ref : {"c:cat", "c:xVal"}) {
         auto el = find(ser, ref);
         if (is_none(el)) continue;
-        auto fc = find(el, ".//c:formatCode");
+        auto fc = format_code(el);
         if (!is_none(fc)) s.cat_format = text_of(fc);
         bool numeric = !is_none(find(el, "c:numRef")) || !is_none(find(el, "c:numLit"));
         s.cats_numeric = numeric;
@@ -1402,7 +1417,9 @@ Chart read_chart(Reader& r, const E& space) {
     r.text_props(space, chart.base_pt, col);
     if (col) chart.text = *col;
     if (auto st = num(space, "c:style")) chart.style = static_cast<int>(*st);
-    else if (auto st2 = num(space, ".//{http://schemas.microsoft.com/office/drawing/2007/8/2/chart}style"))
+    else if (auto st2 = num(space, "{http://schemas.openxmlformats.org/markup-compatibility/2006}AlternateContent/"
+                                   "{http://schemas.openxmlformats.org/markup-compatibility/2006}Choice/"
+                                   "{http://schemas.microsoft.com/office/drawing/2007/8/2/chart}style"))
         chart.style = static_cast<int>(*st2) - 100;
     chart.space_fill = r.fill(find(space, "c:spPr"), chart);
     chart.space_line = r.line(find(space, "c:spPr"));
