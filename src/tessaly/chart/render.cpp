@@ -302,14 +302,38 @@ using bridge::is_none;
 
 bool matches(const Node* n, const Step& st) { return n->name == st.name && n->uri == st.uri; }
 
-// ElementPath as the reading uses it: "x/y/z" (children) and ".//x" (descendants).
-// Each match goes to `hit`, which says whether to go on.
-template <class Hit>
-bool walk(const Node* el, std::string_view path, Hit&& hit) {
+const std::vector<const Node*>& children(const Node* n) { return n->kids; }
+
+// The element children of a libxml2 node, for a range-for.
+struct ElementChildren {
+    static const xmlNode* element_from(const xmlNode* n) {
+        while (n != nullptr && n->type != XML_ELEMENT_NODE) n = n->next;
+        return n;
+    }
+    struct iterator {
+        const xmlNode* at;
+        const xmlNode* operator*() const { return at; }
+        iterator& operator++() {
+            at = element_from(at->next);
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return at != other.at; }
+    };
+    const xmlNode* first;
+    iterator begin() const { return {element_from(first)}; }
+    iterator end() const { return {nullptr}; }
+};
+ElementChildren children(const xmlNode* n) { return {n->children}; }
+bool matches(const xmlNode* n, const Step& st);
+
+// ElementPath as the reading uses it: "x/y/z" (children) and ".//x" (descendants),
+// over either tree. Each match goes to `hit`, which says whether to go on.
+template <class N, class Hit>
+bool walk(const N* el, std::string_view path, Hit&& hit) {
     if (path.substr(0, 3) == ".//") {
         Step st = step_of(path.substr(3));
-        auto down = [&](auto&& self, const Node* n) -> bool {
-            for (const Node* k : n->kids) {
+        auto down = [&](auto&& self, const N* n) -> bool {
+            for (const N* k : children(n)) {
                 if (matches(k, st) && !hit(k)) return false;
                 if (!self(self, k)) return false;
             }
@@ -319,7 +343,7 @@ bool walk(const Node* el, std::string_view path, Hit&& hit) {
     }
     auto slash = step_end(path);
     Step st = step_of(path.substr(0, slash));
-    for (const Node* k : el->kids) {
+    for (const N* k : children(el)) {
         if (!matches(k, st)) continue;
         if (slash == std::string_view::npos) {
             if (!hit(k)) return false;
@@ -330,17 +354,22 @@ bool walk(const Node* el, std::string_view path, Hit&& hit) {
     return true;
 }
 
-const Node* find(const Node* el, std::string_view path) {
-    const Node* found = nullptr;
-    if (el != nullptr) walk(el, path, [&](const Node* n) { found = n; return false; });
+template <class N>
+const N* find_in(const N* el, std::string_view path) {
+    const N* found = nullptr;
+    if (el != nullptr) walk(el, path, [&](const N* n) { found = n; return false; });
     return found;
 }
 
-std::vector<const Node*> findall(const Node* el, std::string_view path) {
-    std::vector<const Node*> out;
-    if (el != nullptr) walk(el, path, [&](const Node* n) { out.push_back(n); return true; });
+template <class N>
+std::vector<const N*> findall_in(const N* el, std::string_view path) {
+    std::vector<const N*> out;
+    if (el != nullptr) walk(el, path, [&](const N* n) { out.push_back(n); return true; });
     return out;
 }
+
+const Node* find(const Node* el, std::string_view path) { return find_in(el, path); }
+std::vector<const Node*> findall(const Node* el, std::string_view path) { return findall_in(el, path); }
 
 std::optional<std::string> get(const Node* el, const char* name) {
     if (el == nullptr) return std::nullopt;
@@ -394,46 +423,10 @@ bool matches(const xmlNode* n, const Step& st) {
            same_text(n->ns == nullptr ? nullptr : n->ns->href, st.uri);
 }
 
-template <class Hit>
-bool walk(const xmlNode* el, std::string_view path, Hit&& hit) {
-    if (path.substr(0, 3) == ".//") {
-        Step st = step_of(path.substr(3));
-        auto down = [&](auto&& self, const xmlNode* n) -> bool {
-            for (const xmlNode* k = n->children; k != nullptr; k = k->next) {
-                if (k->type != XML_ELEMENT_NODE) continue;
-                if (matches(k, st) && !hit(k)) return false;
-                if (!self(self, k)) return false;
-            }
-            return true;
-        };
-        return down(down, el);
-    }
-    auto slash = step_end(path);
-    Step st = step_of(path.substr(0, slash));
-    for (const xmlNode* k = el->children; k != nullptr; k = k->next) {
-        if (!matches(k, st)) continue;
-        if (slash == std::string_view::npos) {
-            if (!hit(k)) return false;
-        } else if (!walk(k, path.substr(slash + 1), hit)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool is_none(const xmlNode* n) { return n == nullptr; }
 
-const xmlNode* find(const xmlNode* el, std::string_view path) {
-    const xmlNode* found = nullptr;
-    if (el != nullptr) walk(el, path, [&](const xmlNode* n) { found = n; return false; });
-    return found;
-}
-
-std::vector<const xmlNode*> findall(const xmlNode* el, std::string_view path) {
-    std::vector<const xmlNode*> out;
-    if (el != nullptr) walk(el, path, [&](const xmlNode* n) { out.push_back(n); return true; });
-    return out;
-}
+const xmlNode* find(const xmlNode* el, std::string_view path) { return find_in(el, path); }
+std::vector<const xmlNode*> findall(const xmlNode* el, std::string_view path) { return findall_in(el, path); }
 
 // What lxml reads otherwise than the nodes say (an attribute value with an entity
 // reference in it): the part is read again the slower way.
