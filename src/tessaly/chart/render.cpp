@@ -281,8 +281,8 @@ struct Step {
 };
 
 Step step_of(std::string_view s) {
-    if (s.substr(0, 2) == "c:") return {NS_C, s.substr(2)};
-    if (s.substr(0, 2) == "a:") return {NS_A, s.substr(2)};
+    if (s.size() >= 2 && s[1] == ':' && s[0] == 'c') return {NS_C, s.substr(2)};
+    if (s.size() >= 2 && s[1] == ':' && s[0] == 'a') return {NS_A, s.substr(2)};
     if (!s.empty() && s[0] == '{') {
         auto close = s.find('}');
         if (close != std::string_view::npos) return {s.substr(1, close - 1), s.substr(close + 1)};
@@ -330,7 +330,7 @@ bool matches(const xmlNode* n, const Step& st);
 // over either tree. Each match goes to `hit`, which says whether to go on.
 template <class N, class Hit>
 bool walk(const N* el, std::string_view path, Hit&& hit) {
-    if (path.substr(0, 3) == ".//") {
+    if (path.size() > 3 && path[0] == '.' && path[1] == '/' && path[2] == '/') {
         Step st = step_of(path.substr(3));
         auto down = [&](auto&& self, const N* n) -> bool {
             for (const N* k : children(n)) {
@@ -419,8 +419,7 @@ bool same_text(const xmlChar* z, std::string_view s) {
 }
 
 bool matches(const xmlNode* n, const Step& st) {
-    return n->type == XML_ELEMENT_NODE && same_text(n->name, st.name) &&
-           same_text(n->ns == nullptr ? nullptr : n->ns->href, st.uri);
+    return n->type == XML_ELEMENT_NODE && same_text(n->name, st.name) && uri_of(n) == st.uri;
 }
 
 bool is_none(const xmlNode* n) { return n == nullptr; }
