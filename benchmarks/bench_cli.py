@@ -26,22 +26,9 @@ from pptx.util import Emu
 import tessaly.extract
 import tessaly.fastread
 
-from measure import best_of
+from measure import best_of, build_folder
 
 TESSALY = str(Path(sys.executable).parent / "tessaly")
-
-
-def build_folder(root, decks, slides):
-    for d in range(decks):
-        prs = Presentation()
-        for s in range(slides):
-            slide = prs.slides.add_slide(prs.slide_layouts[1])
-            slide.shapes.title.text = f"Deck {d} slide {s}"
-            slide.placeholders[1].text = f"Body {s}\nSecond line"
-            box = slide.shapes.add_textbox(Emu(0), Emu(5_000_000), Emu(3_000_000), Emu(500_000))
-            box.text_frame.text = f"footer {d}.{s}"
-            slide.notes_slide.notes_text_frame.text = f"notes {s}"
-        prs.save(root / f"deck{d:03}.pptx")
 
 
 ENGINES = {"fast": tessaly.fastread.extract_text, "pptx": tessaly.extract.extract_text}

@@ -20,29 +20,8 @@ import tempfile
 import time
 from pathlib import Path
 
-from pptx import Presentation
-from pptx.util import Emu
-
-from measure import best_of
+from measure import best_of, build_folder
 from tessaly import corpus
-
-
-def build_folder(root, decks, slides):
-    for d in range(decks):
-        prs = Presentation()
-        for s in range(slides):
-            slide = prs.slides.add_slide(prs.slide_layouts[1])
-            slide.shapes.title.text = f"Deck {d} slide {s}"
-            slide.placeholders[1].text = f"Body {s}\nSecond line"
-            box = slide.shapes.add_textbox(Emu(0), Emu(5_000_000), Emu(3_000_000), Emu(500_000))
-            box.text_frame.text = f"footer {d}.{s}"
-            if s % 3 == 0:
-                frame = slide.shapes.add_table(2, 3, Emu(0), Emu(5_500_000), Emu(4_000_000), Emu(600_000))
-                for c in range(3):
-                    frame.table.cell(0, c).text = f"H{c}"
-                    frame.table.cell(1, c).text = str(d * s + c)
-            slide.notes_slide.notes_text_frame.text = f"notes {s}"
-        prs.save(root / f"deck{d:03}.pptx")
 
 
 def plain_loop(decks):
@@ -53,7 +32,7 @@ def plain_loop(decks):
         data = Path(deck).read_bytes()
         hashlib.sha256(data).hexdigest()
         read(data)
-        _markdown(data, None, False)
+        _markdown(data, None, False, None)
 
 
 def main():
@@ -67,7 +46,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="bench-corpus-") as tmp:
         root = Path(tmp) / "decks"
         root.mkdir()
-        build_folder(root, args.decks, args.slides)
+        build_folder(root, args.decks, args.slides, tables=True)
         decks = corpus.find_decks([str(root)])
         runs = [0]
 

@@ -1,5 +1,6 @@
-"""Timing and memory helpers the benchmark scripts share (imported from this
-folder: the scripts run as `python benchmarks/<script>.py`)."""
+"""Timing and memory helpers the benchmark scripts share, and the folder of
+generated decks several of them read (imported from this folder: the scripts
+run as `python benchmarks/<script>.py`)."""
 
 import gc
 import os
@@ -44,3 +45,27 @@ def growth(fn, calls):
     traced_growth = tracemalloc.get_traced_memory()[0] - traced0
     tracemalloc.stop()
     return traced_growth, rss_growth, sys.getallocatedblocks() - blocks0
+
+
+def build_folder(root, decks, slides, tables=False):
+    """`decks` decks of `slides` slides each in `root` (deck000.pptx, ...): a title,
+    a two-line body, a text box and notes on every slide; with `tables`, a 2x3
+    table on every third slide too."""
+    from pptx import Presentation
+    from pptx.util import Emu
+
+    for d in range(decks):
+        prs = Presentation()
+        for s in range(slides):
+            slide = prs.slides.add_slide(prs.slide_layouts[1])
+            slide.shapes.title.text = f"Deck {d} slide {s}"
+            slide.placeholders[1].text = f"Body {s}\nSecond line"
+            box = slide.shapes.add_textbox(Emu(0), Emu(5_000_000), Emu(3_000_000), Emu(500_000))
+            box.text_frame.text = f"footer {d}.{s}"
+            if tables and s % 3 == 0:
+                frame = slide.shapes.add_table(2, 3, Emu(0), Emu(5_500_000), Emu(4_000_000), Emu(600_000))
+                for c in range(3):
+                    frame.table.cell(0, c).text = f"H{c}"
+                    frame.table.cell(1, c).text = str(d * s + c)
+            slide.notes_slide.notes_text_frame.text = f"notes {s}"
+        prs.save(root / f"deck{d:03}.pptx")

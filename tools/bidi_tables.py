@@ -18,6 +18,8 @@ import sys
 import unicodedata
 from pathlib import Path
 
+from generated import write_or_check
+
 HEADER = Path(__file__).resolve().parents[1] / "src/tessaly/raster/bidi_tables.hpp"
 
 # The classes the renderer tells apart, in the order of its enum.
@@ -84,14 +86,7 @@ def render():
 
 
 def main(argv):
-    text = render()
-    if "--check" in argv:
-        if not HEADER.exists() or HEADER.read_text() != text:
-            print(f"{HEADER} is not what {Path(__file__).name} writes for this Python", file=sys.stderr)
-            return 1
-        return 0
-    HEADER.write_text(text)
-    return 0
+    return write_or_check(HEADER, render(), argv, __file__)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,8 @@ that the header matches the interpreter the package is built for.
 import sys
 from pathlib import Path
 
+from generated import write_or_check
+
 HEADER = Path(__file__).resolve().parents[1] / "src/tessaly/fastread/core/unicode_tables.hpp"
 
 
@@ -48,14 +50,7 @@ def render():
 
 
 def main(argv):
-    text = render()
-    if "--check" in argv:
-        if not HEADER.exists() or HEADER.read_text() != text:
-            print(f"{HEADER} is not what {Path(__file__).name} writes for this Python", file=sys.stderr)
-            return 1
-        return 0
-    HEADER.write_text(text)
-    return 0
+    return write_or_check(HEADER, render(), argv, __file__)
 
 
 if __name__ == "__main__":
