@@ -13,8 +13,21 @@ bool same(const xmlChar* a, const char* b) {
     return a != nullptr && std::strcmp(reinterpret_cast<const char*>(a), b) == 0;
 }
 
+// z == s for a NUL-terminated z, without measuring z first: most names differ
+// from the one looked for in their first letters
+bool same_text(const xmlChar* z, std::string_view s) {
+    if (z == nullptr) return false;
+    const auto* p = reinterpret_cast<const char*>(z);
+    for (char ch : s) {
+        if (*p != ch) return false;
+        ++p;
+    }
+    return *p == '\0';
+}
+
+// an element's or attribute's name and namespace
 bool named(const xmlChar* name, const xmlNs* ns, std::string_view uri, std::string_view local) {
-    if (name == nullptr || reinterpret_cast<const char*>(name) != local) return false;
+    if (!same_text(name, local)) return false;
     if (ns == nullptr || ns->href == nullptr) return uri.empty();
     return reinterpret_cast<const char*>(ns->href) == uri;
 }
@@ -50,10 +63,14 @@ const _xmlNode* lxml_node(py::handle element) {
     return reinterpret_cast<LxmlElement*>(element.ptr())->_c_node;
 }
 
+bool lxml_is(const _xmlNode* node, std::string_view uri, std::string_view name) {
+    return node->type == XML_ELEMENT_NODE && named(node->name, node->ns, uri, name);
+}
+
 const _xmlNode* lxml_child(const _xmlNode* parent, std::string_view uri, std::string_view name) {
     if (parent == nullptr) return nullptr;
     for (const xmlNode* k = parent->children; k != nullptr; k = k->next)
-        if (k->type == XML_ELEMENT_NODE && named(k->name, k->ns, uri, name)) return k;
+        if (lxml_is(k, uri, name)) return k;
     return nullptr;
 }
 

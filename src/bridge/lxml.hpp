@@ -20,6 +20,9 @@ namespace bridge {
 // `element` and runs no Python code that edits the tree.
 const _xmlNode* lxml_node(py::handle element);
 
+// Whether `node` is an element named {uri}name (uri empty: no namespace).
+bool lxml_is(const _xmlNode* node, std::string_view uri, std::string_view name);
+
 // The first child element of `parent` named {uri}name (uri empty: no
 // namespace), or nullptr; a null parent has none.
 const _xmlNode* lxml_child(const _xmlNode* parent, std::string_view uri, std::string_view name);

@@ -196,12 +196,13 @@ std::string text_of(py::handle el) {
 // --- the chart part read natively ---------------------------------------------------------
 //
 // Going over the chart part's elements through lxml costs more than drawing the
-// chart, and so does serialising the part: the reading walks the tree below,
-// made from the libxml2 nodes behind python-pptx's element. Where those cannot
-// be reached, the part is serialised once and scanned by fastread's plain-XML
-// scanner into the same tree. A part neither way takes (an entity reference,
-// or a comment or CDATA for the scanner) is read through lxml as before; every
-// reading goes through the same templated code.
+// chart, and so does serialising the part: the reading walks the libxml2 nodes
+// behind python-pptx's element in place (below). Where those cannot be reached,
+// or an attribute holds what lxml reads otherwise (an entity reference), the
+// part is serialised once and scanned by fastread's plain-XML scanner into the
+// tree that follows. A part the scanner declines (a comment, CDATA, an unusual
+// name) is read through lxml's API; every reading goes through the same
+// templated code.
 
 struct Node {
     std::string_view uri, name;  // namespace URI and local name
@@ -406,21 +407,7 @@ std::string_view name_of(const xmlNode* n) { return reinterpret_cast<const char*
 std::string_view uri_of(const xmlNode* n) {
     return n->ns != nullptr && n->ns->href != nullptr ? reinterpret_cast<const char*>(n->ns->href) : "";
 }
-// z == s for a NUL-terminated z (null: empty), without measuring z first: most
-// names differ from the one looked for in their first letters
-bool same_text(const xmlChar* z, std::string_view s) {
-    if (z == nullptr) return s.empty();
-    const auto* p = reinterpret_cast<const char*>(z);
-    for (char ch : s) {
-        if (*p != ch) return false;
-        ++p;
-    }
-    return *p == '\0';
-}
-
-bool matches(const xmlNode* n, const Step& st) {
-    return n->type == XML_ELEMENT_NODE && same_text(n->name, st.name) && uri_of(n) == st.uri;
-}
+bool matches(const xmlNode* n, const Step& st) { return lxml_is(n, st.uri, st.name); }
 
 bool is_none(const xmlNode* n) { return n == nullptr; }
 
@@ -709,7 +696,8 @@ struct Reader {
         return out;
     }
     // The plain forms, most of a chart's colours, read here as resolve_color reads
-    // them: six hex digits, or a scheme colour, without transforms.
+    // them: six hex digits, or a scheme colour, without transforms. Nothing for
+    // any other element; else the colour, or none where resolve_color gives None.
     template <class N>
     std::optional<std::optional<RGBA>> plain_color(const N& color_el) {
         if (count(color_el) != 0 || uri_of(color_el) != NS_A) return std::nullopt;
@@ -739,8 +727,8 @@ struct Reader {
         if (color_el == nullptr) return std::nullopt;
         if (auto plain = plain_color(color_el)) return *plain;
         std::vector<std::size_t> steps;
-        for (const xmlNode* n = color_el; n->parent != nullptr && n->parent->type == XML_ELEMENT_NODE; n = n->parent)
-            steps.push_back(lxml_index(n));
+        const xmlNode* root = lxml_node(space);
+        for (const xmlNode* n = color_el; n != root && n->parent != nullptr; n = n->parent) steps.push_back(lxml_index(n));
         return color(twin(steps));
     }
     // the lxml element at these child positions under the part's root, innermost first
